@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Chinese-calendar facts of a Gregorian date: lunar date, stem-branch indexes,
+// solar terms, animal and star sign. Years follow QDate (no year 0). All days are
+// counted in Beijing time. Results for one year are computed once and kept.
+namespace calendar {
+
+struct LunarDate
+{
+    int year = 0;
+    int month = 0; // 1-12
+    int day = 0;   // 1-30
+    bool leap = false;
+};
+
+struct TermMoment
+{
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
+inline constexpr int kFirstLunarYear = -849;
+inline constexpr int kLastLunarYear = 2100;
+
+// Lunar date of a Gregorian date; false outside the years -849 to 2100 or for an invalid date.
+bool lunarDate(int year, int month, int day, LunarDate *out);
+
+// Stem-branch indexes 0-59 (0 = 甲子). The year changes on the day of 立春, the
+// month on the day of each term that opens a month.
+int yearGanZhi(int year, int month, int day);
+int monthGanZhi(int year, int month, int day);
+int dayGanZhi(int year, int month, int day);
+QString ganZhiName(int index);
+
+// 0 = 鼠.
+int animalIndex(int lunarYear);
+QString animalName(int index);
+
+// 初一 ... 三十.
+QString lunarDayName(int day);
+
+// 0 = 白羊 ... 11 = 双鱼.
+int starSignIndex(int month, int day);
+QString starSignName(int index);
+
+// Beijing-time moment of term `term` (0 = 小寒 ... 23 = 冬至) of a Gregorian year.
+TermMoment solarTermMoment(int year, int term);
+// Term names counted from 立春 (0 = 立春).
+QString solarTermName(int indexFromLiChun);
+
+} // namespace calendar
