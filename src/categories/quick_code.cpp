@@ -1,0 +1,82 @@
+#include "quick_code.h"
+
+#include <QList>
+#include <cstring>
+#include <iconv.h>
+
+namespace categories {
+namespace {
+
+struct Block
+{
+    quint16 from;
+    char letter;
+};
+
+// First code of each letter's block; each block runs up to the next one's start.
+constexpr Block Blocks[] = {
+        {0xB0A1, 'a'}, {0xB0C5, 'b'}, {0xB2C1, 'c'}, {0xB4EE, 'd'}, {0xB6EA, 'e'}, {0xB7A2, 'f'},
+        {0xB8C1, 'g'}, {0xB9FE, 'h'}, {0xBBF7, 'j'}, {0xBFA6, 'k'}, {0xC0AC, 'l'}, {0xC2E8, 'm'},
+        {0xC4C3, 'n'}, {0xC5B6, 'o'}, {0xC5BE, 'p'}, {0xC6DA, 'q'}, {0xC8BB, 'r'}, {0xC8F6, 's'},
+        {0xCBFA, 't'}, {0xCDDA, 'w'}, {0xCEF4, 'x'}, {0xD1B9, 'y'}, {0xD4D1, 'z'}};
+constexpr quint16 LastCode = 0xD7F9;
+
+// The GBK code of one character, or nothing for one-byte and unmapped characters.
+std::optional<quint16> gbkCode(iconv_t cd, char32_t ch)
+{
+    char in[4];
+    std::memcpy(in, &ch, 4);
+    char out[8];
+    char *inPtr = in;
+    char *outPtr = out;
+    size_t inLeft = 4, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+        return std::nullopt;
+    if (outPtr - out != 2)
+        return std::nullopt;
+    return quint16((quint8(out[0]) << 8) | quint8(out[1]));
+}
+
+} // namespace
+
+std::optional<char> QuickCodeLetter(quint16 code)
+{
+    if (code < Blocks[0].from || code > LastCode)
+        return std::nullopt;
+    char letter = Blocks[0].letter;
+    for (const Block &b : Blocks) {
+        if (code < b.from)
+            break;
+        letter = b.letter;
+    }
+    return letter;
+}
+
+QString MakeQuickCode(const QString &name)
+{
+    QString trimmed = name;
+    qsizetype a = 0, b = trimmed.size();
+    while (a < b && (trimmed[a].isSpace() || trimmed[a].category() == QChar::Other_Control))
+        ++a;
+    while (b > a && (trimmed[b - 1].isSpace() || trimmed[b - 1].category() == QChar::Other_Control))
+        --b;
+    trimmed = trimmed.mid(a, b - a);
+
+    iconv_t cd = iconv_open("GBK", "UTF-32LE");
+    if (cd == iconv_t(-1))
+        return {};
+    QString code;
+    for (const char32_t ch : trimmed.toUcs4()) {
+        if (ch < 0x80)
+            continue;
+        if (const auto gbk = gbkCode(cd, ch)) {
+            if (const auto letter = QuickCodeLetter(*gbk))
+                code += QLatin1Char(*letter);
+        }
+    }
+    iconv_close(cd);
+    return code;
+}
+
+} // namespace categories

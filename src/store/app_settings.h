@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace store {
+
+// The program's own settings file, sys_set.ini next to the executable, section
+// Main_set. Read only; every key has a default, so the file may be missing.
+struct AppSettings
+{
+    QString databasePassword; // key dbpwd
+    QString distributionTag;  // key qd, sent with links to the vendor's pages
+    QString webHost;          // key webhost, where the help and feedback pages live
+
+    static AppSettings load(const QString &iniPath);
+    // sys_set.ini in the folder of the running program.
+    static QString defaultPath();
+};
+
+} // namespace store

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+// Values for the ":name" parameters of a statement; names compare without case.
+using Params = QVariantMap;
+
+class Connection;
+
+// One prepared statement, parameters bound, ready to step. Holds the engine's
+// statement while it lives; the connection keeps prepared statements for reuse.
+class Statement
+{
+public:
+    Statement(Connection &connection, const QString &statement, const Params &params);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Advances to the next row; false when there is none.
+    bool step();
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString declaredType(int i) const; // "MONEY", "DATE", ... or empty for expressions
+    QString baseTable(int i) const;    // the table a plain column comes from, else empty
+    QString baseColumn(int i) const;
+    // The value in the current row: NULL as an invalid QVariant, text as QString,
+    // DATE columns as QDate (QDateTime when a time is kept), MONEY as double.
+    QVariant value(int i) const;
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    Connection &m_connection;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_key;
+};
+
+// The one connection to the encrypted database file. Statements are texts of the
+// pages' dialect; their translation is cached, as are the prepared statements.
+class Connection
+{
+public:
+    // Opens an existing file. Throws StoreError: MissingFile, NotADatabase or
+    // WrongPassword, each with its own message.
+    static std::unique_ptr<Connection> open(const QString &path, const QString &password);
+    // Makes a new, empty encrypted file; refuses to overwrite one.
+    static std::unique_ptr<Connection> create(const QString &path, const QString &password);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int exec(const QString &statement, const Params &params = {});
+    // Runs engine SQL as it stands (schema scripts, pragmas); no translation.
+    void execNative(const QString &sql);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // The engine's text for a statement of the dialect (cached).
+    QString translate(const QString &statement);
+
+    // Raises the engine's last error for this connection.
+    [[noreturn]] void raise(const QString &context = {}) const;
+
+private:
+    friend class Statement;
+    Connection(sqlite3 *db, const QString &path);
+    static sqlite3 *openHandle(const QString &path, const QString &password, int flags);
+    sqlite3_stmt *acquire(const QString &sql);
+    void release(const QString &sql, sqlite3_stmt *stmt);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QHash<QString, QString> m_translations;
+    QHash<QString, sqlite3_stmt *> m_idle; // prepared statements not in use
+};
+
+// Binds a value the way the dialect expects: dates as ISO text, money as a number,
+// text that is a canonical whole number as a number (so year(d)=:y works with "2012").
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+} // namespace store

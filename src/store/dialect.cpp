@@ -1,0 +1,552 @@
+#include "dialect.h"
+
+#include "schema_names.h"
+#include "store_error.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <vector>
+
+namespace store {
+namespace {
+
+struct Token
+{
+    enum Type { Word, QuotedWord, Number, String, Param, Punct };
+    Type type;
+    QString text; // for String: the unquoted value; for QuotedWord: the bare name
+};
+using Tokens = std::vector<Token>;
+
+[[noreturn]] void refuse(const QString &why)
+{
+    throw StoreError(StoreError::Kind::Syntax, QStringLiteral("SQL 语法错误：") + why);
+}
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c.unicode() >= 0x80;
+}
+
+bool isWordChar(QChar c)
+{
+    return isWordStart(c) || c.isDigit() || c == u'$';
+}
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// A date literal's body: "yyyy-m-d" with an optional time.
+QString normaliseDateLiteral(const QString &body)
+{
+    static const QRegularExpression form(QStringLiteral(
+            R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    const auto m = form.match(body);
+    if (!m.hasMatch())
+        refuse(QStringLiteral("日期 #%1# 的格式不对").arg(body));
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        refuse(QStringLiteral("日期 #%1# 不存在").arg(body));
+    QString out = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (m.capturedLength(4) > 0) {
+        const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+        if (h > 23 || mi > 59 || s > 59)
+            refuse(QStringLiteral("日期 #%1# 的时间不对").arg(body));
+        if (h || mi || s)
+            out += QStringLiteral(" %1:%2:%3")
+                           .arg(h, 2, 10, QChar(u'0'))
+                           .arg(mi, 2, 10, QChar(u'0'))
+                           .arg(s, 2, 10, QChar(u'0'));
+    }
+    return out;
+}
+
+QString readQuoted(const QString &s, qsizetype &i, QChar quote)
+{
+    QString value;
+    ++i;
+    while (true) {
+        if (i >= s.size())
+            refuse(QStringLiteral("字符串没有结束"));
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                value += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            return value;
+        }
+        value += s[i++];
+    }
+}
+
+Tokens tokenize(const QString &s)
+{
+    Tokens out;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (isAsciiSpace(c)) {
+            ++i;
+        } else if (c == u'\'') {
+            out.push_back({Token::String, readQuoted(s, i, u'\'')});
+        } else if (c == u'"') {
+            out.push_back({Token::String, readQuoted(s, i, u'"')});
+        } else if (c == u'[') {
+            const qsizetype end = s.indexOf(u']', i + 1);
+            if (end < 0)
+                refuse(QStringLiteral("方括号没有结束"));
+            out.push_back({Token::QuotedWord, s.mid(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (c == u'#') {
+            const qsizetype end = s.indexOf(u'#', i + 1);
+            if (end < 0)
+                refuse(QStringLiteral("日期没有结束"));
+            out.push_back({Token::String, normaliseDateLiteral(s.mid(i + 1, end - i - 1))});
+            i = end + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < s.size() && s[i + 1].isDigit())) {
+            const qsizetype start = i;
+            while (i < s.size() && (s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+                qsizetype j = i + 1;
+                if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
+                    ++j;
+                if (j < s.size() && s[j].isDigit()) {
+                    i = j;
+                    while (i < s.size() && s[i].isDigit())
+                        ++i;
+                }
+            }
+            out.push_back({Token::Number, s.mid(start, i - start)});
+        } else if (c == u':' && i + 1 < s.size() && isWordChar(s[i + 1])) {
+            const qsizetype start = i++;
+            while (i < s.size() && isWordChar(s[i]))
+                ++i;
+            out.push_back({Token::Param, s.mid(start, i - start)});
+        } else if (isWordStart(c)) {
+            const qsizetype start = i;
+            while (i < s.size() && isWordChar(s[i]))
+                ++i;
+            out.push_back({Token::Word, s.mid(start, i - start)});
+        } else {
+            static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("<="),
+                                                QStringLiteral(">="), QStringLiteral("!="),
+                                                QStringLiteral("||"), QStringLiteral("==")};
+            const QString two = s.mid(i, 2);
+            if (twoChar.contains(two)) {
+                out.push_back({Token::Punct, two});
+                i += 2;
+            } else {
+                out.push_back({Token::Punct, QString(c)});
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+bool isWord(const Token &t, QStringView word)
+{
+    return t.type == Token::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const Token &t, QStringView p)
+{
+    return t.type == Token::Punct && t.text == p;
+}
+
+// Index of the ')' matching the '(' at open, or -1.
+qsizetype matchingParen(const Tokens &t, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < qsizetype(t.size()); ++i) {
+        if (isPunct(t[i], u"("))
+            ++depth;
+        else if (isPunct(t[i], u")") && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Splits t[from, to) at commas of depth 0.
+std::vector<Tokens> splitArgs(const Tokens &t, qsizetype from, qsizetype to)
+{
+    std::vector<Tokens> args(1);
+    int depth = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (isPunct(t[i], u"("))
+            ++depth;
+        else if (isPunct(t[i], u")"))
+            --depth;
+        if (depth == 0 && isPunct(t[i], u",")) {
+            args.emplace_back();
+            continue;
+        }
+        args.back().push_back(t[i]);
+    }
+    return args;
+}
+
+Token word(const QString &w)
+{
+    return {Token::Word, w};
+}
+Token punct(const QString &p)
+{
+    return {Token::Punct, p};
+}
+Token number(int n)
+{
+    return {Token::Number, QString::number(n)};
+}
+
+void append(Tokens &out, const Tokens &more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+Tokens parenthesised(const Tokens &inner)
+{
+    Tokens out{punct(QStringLiteral("("))};
+    append(out, inner);
+    out.push_back(punct(QStringLiteral(")")));
+    return out;
+}
+
+// substr(x, from, length)
+Tokens substrOf(const Tokens &x, int from, int length)
+{
+    Tokens out{word(QStringLiteral("substr")), punct(QStringLiteral("("))};
+    append(out, x);
+    append(out, {punct(QStringLiteral(",")), number(from), punct(QStringLiteral(",")),
+                 number(length), punct(QStringLiteral(")"))});
+    return out;
+}
+
+Tokens castInteger(const Tokens &x)
+{
+    Tokens out{word(QStringLiteral("CAST")), punct(QStringLiteral("("))};
+    append(out, x);
+    append(out, {word(QStringLiteral("AS")), word(QStringLiteral("INTEGER")),
+                 punct(QStringLiteral(")"))});
+    return out;
+}
+
+// printf('%04d-01-01', v + offset)
+Tokens yearStart(const Tokens &v, int offset)
+{
+    Tokens out{word(QStringLiteral("printf")), punct(QStringLiteral("(")),
+               {Token::String, QStringLiteral("%04d-01-01")}, punct(QStringLiteral(","))};
+    append(out, parenthesised(v));
+    if (offset)
+        append(out, {punct(QStringLiteral("+")), number(offset)});
+    out.push_back(punct(QStringLiteral(")")));
+    return out;
+}
+
+Tokens rewriteFunctions(const Tokens &in);
+
+// format(), year() and month() over ISO date text; everything else is copied.
+Tokens rewriteFunctions(const Tokens &in)
+{
+    Tokens out;
+    const qsizetype n = qsizetype(in.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const Token &t = in[i];
+        const bool call = t.type == Token::Word && i + 1 < n && isPunct(in[i + 1], u"(")
+                && !(i > 0 && isPunct(in[i - 1], u"."));
+        if (!call || !(isWord(t, u"format") || isWord(t, u"year") || isWord(t, u"month"))) {
+            out.push_back(t);
+            continue;
+        }
+        const qsizetype close = matchingParen(in, i + 1);
+        if (close < 0)
+            refuse(QStringLiteral("括号不配对"));
+        std::vector<Tokens> args = splitArgs(in, i + 2, close);
+        for (Tokens &a : args)
+            a = rewriteFunctions(a);
+
+        if (isWord(t, u"format")) {
+            if (args.size() != 2 || args[1].size() != 1 || args[1][0].type != Token::String) {
+                out.push_back(word(QStringLiteral("jet_format")));
+                out.push_back(punct(QStringLiteral("(")));
+                for (size_t a = 0; a < args.size(); ++a) {
+                    if (a)
+                        out.push_back(punct(QStringLiteral(",")));
+                    append(out, args[a]);
+                }
+                out.push_back(punct(QStringLiteral(")")));
+            } else {
+                const QString f = args[1][0].text.toLower();
+                struct Part { const char16_t *form; int from, length; };
+                static const Part parts[] = {{u"yyyy-mm-dd", 1, 10}, {u"yyyy-mm", 1, 7},
+                                             {u"yyyy", 1, 4},        {u"mm-dd", 6, 5},
+                                             {u"mm", 6, 2},          {u"dd", 9, 2}};
+                bool done = false;
+                for (const Part &p : parts) {
+                    if (f == QStringView(p.form)) {
+                        append(out, substrOf(parenthesised(args[0]), p.from, p.length));
+                        done = true;
+                        break;
+                    }
+                }
+                if (!done) {
+                    append(out, {word(QStringLiteral("jet_format")), punct(QStringLiteral("("))});
+                    append(out, args[0]);
+                    out.push_back(punct(QStringLiteral(",")));
+                    out.push_back(args[1][0]);
+                    out.push_back(punct(QStringLiteral(")")));
+                }
+            }
+            i = close;
+            continue;
+        }
+
+        if (args.size() != 1 || args[0].empty())
+            refuse(t.text + QStringLiteral("() 需要一个参数"));
+        const Tokens x = parenthesised(args[0]);
+        // year(d) = v  becomes  (d >= 'v-01-01' AND d < 'v+1-01-01'), which an index serves.
+        const bool standsAlone = i == 0 || in[i - 1].type == Token::Word || isPunct(in[i - 1], u"(");
+        if (isWord(t, u"year") && standsAlone && close + 2 < n && isPunct(in[close + 1], u"=")
+            && (in[close + 2].type == Token::Number || in[close + 2].type == Token::Param
+                || in[close + 2].type == Token::String)
+            && !(close + 3 < n && in[close + 3].type == Token::Punct
+                 && !isPunct(in[close + 3], u")") && !isPunct(in[close + 3], u","))) {
+            const Tokens v{in[close + 2]};
+            Tokens range{punct(QStringLiteral("("))};
+            append(range, x);
+            range.push_back(punct(QStringLiteral(">=")));
+            append(range, yearStart(v, 0));
+            range.push_back(word(QStringLiteral("AND")));
+            append(range, x);
+            range.push_back(punct(QStringLiteral("<")));
+            append(range, yearStart(v, 1));
+            range.push_back(punct(QStringLiteral(")")));
+            append(out, range);
+            i = close + 2;
+            continue;
+        }
+        append(out, castInteger(isWord(t, u"year") ? substrOf(x, 1, 4) : substrOf(x, 6, 2)));
+        i = close;
+    }
+    return out;
+}
+
+// select [distinct] top n ...  ->  select [distinct] ... LIMIT n
+void rewriteTop(Tokens &t)
+{
+    for (qsizetype i = 0; i < qsizetype(t.size()); ++i) {
+        if (!isWord(t[i], u"top") || i + 1 >= qsizetype(t.size()) || t[i + 1].type != Token::Number)
+            continue;
+        const bool afterSelect = i > 0
+                && (isWord(t[i - 1], u"select")
+                    || ((isWord(t[i - 1], u"distinct") || isWord(t[i - 1], u"distinctrow"))
+                        && i > 1 && isWord(t[i - 2], u"select")));
+        if (!afterSelect)
+            continue;
+        const Token count = t[i + 1];
+        t.erase(t.begin() + i, t.begin() + i + 2);
+        int depth = 0;
+        qsizetype end = i;
+        for (; end < qsizetype(t.size()); ++end) {
+            if (isPunct(t[end], u"("))
+                ++depth;
+            else if (isPunct(t[end], u")") && --depth < 0)
+                break;
+        }
+        t.insert(t.begin() + end, {word(QStringLiteral("LIMIT")), count});
+    }
+}
+
+bool namesTextColumn(const Tokens &t, qsizetype i)
+{
+    if (i < 0 || i >= qsizetype(t.size()))
+        return false;
+    if (t[i].type == Token::String)
+        return true;
+    if (t[i].type != Token::Word && t[i].type != Token::QuotedWord)
+        return false;
+    // a qualified name to the right: table.column
+    if (i + 2 < qsizetype(t.size()) && isPunct(t[i + 1], u"."))
+        return namesTextColumn(t, i + 2);
+    return isTextColumn(t[i].text);
+}
+
+// '+' between text operands concatenates, as in the dialect; '&' always does.
+void rewriteConcatenation(Tokens &t)
+{
+    for (qsizetype i = 0; i < qsizetype(t.size()); ++i) {
+        if (isPunct(t[i], u"&")) {
+            t[i].text = QStringLiteral("||");
+        } else if (isPunct(t[i], u"+") && i > 0) {
+            const Token &prev = t[i - 1];
+            const bool prevText = prev.type == Token::String
+                    || ((prev.type == Token::Word || prev.type == Token::QuotedWord)
+                        && isTextColumn(prev.text));
+            if (prevText || namesTextColumn(t, i + 1))
+                t[i].text = QStringLiteral("||");
+        }
+    }
+}
+
+qsizetype findTopLevelWord(const Tokens &t, qsizetype from, qsizetype to, QStringView w)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (isPunct(t[i], u"("))
+            ++depth;
+        else if (isPunct(t[i], u")"))
+            --depth;
+        else if (depth == 0 && isWord(t[i], w))
+            return i;
+    }
+    return -1;
+}
+
+Tokens slice(const Tokens &t, qsizetype from, qsizetype to)
+{
+    return Tokens(t.begin() + from, t.begin() + to);
+}
+
+// Drops "table." from the target of each assignment of a SET clause.
+Tokens unqualifiedTarget(const Tokens &assignment)
+{
+    if (assignment.size() > 3 && isPunct(assignment[1], u".") && isPunct(assignment[3], u"="))
+        return slice(assignment, 2, qsizetype(assignment.size()));
+    return assignment;
+}
+
+// UPDATE a INNER JOIN b ON cond SET a.x = expr [, ...] [WHERE w]
+//   -> UPDATE a SET x = (SELECT expr FROM b WHERE (cond) [AND (w)]) [, ...]
+//      WHERE EXISTS (SELECT 1 FROM b WHERE (cond) [AND (w)])
+void rewriteUpdate(Tokens &t)
+{
+    if (t.empty() || !isWord(t[0], u"update"))
+        return;
+    const qsizetype n = qsizetype(t.size());
+    const qsizetype set = findTopLevelWord(t, 1, n, u"set");
+    if (set < 0)
+        return;
+    qsizetype where = findTopLevelWord(t, set, n, u"where");
+    if (where < 0)
+        where = n;
+    const qsizetype join = findTopLevelWord(t, 1, set, u"join");
+    std::vector<Tokens> assignments = splitArgs(t, set + 1, where);
+
+    if (join < 0) {
+        Tokens out = slice(t, 0, set + 1);
+        for (size_t a = 0; a < assignments.size(); ++a) {
+            if (a)
+                out.push_back(punct(QStringLiteral(",")));
+            append(out, unqualifiedTarget(assignments[a]));
+        }
+        append(out, slice(t, where, n));
+        t = out;
+        return;
+    }
+
+    qsizetype tableEnd = join;
+    if (tableEnd > 1 && (isWord(t[tableEnd - 1], u"inner")))
+        --tableEnd;
+    const qsizetype on = findTopLevelWord(t, join, set, u"on");
+    if (on < 0 || tableEnd < 2)
+        refuse(QStringLiteral("UPDATE … JOIN 缺少 ON"));
+    const Tokens target = slice(t, 1, tableEnd);
+    const Tokens joined = slice(t, join + 1, on);
+    Tokens condition = parenthesised(slice(t, on + 1, set));
+    if (where < n) {
+        condition.push_back(word(QStringLiteral("AND")));
+        append(condition, parenthesised(slice(t, where + 1, n)));
+    }
+
+    Tokens out{word(QStringLiteral("UPDATE"))};
+    append(out, target);
+    out.push_back(word(QStringLiteral("SET")));
+    for (size_t a = 0; a < assignments.size(); ++a) {
+        const Tokens as = unqualifiedTarget(assignments[a]);
+        if (as.size() < 3 || !isPunct(as[1], u"="))
+            refuse(QStringLiteral("UPDATE 的 SET 子句不对"));
+        if (a)
+            out.push_back(punct(QStringLiteral(",")));
+        append(out, {as[0], punct(QStringLiteral("=")), punct(QStringLiteral("(")),
+                     word(QStringLiteral("SELECT"))});
+        append(out, slice(as, 2, qsizetype(as.size())));
+        out.push_back(word(QStringLiteral("FROM")));
+        append(out, joined);
+        out.push_back(word(QStringLiteral("WHERE")));
+        append(out, condition);
+        out.push_back(punct(QStringLiteral(")")));
+    }
+    append(out, {word(QStringLiteral("WHERE")), word(QStringLiteral("EXISTS")),
+                 punct(QStringLiteral("(")), word(QStringLiteral("SELECT")), number(1),
+                 word(QStringLiteral("FROM"))});
+    append(out, joined);
+    out.push_back(word(QStringLiteral("WHERE")));
+    append(out, condition);
+    out.push_back(punct(QStringLiteral(")")));
+    t = out;
+}
+
+QString quoted(const QString &value, QChar quote)
+{
+    QString v = value;
+    v.replace(quote, QString(quote) + quote);
+    return quote + v + quote;
+}
+
+QString emit(const Tokens &t)
+{
+    QString out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token &tok = t[i];
+        const bool glue = i == 0 || isPunct(tok, u".") || isPunct(t[i - 1], u".")
+                || isPunct(tok, u",") || isPunct(tok, u")") || isPunct(t[i - 1], u"(");
+        if (!glue)
+            out += u' ';
+        switch (tok.type) {
+        case Token::String:
+            out += quoted(tok.text, u'\'');
+            break;
+        case Token::QuotedWord:
+            out += quoted(tok.text, u'"');
+            break;
+        default:
+            out += tok.text;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString Dialect::translate(const QString &statement)
+{
+    Tokens t = tokenize(statement);
+    while (!t.empty() && isPunct(t.back(), u";"))
+        t.pop_back();
+    for (const Token &tok : t) {
+        if (isPunct(tok, u";"))
+            refuse(QStringLiteral("一次只能执行一条语句"));
+    }
+    if (t.empty())
+        refuse(QStringLiteral("语句是空的"));
+    for (Token &tok : t) {
+        if (isWord(tok, u"true"))
+            tok = number(1);
+        else if (isWord(tok, u"false"))
+            tok = number(0);
+        else if (isWord(tok, u"distinctrow"))
+            tok.text = QStringLiteral("DISTINCT");
+    }
+    t = rewriteFunctions(t);
+    rewriteTop(t);
+    rewriteConcatenation(t);
+    rewriteUpdate(t);
+    return emit(t);
+}
+
+} // namespace store

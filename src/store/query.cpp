@@ -1,0 +1,628 @@
+#include "query.h"
+
+#include "engine.h"
+#include "store_error.h"
+
+#include <QDateTime>
+
+namespace store {
+namespace {
+
+FieldKind kindOf(const QString &declared)
+{
+    if (declared.isEmpty())
+        return FieldKind::Unknown;
+    if (declared == u"MONEY")
+        return FieldKind::Money;
+    if (declared == u"DATE" || declared == u"DATETIME")
+        return FieldKind::Date;
+    if (declared.contains(u"INT"))
+        return FieldKind::Integer;
+    if (declared.contains(u"CHAR") || declared.contains(u"TEXT") || declared.contains(u"MEMO"))
+        return FieldKind::Text;
+    return FieldKind::Number;
+}
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() != b.isNull())
+        return false;
+    if (a.isNull())
+        return true;
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+bool equalKeys(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    return a == b;
+}
+
+// Runs engine SQL with positional values; used to write rows back.
+void runNative(Connection &connection, const QString &sql, const QVector<QVariant> &values)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        connection.raise();
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(stmt, i + 1, values[i]);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        connection.raise();
+}
+
+} // namespace
+
+// ---- Field -------------------------------------------------------------------
+
+const QString &Field::name() const
+{
+    return m_query->fieldInfo(m_column).name;
+}
+
+QVariant Field::value() const
+{
+    const int row = m_query->currentRow();
+    if (row < 0)
+        return {};
+    return m_query->value(row, m_column);
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        if (v.userType() == qMetaTypeId<Money>())
+            return v.value<Money>().toPlainString();
+        return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.userType() == qMetaTypeId<Money>())
+        return v.value<Money>().toDouble();
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    return value().toLongLong();
+}
+
+Money Field::asMoney() const
+{
+    return Money::fromVariant(value()).value_or(Money());
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// ---- Query: statement ------------------------------------------------------------
+
+Query::Query(Connection &connection, QObject *parent) : QObject(parent), m_connection(connection)
+{
+}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &statement)
+{
+    close();
+    m_sql = statement;
+}
+
+void Query::setParameter(const QString &name, const QVariant &value)
+{
+    m_params.insert(name, value);
+}
+
+void Query::open()
+{
+    Statement st(m_connection, m_sql, m_params);
+    const int columns = st.columnCount();
+    QVector<FieldInfo> fields;
+    fields.reserve(columns + m_extras.size());
+    for (int i = 0; i < columns; ++i) {
+        fields.push_back({st.columnName(i), st.baseTable(i), st.baseColumn(i),
+                          kindOf(st.declaredType(i))});
+    }
+    QVector<Row> rows;
+    while (st.step()) {
+        Row row;
+        row.values.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            row.values[i] = st.value(i);
+        row.original = row.values;
+        rows.push_back(std::move(row));
+    }
+    // Calculated and lookup fields keep their place after the columns of the statement.
+    for (int e = 0; e < m_extras.size(); ++e)
+        fields.push_back(m_fields.value(m_physicalCount + e));
+    m_physicalCount = columns;
+    m_fields = std::move(fields);
+    m_open = true;
+    resetRows(std::move(rows));
+}
+
+void Query::close()
+{
+    if (!m_open && m_rows.isEmpty())
+        return;
+    m_open = false;
+    resetRows({});
+}
+
+int Query::execSql()
+{
+    close();
+    return m_connection.exec(m_sql, m_params);
+}
+
+void Query::resetRows(QVector<Row> rows)
+{
+    Q_EMIT aboutToReset();
+    m_rows = std::move(rows);
+    m_deleted.clear();
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    Q_EMIT resetDone();
+    Q_EMIT afterScroll();
+}
+
+// ---- Query: navigation ------------------------------------------------------------
+
+void Query::moveTo(int row, bool forceSignal)
+{
+    if (m_rows.isEmpty()) {
+        m_current = -1;
+        m_bof = m_eof = true;
+        return;
+    }
+    row = std::clamp(row, 0, int(m_rows.size()) - 1);
+    const bool moved = row != m_current;
+    if (moved && m_mode == UpdateMode::Immediate && m_current >= 0
+        && m_rows[m_current].state == Row::State::Inserted)
+        post();
+    m_current = row;
+    m_bof = m_eof = false;
+    if (moved || forceSignal)
+        Q_EMIT afterScroll();
+}
+
+void Query::setCurrentRow(int row)
+{
+    moveTo(row, false);
+}
+
+void Query::first()
+{
+    moveTo(0, false);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void Query::last()
+{
+    moveTo(int(m_rows.size()) - 1, false);
+    m_eof = m_rows.isEmpty();
+}
+
+void Query::next()
+{
+    if (m_current + 1 >= m_rows.size()) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1, false);
+}
+
+void Query::prior()
+{
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1, false);
+}
+
+bool Query::locate(const QString &fieldName, const QVariant &wanted)
+{
+    const int column = fieldIndex(fieldName);
+    if (column < 0)
+        return false;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (equalKeys(value(r, column), wanted)) {
+            moveTo(r, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Query: fields ----------------------------------------------------------------
+
+int Query::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Field Query::field(int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("查询中没有第 %1 个字段").arg(column + 1));
+    return Field(*this, column);
+}
+
+Field Query::fieldByName(const QString &name) const
+{
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("查询中没有字段 %1").arg(name));
+    return Field(*this, column);
+}
+
+QVariant Query::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return {};
+    if (column < m_physicalCount)
+        return m_rows[row].values.value(column);
+    const Extra &extra = m_extras[column - m_physicalCount];
+    if (extra.calculation)
+        return extra.calculation(*this, row);
+    if (extra.lookup && extra.lookup->source) {
+        const Lookup &lk = *extra.lookup;
+        const int keyColumn = fieldIndex(m_fields[column].baseColumn);
+        const QVariant key = value(row, keyColumn);
+        const Query &src = *lk.source;
+        const int sk = src.fieldIndex(lk.sourceKey), sr = src.fieldIndex(lk.sourceResult);
+        if (sk < 0 || sr < 0 || key.isNull())
+            return {};
+        for (int r = 0; r < src.recordCount(); ++r) {
+            if (equalKeys(src.value(r, sk), key))
+                return src.value(r, sr);
+        }
+    }
+    return {};
+}
+
+void Query::addCalculatedField(const QString &name, Calculation calculation)
+{
+    m_fields.insert(m_physicalCount + m_extras.size(), {name, {}, {}, FieldKind::Calculated});
+    m_extras.push_back({std::move(calculation), std::nullopt});
+}
+
+void Query::addLookupField(const QString &name, const QString &keyOf, const Query *source,
+                           const QString &sourceKey, const QString &sourceResult)
+{
+    // baseColumn of a lookup field names its key field in this query.
+    m_fields.insert(m_physicalCount + m_extras.size(), {name, {}, keyOf, FieldKind::Lookup});
+    m_extras.push_back({{}, Lookup{source, sourceKey, sourceResult}});
+}
+
+// ---- Query: editing ---------------------------------------------------------------
+
+void Query::setValue(int row, int column, const QVariant &newValue)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("没有这一行或这一列"));
+    if (column >= m_physicalCount) {
+        const Extra &extra = m_extras[column - m_physicalCount];
+        if (!extra.lookup || !extra.lookup->source)
+            throw StoreError(StoreError::Kind::Usage,
+                             QStringLiteral("字段 %1 是计算出来的，不能修改")
+                                     .arg(m_fields[column].name));
+        const Query &src = *extra.lookup->source;
+        const int sk = src.fieldIndex(extra.lookup->sourceKey);
+        const int sr = src.fieldIndex(extra.lookup->sourceResult);
+        QVariant key;
+        for (int r = 0; r < src.recordCount() && !newValue.isNull(); ++r) {
+            if (equalKeys(src.value(r, sr), newValue)) {
+                key = src.value(r, sk);
+                break;
+            }
+        }
+        setValue(row, fieldIndex(m_fields[column].baseColumn), key);
+        Q_EMIT valueChanged(row, column);
+        return;
+    }
+    Row &r = m_rows[row];
+    if (sameValue(r.values[column], newValue) && r.values[column].typeId() == newValue.typeId())
+        return;
+    r.values[column] = newValue;
+    if (r.state == Row::State::Unchanged)
+        r.state = Row::State::Modified;
+    Q_EMIT valueChanged(row, column);
+    for (int e = 0; e < m_extras.size(); ++e)
+        Q_EMIT valueChanged(row, m_physicalCount + e);
+    if (m_mode == UpdateMode::Immediate && r.state == Row::State::Modified) {
+        writeUpdate(writableTable(), r);
+        applyWrittenRow(r);
+    }
+}
+
+void Query::setFieldValue(const QString &fieldName, const QVariant &newValue)
+{
+    if (m_current < 0)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("没有当前记录"));
+    setValue(m_current, fieldByName(fieldName).index(), newValue);
+}
+
+int Query::append()
+{
+    if (!m_open)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("查询没有打开"));
+    if (m_mode == UpdateMode::Immediate && m_current >= 0
+        && m_rows[m_current].state == Row::State::Inserted)
+        post();
+    const int index = int(m_rows.size());
+    Row row;
+    row.values.resize(m_physicalCount);
+    row.state = Row::State::Inserted;
+    Q_EMIT rowsAboutToBeInserted(index, index);
+    m_rows.push_back(row);
+    Q_EMIT rowsInserted(index, index);
+    moveTo(index, true);
+    return index;
+}
+
+void Query::post()
+{
+    if (m_mode != UpdateMode::Immediate)
+        return;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &r = m_rows[i];
+        if (r.state != Row::State::Inserted)
+            continue;
+        writeInsert(writableTable(), r, i);
+        applyWrittenRow(r);
+    }
+}
+
+void Query::deleteRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("没有可以删除的记录"));
+    const Row removed = m_rows[row];
+    if (m_mode == UpdateMode::Immediate && removed.state != Row::State::Inserted)
+        writeDelete(writableTable(), removed);
+    Q_EMIT rowsAboutToBeRemoved(row, row);
+    m_rows.removeAt(row);
+    Q_EMIT rowsRemoved(row, row);
+    if (m_mode == UpdateMode::Batch && removed.state != Row::State::Inserted)
+        m_deleted.push_back(removed);
+    const int target = std::min(row, int(m_rows.size()) - 1);
+    m_current = -2; // force the notification: the row under the cursor is another one
+    moveTo(target, true);
+}
+
+bool Query::hasPendingChanges() const
+{
+    if (!m_deleted.isEmpty())
+        return true;
+    for (const Row &r : m_rows) {
+        if (r.state != Row::State::Unchanged)
+            return true;
+    }
+    return false;
+}
+
+bool Query::isRowModified(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].state != Row::State::Unchanged;
+}
+
+void Query::applyWrittenRow(Row &row)
+{
+    row.state = Row::State::Unchanged;
+    row.original = row.values;
+}
+
+void Query::updateBatch()
+{
+    if (!hasPendingChanges())
+        return;
+    const QString table = writableTable();
+    const bool ownTransaction = !m_connection.inTransaction();
+    if (ownTransaction)
+        m_connection.beginTransaction();
+    else
+        m_connection.execNative(QStringLiteral("SAVEPOINT pelora_batch"));
+
+    // Ids of appended rows are kept aside until everything is written.
+    QVector<QPair<int, QVariant>> newIds;
+    const int key = keyColumn(table);
+    try {
+        for (const Row &r : std::as_const(m_deleted))
+            writeDelete(table, r);
+        for (const Row &r : std::as_const(m_rows)) {
+            if (r.state == Row::State::Modified)
+                writeUpdate(table, r);
+        }
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].state != Row::State::Inserted)
+                continue;
+            Row copy = m_rows[i];
+            writeInsert(table, copy, i);
+            if (key >= 0)
+                newIds.push_back({i, copy.values[key]});
+        }
+        if (ownTransaction)
+            m_connection.commit();
+        else
+            m_connection.execNative(QStringLiteral("RELEASE pelora_batch"));
+    } catch (...) {
+        if (ownTransaction) {
+            m_connection.rollback();
+        } else {
+            m_connection.execNative(QStringLiteral("ROLLBACK TO pelora_batch"));
+            m_connection.execNative(QStringLiteral("RELEASE pelora_batch"));
+        }
+        throw;
+    }
+    for (const auto &[row, id] : newIds) {
+        m_rows[row].values[key] = id;
+        Q_EMIT valueChanged(row, key);
+    }
+    for (Row &r : m_rows)
+        applyWrittenRow(r);
+    m_deleted.clear();
+}
+
+void Query::cancelBatch()
+{
+    if (!hasPendingChanges())
+        return;
+    QVector<Row> restored;
+    restored.reserve(m_rows.size() + m_deleted.size());
+    for (const Row &r : std::as_const(m_rows)) {
+        if (r.state == Row::State::Inserted)
+            continue;
+        Row back = r;
+        back.values = back.original;
+        back.state = Row::State::Unchanged;
+        restored.push_back(back);
+    }
+    for (Row r : std::as_const(m_deleted)) {
+        r.values = r.original;
+        r.state = Row::State::Unchanged;
+        restored.push_back(r);
+    }
+    const int current = m_current;
+    resetRows(std::move(restored));
+    if (current > 0)
+        moveTo(current, false);
+}
+
+// ---- Query: writing rows back ----------------------------------------------------
+
+QString Query::writableTable() const
+{
+    for (int i = 0; i < m_physicalCount; ++i) {
+        if (m_fields[i].baseColumn.compare(u"id", Qt::CaseInsensitive) == 0
+            && !m_fields[i].baseTable.isEmpty())
+            return m_fields[i].baseTable;
+    }
+    for (int i = 0; i < m_physicalCount; ++i) {
+        if (!m_fields[i].baseTable.isEmpty())
+            return m_fields[i].baseTable;
+    }
+    throw StoreError(StoreError::Kind::Usage, QStringLiteral("这个查询的结果不能保存回表中"));
+}
+
+int Query::keyColumn(const QString &table) const
+{
+    for (int i = 0; i < m_physicalCount; ++i) {
+        if (m_fields[i].baseColumn.compare(u"id", Qt::CaseInsensitive) == 0
+            && m_fields[i].baseTable.compare(table, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Query::writeInsert(const QString &table, Row &row, int)
+{
+    const int key = keyColumn(table);
+    QStringList names;
+    QVector<QVariant> values;
+    for (int i = 0; i < m_physicalCount; ++i) {
+        const FieldInfo &f = m_fields[i];
+        if (i == key || f.baseTable.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (row.values[i].isNull())
+            continue; // the column's default applies
+        names << quoteName(f.baseColumn);
+        values << row.values[i];
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);
+    if (names.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (")
+                + QStringLiteral("?,").repeated(names.size()).chopped(1) + u')';
+    }
+    runNative(m_connection, sql, values);
+    if (key >= 0)
+        row.values[key] = m_connection.lastInsertId();
+}
+
+void Query::writeUpdate(const QString &table, const Row &row)
+{
+    const int key = keyColumn(table);
+    if (key < 0)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("结果中没有编号列，不能保存修改"));
+    QStringList sets;
+    QVector<QVariant> values;
+    for (int i = 0; i < m_physicalCount; ++i) {
+        const FieldInfo &f = m_fields[i];
+        if (i == key || f.baseTable.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (sameValue(row.values[i], row.original.value(i)))
+            continue;
+        sets << quoteName(f.baseColumn) + QStringLiteral("=?");
+        values << row.values[i];
+    }
+    if (sets.isEmpty())
+        return;
+    values << row.original.value(key);
+    const QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
+            + sets.join(u',') + QStringLiteral(" WHERE id=?");
+    runNative(m_connection, sql, values);
+}
+
+void Query::writeDelete(const QString &table, const Row &row)
+{
+    const int key = keyColumn(table);
+    if (key < 0)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("结果中没有编号列，不能删除"));
+    const QString sql = QStringLiteral("DELETE FROM ") + quoteName(table) + QStringLiteral(" WHERE id=?");
+    runNative(m_connection, sql, {row.original.value(key)});
+}
+
+} // namespace store

@@ -1,0 +1,159 @@
+#include "schema.h"
+
+#include "connection.h"
+#include "statements.h"
+
+#include <QStringList>
+
+namespace store {
+namespace {
+
+// Column builders: each carries the rule the old file enforced for its type, under
+// a constraint name that reads well in the engine's refusal message.
+QString counter()
+{
+    return QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString integer(const QString &name, const QString &extra = {})
+{
+    return QStringLiteral("%1 INTEGER%2 CONSTRAINT \"%1 is not a number\" CHECK (typeof(%1) IN "
+                          "('integer','null'))")
+            .arg(name, extra);
+}
+
+QString money(const QString &name, const QString &extra = {})
+{
+    return QStringLiteral("%1 MONEY%2 CONSTRAINT \"%1 is not a number\" CHECK (typeof(%1) IN "
+                          "('integer','real','null'))")
+            .arg(name, extra);
+}
+
+QString text(const QString &name, int length = 0, const QString &extra = {})
+{
+    QString column = QStringLiteral("%1 TEXT%2 COLLATE NOCASE").arg(name, extra);
+    if (length > 0)
+        column += QStringLiteral(" CONSTRAINT \"%1 is longer than %2 characters\" CHECK "
+                                 "(length(%1) <= %2)")
+                          .arg(name)
+                          .arg(length);
+    return column;
+}
+
+QString memo(const QString &name)
+{
+    return QStringLiteral("%1 MEMO COLLATE NOCASE").arg(name);
+}
+
+// Calendar dates as yyyy-MM-dd, or with a time as yyyy-MM-dd hh:mm:ss.
+QString date(const QString &name, const QString &extra = {})
+{
+    return QStringLiteral("%1 DATE%2 CONSTRAINT \"%1 is not a date\" CHECK (%1 IS NULL OR "
+                          "(typeof(%1) = 'text' AND (%1 = date(%1, '+0 days') OR "
+                          "%1 = datetime(%1, '+0 days'))))")
+            .arg(name, extra);
+}
+
+QString table(const QString &name, const QStringList &columns)
+{
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, columns.join(QStringLiteral(",\n  ")));
+}
+
+QString scratch(const QString &name)
+{
+    return table(name, {money(QStringLiteral("xmoney")), integer(QStringLiteral("xid"))});
+}
+
+} // namespace
+
+void createSchema(Connection &connection)
+{
+    const QString notNull = QStringLiteral(" NOT NULL");
+    QString ddl;
+    ddl += table(QStringLiteral("s_shouru"),
+                 {counter(), integer(QStringLiteral("f_fenleiid")), money(QStringLiteral("s_jine")),
+                  integer(QStringLiteral("s_userid")), text(QStringLiteral("s_other"), 250),
+                  integer(QStringLiteral("s_zhanghuid")), date(QStringLiteral("s_date")),
+                  text(QStringLiteral("f_class"), 50)});
+    ddl += table(QStringLiteral("s_fenlei"),
+                 {counter(), integer(QStringLiteral("f_id"), QStringLiteral(" DEFAULT 0")),
+                  text(QStringLiteral("f_class"), 50),
+                  text(QStringLiteral("f_name"), 50, notNull)
+                          + QStringLiteral(" CONSTRAINT \"f_name is empty\" CHECK (length(f_name) "
+                                           "> 0) CONSTRAINT \"f_name is taken\" UNIQUE"),
+                  text(QStringLiteral("f_pinyin"), 255), text(QStringLiteral("f_other"), 255)});
+    ddl += table(QStringLiteral("s_user"),
+                 {counter(), text(QStringLiteral("sys_name"), 50), text(QStringLiteral("sys_pwd"))});
+    ddl += table(QStringLiteral("z_zhanghu"),
+                 {counter(), text(QStringLiteral("z_name"), 50), money(QStringLiteral("z_qcje")),
+                  money(QStringLiteral("z_shouru")), money(QStringLiteral("z_zhichu")),
+                  money(QStringLiteral("z_jieru")), money(QStringLiteral("z_jiechu")),
+                  money(QStringLiteral("z_zhuanru")), money(QStringLiteral("z_zhuanchu")),
+                  money(QStringLiteral("z_yue")), text(QStringLiteral("z_other"), 255)});
+    ddl += table(QStringLiteral("s_jie"),
+                 {counter(), text(QStringLiteral("j_class"), 50), date(QStringLiteral("j_date")),
+                  integer(QStringLiteral("z_id")), money(QStringLiteral("j_chuMoney")),
+                  money(QStringLiteral("j_ruMoney"), QStringLiteral(" DEFAULT 0")),
+                  money(QStringLiteral("j_yuMoney")), date(QStringLiteral("j_shoudate")),
+                  text(QStringLiteral("j_jiege"), 50), text(QStringLiteral("j_jiekuanren"), 50),
+                  text(QStringLiteral("j_other"), 250)});
+    ddl += table(QStringLiteral("s_zhanghistory"),
+                 {counter(), integer(QStringLiteral("zh1"), notNull),
+                  integer(QStringLiteral("zh2"), notNull), date(QStringLiteral("zdate"), notNull),
+                  money(QStringLiteral("zXmoney"), notNull), text(QStringLiteral("other"), 250)});
+    ddl += table(QStringLiteral("s_yushuan"),
+                 {counter(), integer(QStringLiteral("f_id")), money(QStringLiteral("y_money")),
+                  text(QStringLiteral("y_x"), 50)});
+    ddl += table(QStringLiteral("notebook"),
+                 {counter(), date(QStringLiteral("n_date")), memo(QStringLiteral("n_info"))});
+    ddl += table(QStringLiteral("sys_sys"),
+                 {QStringLiteral("id INTEGER PRIMARY KEY"), text(QStringLiteral("skinx"), 50),
+                  text(QStringLiteral("daytxt"), 255), text(QStringLiteral("isuser"), 50),
+                  text(QStringLiteral("ispwd"), 255), integer(QStringLiteral("isji"))});
+    ddl += table(QStringLiteral("s_ls"),
+                 {date(QStringLiteral("s_date")), money(QStringLiteral("s_a")),
+                  money(QStringLiteral("s_b"))});
+    ddl += table(QStringLiteral("s_renls"),
+                 {text(QStringLiteral("sdate"), 50), text(QStringLiteral("sname"), 100),
+                  money(QStringLiteral("s_s")), money(QStringLiteral("s_z"))});
+    for (const char *name : {"x_shou", "x_zhi", "x_jie", "x_chu", "x_zr", "x_zc"})
+        ddl += scratch(QString::fromLatin1(name));
+
+    // What the pages filter, join and group by.
+    ddl += QStringLiteral(
+            "CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
+            "CREATE INDEX s_shouru_fenlei ON s_shouru (f_fenleiid);\n"
+            "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
+            "CREATE INDEX s_shouru_account ON s_shouru (s_zhanghuid);\n"
+            "CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class);\n"
+            "CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date);\n"
+            "CREATE INDEX s_jie_account ON s_jie (z_id);\n"
+            "CREATE INDEX s_zhanghistory_date ON s_zhanghistory (zdate);\n"
+            "CREATE INDEX s_yushuan_fenlei ON s_yushuan (f_id);\n"
+            "CREATE INDEX notebook_date ON notebook (n_date);\n");
+
+    // The two stored queries: entries with both category levels, and expenditure
+    // per top category for the budget.
+    ddl += QStringLiteral(
+            "CREATE VIEW v_flbb AS SELECT parent.f_name AS dfenlei, sub.f_name AS xfenlei, "
+            "sub.f_id AS f_id, parent.f_class AS f_class, e.s_jine AS s_jine, e.s_date AS s_date "
+            "FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON e.f_fenleiid = sub.id "
+            "INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id;\n"
+            "CREATE VIEW s_ys AS SELECT parent.id AS xid, parent.f_name AS f_name, e.s_jine AS s_jine, "
+            "e.s_date AS s_date FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON "
+            "e.f_fenleiid = sub.id INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id "
+            "WHERE parent.f_class = 'Z';\n");
+
+    connection.beginTransaction();
+    try {
+        connection.execNative(ddl);
+        connection.exec(statements::createViewFenlei());
+        connection.exec(statements::createViewEntries());
+        connection.commit();
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+}
+
+} // namespace store

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace store {
+
+// Every failure of the store: opening the file, translating or running a
+// statement, reading a field that is not there. The message is shown to users
+// as it stands, so it carries the engine's own text where there is one.
+class StoreError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        MissingFile,   // no database file at the path
+        NotADatabase,  // the file is not a database of this program
+        WrongPassword, // an encrypted database, but the password does not open it
+        Statement,     // the engine refused a statement
+        Syntax,        // the dialect translator refused a statement
+        Usage,         // a caller asked for something the object cannot do
+    };
+
+    StoreError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+    const QString &message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+};
+
+} // namespace store

@@ -1,0 +1,33 @@
+#include "temp_database.h"
+
+#include "starter_database.h"
+
+#include <QDir>
+
+namespace testsupport {
+
+TempDatabase::TempDatabase()
+{
+    starter::createStarterDatabase(path(), QString::fromLatin1(Password));
+    m_connection = store::Connection::open(path(), QString::fromLatin1(Password));
+}
+
+QString TempDatabase::path() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("fmy.dll"));
+}
+
+store::Connection &TempDatabase::reopen()
+{
+    m_connection.reset();
+    m_connection = store::Connection::open(path(), QString::fromLatin1(Password));
+    return *m_connection;
+}
+
+QString testDataPath(const QString &file)
+{
+    const QString dir = qEnvironmentVariable("PELORA_TEST_DATA");
+    return QDir(dir).filePath(file);
+}
+
+} // namespace testsupport

@@ -1,0 +1,26 @@
+// pelora-initdb FILE: makes a new Pelora database with the starter data.
+#include "starter_database.h"
+#include "store/app_settings.h"
+#include "store/store_error.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        err << "usage: pelora-initdb FILE\n";
+        return 2;
+    }
+    try {
+        const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+        starter::createStarterDatabase(args[1], settings.databasePassword);
+    } catch (const store::StoreError &e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

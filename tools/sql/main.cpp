@@ -1,0 +1,87 @@
+// pelora-sql FILE STATEMENT [NAME=VALUE]...
+// Runs one statement of the pages' dialect on a database file. Rows come out as a
+// header line of column names and tab-separated lines; NULL prints as nothing.
+#include "store/app_settings.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "store/store_error.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTextStream>
+
+namespace {
+
+QString cell(const QVariant &v, store::FieldKind kind)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::Double:
+        return store::Money::fromDouble(v.toDouble()).toPlainString();
+    default:
+        break;
+    }
+    QString text = v.toString();
+    if (kind == store::FieldKind::Date && text.size() > 10)
+        text = text.left(10);
+    text.replace(u'\t', u' ').replace(u'\n', u' ');
+    return text;
+}
+
+bool returnsRows(const QString &statement)
+{
+    const QString head = statement.trimmed().section(u' ', 0, 0).toLower();
+    return head.startsWith(u"select") || head.startsWith(u"(") || head == u"pragma";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        err << "usage: pelora-sql FILE STATEMENT [NAME=VALUE]...\n";
+        return 2;
+    }
+    try {
+        const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+        auto db = store::Connection::open(args[1], settings.databasePassword);
+        store::Query query(*db);
+        query.setSql(args[2]);
+        for (int i = 3; i < args.size(); ++i) {
+            const qsizetype eq = args[i].indexOf(u'=');
+            if (eq <= 0) {
+                err << "parameter must be NAME=VALUE: " << args[i] << '\n';
+                return 2;
+            }
+            query.setParameter(args[i].left(eq), args[i].mid(eq + 1));
+        }
+        if (!returnsRows(args[2])) {
+            query.execSql();
+            return 0;
+        }
+        query.open();
+        QStringList header;
+        for (int c = 0; c < query.fieldCount(); ++c)
+            header << query.fieldInfo(c).name;
+        out << header.join(u'\t') << '\n';
+        for (int r = 0; r < query.recordCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < query.fieldCount(); ++c)
+                line << cell(query.value(r, c), query.fieldInfo(c).kind);
+            out << line.join(u'\t') << '\n';
+        }
+    } catch (const store::StoreError &e) {
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
