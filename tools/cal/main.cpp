@@ -1,0 +1,62 @@
+// pelora-cal FROM [TO]: the Chinese-calendar texts of every day from FROM to TO, one
+// tab-separated line a day. pelora-cal --bench: timings of the calendar computations.
+#include "bench.h"
+#include "chncal.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: pelora-cal FROM [TO]   (dates as yyyy-MM-dd)\n"
+               "       pelora-cal --bench\n",
+               stderr);
+    return 2;
+}
+
+QDate parseDate(const QString &text)
+{
+    return QDate::fromString(text, u"yyyy-MM-dd"_s);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && args.first() == u"--bench"_s)
+        return runBenchmarks();
+    if (args.isEmpty() || args.size() > 2)
+        return usage();
+    const QDate from = parseDate(args.at(0));
+    const QDate to = args.size() == 2 ? parseDate(args.at(1)) : from;
+    if (!from.isValid() || !to.isValid()) {
+        std::fputs("pelora-cal: not a date (yyyy-MM-dd)\n", stderr);
+        return 2;
+    }
+
+    QTextStream out(stdout);
+    out << "gdate\tcnYear\tcnMonth\tcnDay\tcnYearGanZhi\tcnMonthGanZhi\tcnDayGanZhi\t"
+           "cnYearAnimal\tcnYearNumber\tcnSolarTerm\tcnHoliday\tHoliday\tConstellation\n";
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        // A fresh object for every day, so that nothing is carried over.
+        calendar::TChnCal cal;
+        cal.setDate(d);
+        const QStringList fields = {
+            d.toString(u"yyyy-MM-dd"_s), cal.cnYear(),        cal.cnMonth(),     cal.cnDay(),
+            cal.cnYearGanZhi(),          cal.cnMonthGanZhi(), cal.cnDayGanZhi(), cal.cnYearAnimal(),
+            cal.cnYearNumber(),          cal.cnSolarTerm(),   cal.cnHoliday(),   cal.holiday(),
+            cal.constellation()};
+        out << fields.join(u'\t') << '\n';
+    }
+    return 0;
+}
