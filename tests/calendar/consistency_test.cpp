@@ -2,6 +2,7 @@
 // and must agree with ICU's Chinese calendar except in the months where ICU's coarser
 // astronomy is known to put a new moon or a leap month on another day.
 #include "chinese_date.h"
+#include "qt_printers.h"
 
 #include <QDate>
 
