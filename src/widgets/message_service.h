@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <deque>
+
+namespace widgets {
+
+// The program's message boxes. Pages receive one through their constructors and
+// never open a box of their own, so tests can swap in a scripted service.
+class MessageService
+{
+public:
+    virtual ~MessageService() = default;
+
+    // A refusal: error icon and OK.
+    virtual void error(const QString &text) = 0;
+    // A confirmation: question icon, OK and Cancel; true only on OK.
+    virtual bool question(const QString &text) = 0;
+    // A plain notice without icon, OK only.
+    virtual void notice(const QString &text) = 0;
+    // The general error display: an error that no handler caught, with its text.
+    virtual void generalError(const QString &text) = 0;
+};
+
+// The real service: modal QMessageBox boxes with the caption "系统提示".
+class BoxMessageService final : public MessageService
+{
+public:
+    // Boxes are centred over the parent's window (over the active window when null).
+    explicit BoxMessageService(QWidget *parent = nullptr) : m_parent(parent) { }
+
+    void error(const QString &text) override;
+    bool question(const QString &text) override;
+    void notice(const QString &text) override;
+    void generalError(const QString &text) override;
+
+    static QString caption();
+
+private:
+    QWidget *parent() const;
+    QWidget *m_parent;
+};
+
+// For tests: records every message and answers questions from a queue.
+class ScriptedMessageService final : public MessageService
+{
+public:
+    enum class Kind { Error, Question, Notice, GeneralError };
+    struct Message
+    {
+        Kind kind;
+        QString text;
+        bool operator==(const Message &) const = default;
+    };
+
+    void error(const QString &text) override;
+    bool question(const QString &text) override;
+    void notice(const QString &text) override;
+    void generalError(const QString &text) override;
+
+    // Answers for the next questions, in order (true = OK).
+    void answer(bool ok) { m_answers.push_back(ok); }
+    // The answer once the queue is empty (Cancel unless changed).
+    void setDefaultAnswer(bool ok) { m_defaultAnswer = ok; }
+    int pendingAnswers() const { return int(m_answers.size()); }
+
+    const QVector<Message> &messages() const { return m_messages; }
+    QStringList texts() const;
+    QStringList texts(Kind kind) const;
+    bool isEmpty() const { return m_messages.isEmpty(); }
+    void clear() { m_messages.clear(); }
+
+private:
+    QVector<Message> m_messages;
+    std::deque<bool> m_answers;
+    bool m_defaultAnswer = false;
+};
+
+} // namespace widgets
