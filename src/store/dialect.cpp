@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <vector>
 
 namespace store {
@@ -498,13 +499,30 @@ QString quoted(const QString &value, QChar quote)
     return quote + v + quote;
 }
 
+// Words after which an opening parenthesis starts a group, not a call.
+bool isKeyword(const QString &word)
+{
+    static const QSet<QString> keywords = {
+            QStringLiteral("select"), QStringLiteral("from"),   QStringLiteral("where"),
+            QStringLiteral("and"),    QStringLiteral("or"),     QStringLiteral("not"),
+            QStringLiteral("on"),     QStringLiteral("in"),     QStringLiteral("exists"),
+            QStringLiteral("join"),   QStringLiteral("as"),     QStringLiteral("set"),
+            QStringLiteral("values"), QStringLiteral("by"),     QStringLiteral("having"),
+            QStringLiteral("when"),   QStringLiteral("then"),   QStringLiteral("else"),
+            QStringLiteral("union"),  QStringLiteral("between"), QStringLiteral("like"),
+            QStringLiteral("is"),     QStringLiteral("into")};
+    return keywords.contains(word.toLower());
+}
+
 QString emit(const Tokens &t)
 {
     QString out;
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &tok = t[i];
         const bool glue = i == 0 || isPunct(tok, u".") || isPunct(t[i - 1], u".")
-                || isPunct(tok, u",") || isPunct(tok, u")") || isPunct(t[i - 1], u"(");
+                || isPunct(tok, u",") || isPunct(tok, u")") || isPunct(t[i - 1], u"(")
+                || (isPunct(tok, u"(") && t[i - 1].type == Token::Word
+                    && !isKeyword(t[i - 1].text));
         if (!glue)
             out += u' ';
         switch (tok.type) {

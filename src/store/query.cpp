@@ -50,6 +50,39 @@ bool equalKeys(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// A value typed into a grid cell, made the type of its column: amounts and whole
+// numbers typed as text become numbers, dates typed as text become ISO dates.
+// Anything that does not convert is passed on as typed, and the store refuses it.
+QVariant forColumn(FieldKind kind, const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString().trimmed();
+    switch (kind) {
+    case FieldKind::Money:
+    case FieldKind::Number:
+        if (const auto money = Money::parse(text))
+            return money->toDouble();
+        break;
+    case FieldKind::Integer: {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (ok)
+            return n;
+        break;
+    }
+    case FieldKind::Date: {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+        if (date.isValid())
+            return date;
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
+}
+
 // Runs engine SQL with positional values; used to write rows back.
 void runNative(Connection &connection, const QString &sql, const QVector<QVariant> &values)
 {
@@ -202,6 +235,7 @@ void Query::resetRows(QVector<Row> rows)
 {
     Q_EMIT aboutToReset();
     m_rows = std::move(rows);
+    m_saved = m_rows;
     m_deleted.clear();
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -513,29 +547,15 @@ void Query::updateBatch()
     for (Row &r : m_rows)
         applyWrittenRow(r);
     m_deleted.clear();
+    m_saved = m_rows;
 }
 
 void Query::cancelBatch()
 {
     if (!hasPendingChanges())
         return;
-    QVector<Row> restored;
-    restored.reserve(m_rows.size() + m_deleted.size());
-    for (const Row &r : std::as_const(m_rows)) {
-        if (r.state == Row::State::Inserted)
-            continue;
-        Row back = r;
-        back.values = back.original;
-        back.state = Row::State::Unchanged;
-        restored.push_back(back);
-    }
-    for (Row r : std::as_const(m_deleted)) {
-        r.values = r.original;
-        r.state = Row::State::Unchanged;
-        restored.push_back(r);
-    }
     const int current = m_current;
-    resetRows(std::move(restored));
+    resetRows(m_saved);
     if (current > 0)
         moveTo(current, false);
 }
@@ -578,7 +598,7 @@ void Query::writeInsert(const QString &table, Row &row, int)
         if (row.values[i].isNull())
             continue; // the column's default applies
         names << quoteName(f.baseColumn);
-        values << row.values[i];
+        values << forColumn(f.kind, row.values[i]);
     }
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);
     if (names.isEmpty()) {
@@ -606,7 +626,7 @@ void Query::writeUpdate(const QString &table, const Row &row)
         if (sameValue(row.values[i], row.original.value(i)))
             continue;
         sets << quoteName(f.baseColumn) + QStringLiteral("=?");
-        values << row.values[i];
+        values << forColumn(f.kind, row.values[i]);
     }
     if (sets.isEmpty())
         return;

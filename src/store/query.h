@@ -172,6 +172,7 @@ private:
     int m_physicalCount = 0;
     QVector<Row> m_rows;
     QVector<Row> m_deleted;
+    QVector<Row> m_saved; // the rows as the file holds them, for CancelBatch
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -49,8 +49,8 @@ QString memo(const QString &name)
 QString date(const QString &name, const QString &extra = {})
 {
     return QStringLiteral("%1 DATE%2 CONSTRAINT \"%1 is not a date\" CHECK (%1 IS NULL OR "
-                          "(typeof(%1) = 'text' AND (%1 = date(%1, '+0 days') OR "
-                          "%1 = datetime(%1, '+0 days'))))")
+                          "(typeof(%1) = 'text' AND IFNULL(%1 = date(%1, '+0 days') OR "
+                          "%1 = datetime(%1, '+0 days'), 0)))")
             .arg(name, extra);
 }
 

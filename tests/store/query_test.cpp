@@ -1,0 +1,217 @@
+// Query objects: reading, navigation, batch and immediate editing, calculated and
+// lookup fields.
+#include "store/query.h"
+#include "store/store_error.h"
+#include "temp_database.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using store::Money;
+using store::Query;
+using store::StoreError;
+
+namespace {
+
+class QueryTest : public ::testing::Test
+{
+protected:
+    QueryTest() : db(t.db()) { }
+
+    int count(const QString &statement)
+    {
+        Query q(db);
+        q.setSql(statement);
+        q.open();
+        return q.recordCount();
+    }
+
+    testsupport::TempDatabase t;
+    store::Connection &db;
+};
+
+TEST_F(QueryTest, ReadsFieldsByNameOrPositionInEveryForm)
+{
+    db.exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,"
+                           "s_zhanghuid,s_date,f_class) values (2, 12.5, 1, '', 1, "
+                           "'2012-03-05', 'Z')"));
+    db.exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,"
+                           "s_zhanghuid,s_date,f_class) values (2, 7, 1, null, 1, "
+                           "'2012-03-06', 'Z')"));
+    Query q(db);
+    q.setSql(QStringLiteral("select id as 编号,s_date as 时间,s_jine as 金额,s_other as 备注 from "
+                            "s_z_all where s_date between :a and :b order by s_date"));
+    q.setParameter(QStringLiteral("a"), QDate(2012, 3, 1));
+    q.setParameter(QStringLiteral("b"), QStringLiteral("2012-03-06"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("时间")).asDate(), QDate(2012, 3, 5));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("时间")).asString(), QStringLiteral("2012-03-05"));
+    EXPECT_EQ(q.field(2).asMoney(), Money::fromUnits(125000));
+    EXPECT_EQ(q.field(2).asString(), QStringLiteral("12.5"));
+    EXPECT_FALSE(q.fieldByName(QStringLiteral("备注")).isNull()); // empty, not NULL
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("金额")).asString(), QStringLiteral("7"));
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("备注")).isNull());
+    EXPECT_THROW(q.fieldByName(QStringLiteral("nothing")), StoreError);
+}
+
+TEST_F(QueryTest, FieldNamesIgnoreCase)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select Sys_name from s_user"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("SYS_NAME")).asString(), QStringLiteral("管理员"));
+}
+
+TEST_F(QueryTest, WalksRowsAndNotifiesEachMove)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select id from z_zhanghu order by id"));
+    QSignalSpy scrolled(&q, &Query::afterScroll);
+    q.open();
+    EXPECT_EQ(scrolled.count(), 1);
+    QList<qint64> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("id")).asInteger();
+    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(scrolled.count(), 3);
+    q.setCurrentRow(2); // already there: no notification
+    EXPECT_EQ(scrolled.count(), 3);
+    EXPECT_TRUE(q.locate(QStringLiteral("id"), 2));
+    EXPECT_EQ(q.currentRow(), 1);
+
+    q.setSql(QStringLiteral("select id from z_zhanghu where id < 0"));
+    q.open();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.currentRow(), -1);
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("id")).isNull());
+}
+
+// Edits through aliases reach the base columns; appended rows get their ids back.
+TEST_F(QueryTest, BatchWritesAliasedColumnsBackAndReadsNewIds)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select id as 编号,z_name as 账户名称,z_qcje as 起始金额 from z_zhanghu"));
+    q.open();
+    q.setValue(0, 1, QStringLiteral("钱包"));
+    const int added = q.append();
+    q.setFieldValue(QStringLiteral("账户名称"), QStringLiteral("工资卡"));
+    q.setFieldValue(QStringLiteral("起始金额"), QStringLiteral("1000.5"));
+    q.deleteRow(2);
+    EXPECT_TRUE(q.hasPendingChanges());
+    EXPECT_EQ(count(QStringLiteral("select * from z_zhanghu")), 3); // nothing written yet
+
+    q.updateBatch();
+    EXPECT_FALSE(q.hasPendingChanges());
+    const qint64 newId = q.value(added - 1, 0).toLongLong();
+    EXPECT_GT(newId, 3);
+    EXPECT_EQ(count(QStringLiteral("select * from z_zhanghu where z_name='钱包' and id=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("select * from z_zhanghu where id=3")), 0);
+    Query check(db);
+    check.setSql(QStringLiteral("select z_qcje from z_zhanghu where id=:id"));
+    check.setParameter(QStringLiteral("id"), newId);
+    check.open();
+    EXPECT_EQ(check.field(0).asMoney(), Money::fromUnits(10005000));
+}
+
+// A refused batch leaves the file as it was and keeps every pending change.
+TEST_F(QueryTest, FailingBatchRollsBackAndKeepsChanges)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select id,f_id,f_class,f_name as 项目名称 from s_fenlei where f_id=:fid"));
+    q.setParameter(QStringLiteral("fid"), 1);
+    q.open();
+    const int before = q.recordCount();
+    q.setValue(0, 3, QStringLiteral("改过的名字"));
+    q.append();
+    q.setFieldValue(QStringLiteral("项目名称"), QStringLiteral("烟酒茶")); // taken
+    q.setFieldValue(QStringLiteral("f_id"), 1);
+
+    EXPECT_THROW(q.updateBatch(), StoreError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(q.hasPendingChanges());
+    EXPECT_EQ(q.recordCount(), before + 1);
+    EXPECT_EQ(count(QStringLiteral("select * from s_fenlei where f_name='改过的名字'")), 0);
+
+    // Mend the duplicate and send again.
+    q.setFieldValue(QStringLiteral("项目名称"), QStringLiteral("茶叶"));
+    q.updateBatch();
+    EXPECT_EQ(count(QStringLiteral("select * from s_fenlei where f_name='改过的名字'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select * from s_fenlei where f_name='茶叶' and f_id=1")), 1);
+}
+
+TEST_F(QueryTest, BatchInsideTheCallersTransactionUsesASavepoint)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select id,sys_name from s_user"));
+    q.open();
+    q.append();
+    q.setFieldValue(QStringLiteral("sys_name"), QStringLiteral("小明"));
+    db.beginTransaction();
+    q.updateBatch();
+    EXPECT_TRUE(db.inTransaction());
+    db.commit();
+    EXPECT_EQ(count(QStringLiteral("select * from s_user where sys_name='小明'")), 1);
+}
+
+TEST_F(QueryTest, CancelBatchRestoresEveryRow)
+{
+    Query q(db);
+    q.setSql(QStringLiteral("select id,z_name from z_zhanghu order by id"));
+    q.open();
+    q.setValue(0, 1, QStringLiteral("改名"));
+    q.deleteRow(1);
+    q.append();
+    q.cancelBatch();
+    EXPECT_FALSE(q.hasPendingChanges());
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.value(0, 1).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(q.value(1, 1).toString(), QStringLiteral("银行卡"));
+}
+
+TEST_F(QueryTest, ImmediateModeWritesEachChangeAtOnce)
+{
+    Query q(db);
+    q.setUpdateMode(Query::UpdateMode::Immediate);
+    q.setSql(QStringLiteral("select id,n_date as 日期,n_info from notebook"));
+    q.open();
+    q.append();
+    q.setFieldValue(QStringLiteral("日期"), QDate(2026, 12, 13));
+    q.setFieldValue(QStringLiteral("n_info"), QStringLiteral("今天记账"));
+    q.post();
+    EXPECT_EQ(count(QStringLiteral("select * from notebook where n_date=#2026-12-13#")), 1);
+    q.setFieldValue(QStringLiteral("n_info"), QStringLiteral("改过"));
+    EXPECT_EQ(count(QStringLiteral("select * from notebook where n_info='改过'")), 1);
+    q.deleteCurrent();
+    EXPECT_EQ(count(QStringLiteral("select * from notebook")), 0);
+}
+
+TEST_F(QueryTest, CalculatedAndLookupFields)
+{
+    Query accounts(db);
+    accounts.setSql(QStringLiteral("select id,z_name as 账户 from z_zhanghu"));
+    accounts.open();
+
+    db.exec(QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values "
+                           "(1,2,'2026-12-01',50)"));
+    Query q(db);
+    q.addLookupField(QStringLiteral("转出账户"), QStringLiteral("zh1"), &accounts,
+                     QStringLiteral("id"), QStringLiteral("账户"));
+    q.addCalculatedField(QStringLiteral("双倍"), [](const Query &query, int row) {
+        return QVariant(query.value(row, query.fieldIndex(QStringLiteral("zXmoney"))).toDouble() * 2);
+    });
+    q.setSql(QStringLiteral("select id,zh1,zh2,zXmoney from s_zhanghistory"));
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 6);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("转出账户")).asString(), QStringLiteral("现金"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("双倍")).asFloat(), 100.0);
+
+    // Choosing a name in the lookup column sets the key.
+    q.setFieldValue(QStringLiteral("转出账户"), QStringLiteral("支付宝"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("zh1")).asInteger(), 3);
+    q.updateBatch();
+    EXPECT_EQ(count(QStringLiteral("select * from s_zhanghistory where zh1=3")), 1);
+}
+
+} // namespace
