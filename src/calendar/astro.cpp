@@ -123,7 +123,23 @@ double poly(double x, std::initializer_list<double> c)
     return r;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void zeroUpper()
+{
+    __builtin_ia32_vzeroupper();
+}
+#endif
+
 } // namespace
+
+void clearVectorUpperState()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpper();
+#endif
+}
 
 double deltaTSeconds(double y)
 {

@@ -20,6 +20,11 @@ double newMoonJde(int k);
 // Lunation number of the last new moon at or before `jde`.
 int lunationAtOrBefore(double jde);
 
+// Clears the upper halves of the AVX registers where the processor has them. Code run
+// earlier in the process (parts of Qt's start-up) may leave them dirty, and then every
+// SSE instruction of the series pays a transition penalty, about ten times the work.
+void clearVectorUpperState();
+
 // Universal time from dynamical time.
 double jdeToJd(double jde);
 

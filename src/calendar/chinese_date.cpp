@@ -1,5 +1,6 @@
 #include "chinese_date.h"
 
+#include "astro.h"
 #include "lunar_tables.h"
 
 #include <QDate>
@@ -44,6 +45,7 @@ bool lunarDate(int year, int month, int day, LunarDate *out)
 {
     if (!inRange(year, month, day))
         return false;
+    astro::clearVectorUpperState();
     const int jd = julianDayOf(year, month, day);
     const SolarYearMonths *run = &monthsEndingIn(year);
     if (jd >= run->start[run->count])

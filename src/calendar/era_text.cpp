@@ -13,7 +13,7 @@ namespace {
 int startYear(int row)
 {
     static const std::array<int, kEraRowCount> starts = [] {
-        std::array<int, kEraRowCount> a{};
+        std::array<int, kEraRowCount> a {};
         for (int i = 0; i < kEraRowCount; ++i) {
             const QStringView v(kEraRows[i]);
             a[i] = v.left(v.indexOf(u',')).trimmed().toInt();

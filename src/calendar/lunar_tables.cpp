@@ -43,6 +43,7 @@ int localDay(double localJd)
 
 YearTerms computeTerms(int year)
 {
+    astro::clearVectorUpperState();
     YearTerms t;
     const double jan6 = julianDayOf(year, 1, 6);
     for (int k = 0; k < 24; ++k) {
@@ -77,6 +78,7 @@ int lunationOfDay(int day)
 
 SolarYearMonths computeMonths(int year)
 {
+    astro::clearVectorUpperState();
     const YearTerms &prev = termsOf(previousYear(year));
     const YearTerms &cur = termsOf(year);
     const int k0 = lunationOfDay(prev.day[23]);

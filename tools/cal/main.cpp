@@ -3,12 +3,13 @@
 #include "bench.h"
 #include "chncal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +32,15 @@ QDate parseDate(const QString &text)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--bench") == 0) {
+        // The month view is measured too, so widgets are needed; no screen is.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runBenchmarks();
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 && args.first() == u"--bench"_s)
-        return runBenchmarks();
     if (args.isEmpty() || args.size() > 2)
         return usage();
     const QDate from = parseDate(args.at(0));
