@@ -1,0 +1,382 @@
+#include "data_grid.h"
+
+#include "grid_delegate.h"
+#include "grid_footer.h"
+#include "grid_headers.h"
+#include "guard.h"
+#include "query_model.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace widgets {
+
+DataGrid::DataGrid(MessageService &messages, QWidget *parent)
+    : QTableView(parent)
+    , m_messages(messages)
+    , m_header(new GridHeader(Qt::Horizontal, this))
+    , m_indicator(new GridHeader(Qt::Vertical, this))
+    , m_footer(new GridFooter(this))
+{
+    setHorizontalHeader(m_header);
+    setVerticalHeader(m_indicator);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+    m_header->setDefaultSectionSize(80);
+    m_header->setMinimumSectionSize(12);
+    m_header->setStretchLastSection(false);
+    m_header->setDefaultAlignment(Qt::AlignCenter);
+    setRowHeight(22);
+    m_footer->hide();
+
+    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+}
+
+void DataGrid::setQuery(store::Query *query)
+{
+    QueryModel *old = m_model;
+    m_model = query ? new QueryModel(*query, m_messages, this) : nullptr;
+    setModel(m_model);
+    delete old;
+    if (!m_model)
+        return;
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    connect(m_model, &QueryModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(query, &store::Query::afterScroll, this, &DataGrid::followQuery);
+    connect(query, &QObject::destroyed, this, [this] {
+        QueryModel *gone = m_model;
+        m_model = nullptr;
+        setModel(nullptr);
+        delete gone;
+    });
+    applyColumns();
+    followQuery();
+}
+
+store::Query *DataGrid::query() const
+{
+    return m_model ? &m_model->query() : nullptr;
+}
+
+// ---- columns ------------------------------------------------------------------
+
+ColumnSettings &DataGrid::column(const QString &field)
+{
+    Q_ASSERT(m_model);
+    return m_model->settings(field);
+}
+
+void DataGrid::applyColumns()
+{
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const ColumnSettings &s = m_model->settings(c);
+        setColumnHidden(c, s.hidden);
+        m_header->resizeSection(c, s.width >= 0 ? s.width : m_header->defaultSectionSize());
+    }
+    if (m_fitToWidth)
+        fitColumns();
+    m_header->viewport()->update();
+    viewport()->update();
+    m_footer->update();
+}
+
+void DataGrid::setColumnTitle(const QString &field, const QString &title)
+{
+    column(field).title = title;
+    m_header->viewport()->update();
+}
+
+void DataGrid::setColumnWidth(const QString &field, int width)
+{
+    column(field).width = width;
+    applyColumns();
+}
+
+void DataGrid::setColumnHidden(const QString &field, bool hidden)
+{
+    column(field).hidden = hidden;
+    applyColumns();
+}
+
+void DataGrid::setColumnReadOnly(const QString &field, bool readOnly)
+{
+    column(field).readOnly = readOnly;
+}
+
+void DataGrid::setDisplayFormat(const QString &field, DisplayFormat format)
+{
+    column(field).format = format;
+    viewport()->update();
+}
+
+void DataGrid::setRowNumbers(const QString &field)
+{
+    column(field).rowNumbers = true;
+    viewport()->update();
+}
+
+void DataGrid::setDateEditor(const QString &field)
+{
+    column(field).dateEditor = true;
+}
+
+void DataGrid::setFixedCells(const QString &field, const QColor &color)
+{
+    column(field).background = color;
+    viewport()->update();
+}
+
+void DataGrid::setFooterText(const QString &field, const QString &text)
+{
+    ColumnSettings &s = column(field);
+    s.footer = FooterKind::Text;
+    s.footerText = text;
+    m_footer->update();
+}
+
+void DataGrid::setFooterSum(const QString &field, DisplayFormat format)
+{
+    ColumnSettings &s = column(field);
+    s.footer = FooterKind::Sum;
+    s.footerFormat = format;
+    m_model->refreshFooter();
+    m_footer->update();
+}
+
+void DataGrid::addLookupColumn(const QString &name, const QString &keyField,
+                               const store::Query *source, const QString &sourceKey,
+                               const QString &sourceResult)
+{
+    m_model->addLookupField(name, keyField, source, sourceKey, sourceResult);
+    followQuery();
+}
+
+QString DataGrid::cellText(int row, const QString &field) const
+{
+    if (!m_model)
+        return {};
+    return m_model->displayText(row, m_model->columnOf(field));
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    if (!m_model)
+        return {};
+    return m_model->footerText(m_model->columnOf(field));
+}
+
+// ---- grid settings -------------------------------------------------------------
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    if (m_model)
+        m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::setRowHeight(int pixels)
+{
+    m_indicator->setMinimumSectionSize(qMin(pixels, 12));
+    m_indicator->setDefaultSectionSize(pixels);
+}
+
+int DataGrid::rowHeight() const
+{
+    return m_indicator->defaultSectionSize();
+}
+
+void DataGrid::setRowIndicator(bool shown)
+{
+    m_indicator->setVisible(shown);
+    updateGeometries();
+}
+
+void DataGrid::setFitToWidth(bool fit)
+{
+    m_fitToWidth = fit;
+    setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    applyColumns();
+}
+
+void DataGrid::setFooterVisible(bool shown)
+{
+    m_footerShown = shown;
+    m_footer->setVisible(shown);
+    updateGeometries();
+}
+
+void DataGrid::setFooterColor(const QColor &color)
+{
+    m_footer->setColor(color);
+}
+
+void DataGrid::setFixedColor(const QColor &color)
+{
+    m_header->setFixedColor(color);
+    m_indicator->setFixedColor(color);
+    m_footer->update();
+}
+
+// ---- editing -------------------------------------------------------------------
+
+bool DataGrid::appendRow()
+{
+    if (!m_model)
+        return false;
+    return runGuarded(m_messages, [this] {
+        const int row = m_model->query().append();
+        scrollTo(m_model->index(row, 0));
+    });
+}
+
+bool DataGrid::deleteCurrentRow()
+{
+    if (!m_model || m_model->query().currentRow() < 0)
+        return false;
+    return runGuarded(m_messages, [this] { m_model->query().deleteCurrent(); });
+}
+
+// ---- current row ------------------------------------------------------------------
+
+void DataGrid::followQuery()
+{
+    if (!m_model || m_following)
+        return;
+    const int row = m_model->query().currentRow();
+    m_indicator->setCurrentRow(row);
+    if (row == currentIndex().row())
+        return;
+    m_following = true;
+    int column = currentIndex().column();
+    if (column < 0 || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+    }
+    const QModelIndex target = row >= 0 ? m_model->index(row, column) : QModelIndex();
+    setCurrentIndex(target);
+    if (target.isValid())
+        scrollTo(target);
+    m_following = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (previous.row() != current.row()) {
+        updateRow(previous.row());
+        updateRow(current.row());
+    }
+    m_indicator->setCurrentRow(current.row());
+    if (!m_model || m_following || !current.isValid())
+        return;
+    store::Query &q = m_model->query();
+    if (q.currentRow() != current.row()) {
+        m_following = true;
+        runGuarded(m_messages, [&] { q.setCurrentRow(current.row()); });
+        m_following = false;
+        // The query may have refused or moved elsewhere (a failed post).
+        followQuery();
+    }
+}
+
+void DataGrid::updateRow(int row)
+{
+    if (row < 0 || !m_model)
+        return;
+    const QRect r = visualRect(m_model->index(row, 0));
+    viewport()->update(QRect(0, r.top(), viewport()->width(), r.height()));
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    Q_EMIT mousePressed(indexAt(event->position().toPoint()), event->button());
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    updateRow(currentIndex().row());
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    updateRow(currentIndex().row());
+}
+
+// ---- layout: the footer sits between the rows and the horizontal scroll bar ----------
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void DataGrid::placeFooter()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    const QMargins m = viewportMargins();
+    const int height = m_footerShown ? rowHeight() : 0;
+    if (m.bottom() != height) {
+        setViewportMargins(m.left(), m.top(), m.right(), height);
+        QTableView::updateGeometries();
+    }
+    if (m_footerShown) {
+        const QRect vg = viewport()->geometry();
+        const int left = m_indicator->isVisible() ? m_indicator->width() : 0;
+        m_footer->setGeometry(vg.left() - left, vg.bottom() + 1, vg.width() + left, height);
+        m_footer->update();
+    }
+    m_placing = false;
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_fitToWidth)
+        fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    int total = 0;
+    QVector<int> visible;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int w = m_model->settings(c).width;
+        total += w >= 0 ? w : m_header->defaultSectionSize();
+        visible << c;
+    }
+    const int available = viewport()->width();
+    if (visible.isEmpty() || total <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int i = 0; i < visible.size(); ++i) {
+        const int c = visible[i];
+        const int w = m_model->settings(c).width >= 0 ? m_model->settings(c).width
+                                                      : m_header->defaultSectionSize();
+        const int size = i + 1 == visible.size() ? available - used : w * available / total;
+        m_header->resizeSection(c, qMax(size, m_header->minimumSectionSize()));
+        used += size;
+    }
+}
+
+} // namespace widgets

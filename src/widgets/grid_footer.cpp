@@ -1,0 +1,67 @@
+#include "grid_footer.h"
+
+#include "data_grid.h"
+#include "grid_headers.h"
+#include "query_model.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace widgets {
+
+GridFooter::GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid), m_color(colors::FooterYellow)
+{
+    setObjectName(QStringLiteral("footer"));
+}
+
+void GridFooter::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const QHeaderView *indicator = m_grid->verticalHeader();
+    const int left = indicator->isVisible() ? indicator->width() : 0;
+    const QColor line = GridHeader::lineColor();
+
+    painter.fillRect(rect(), m_color);
+    if (left > 0) {
+        const QRect corner(0, 0, left, height());
+        if (const auto *fixed = qobject_cast<const GridHeader *>(indicator))
+            painter.fillRect(corner, fixed->fixedColor());
+        painter.setPen(line);
+        painter.drawLine(corner.topRight(), corner.bottomRight());
+    }
+    painter.setPen(line);
+    painter.drawLine(0, 0, width(), 0);
+
+    const QueryModel *model = m_grid->queryModel();
+    if (!model)
+        return;
+    painter.setClipRect(QRect(left, 0, width() - left, height()));
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const int x = left + header->sectionViewportPosition(column);
+        const int w = header->sectionSize(column);
+        if (x + w < left || x > width())
+            continue;
+        const QRect cell(x, 1, w, height() - 1);
+        painter.setPen(line);
+        painter.drawLine(cell.right(), 0, cell.right(), height());
+        const QString text = model->footerText(column);
+        if (text.isEmpty())
+            continue;
+        const bool sum = model->settings(column).footer == FooterKind::Sum;
+        painter.setPen(Qt::black);
+        painter.drawText(cell.adjusted(4, 0, -4, 0),
+                         (sum ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+    }
+}
+
+} // namespace widgets

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "grid_columns.h"
+#include "store/query.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <optional>
+
+namespace widgets {
+
+class MessageService;
+
+// A table model over a store query: one column per field in query order, one row
+// per row of the result. Edits go through the query, so they follow its batch or
+// immediate mode. Footer sums are exact (store::Money) and ignore empty cells.
+class QueryModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        ValueRole = Qt::UserRole + 1, // the field value as the query holds it
+        FieldKindRole,                // int(store::FieldKind)
+    };
+
+    QueryModel(store::Query &query, MessageService &messages, QObject *parent = nullptr);
+
+    store::Query &query() const { return *m_query; }
+
+    // Settings by field name (case-insensitive), created on first use.
+    ColumnSettings &settings(const QString &field);
+    const ColumnSettings &settings(int column) const;
+    int columnOf(const QString &field) const { return m_query->fieldIndex(field); }
+
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // A lookup field added to the query: shows sourceResult of the row of `source`
+    // whose sourceKey equals keyField; editing picks a name and sets keyField.
+    void addLookupField(const QString &name, const QString &keyField, const store::Query *source,
+                        const QString &sourceKey, const QString &sourceResult);
+
+    QString displayText(int row, int column) const;
+    QString footerText(int column) const;
+    std::optional<store::Money> footerSum(int column) const; // empty without a sum footer
+    // Recomputes every footer sum now (they are otherwise computed when first asked).
+    void refreshFooter() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void footerChanged();
+
+private:
+    QString format(const QVariant &value, DisplayFormat format, store::FieldKind kind) const;
+    std::optional<QVariant> toFieldValue(int column, const QVariant &input) const;
+    void invalidateFooter();
+
+    store::Query *m_query;
+    MessageService *m_messages;
+    QHash<QString, ColumnSettings> m_settings; // by lower-case field name
+    bool m_readOnly = false;
+    mutable bool m_footerValid = false;
+    mutable QVector<std::optional<store::Money>> m_sums;
+};
+
+} // namespace widgets
