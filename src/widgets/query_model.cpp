@@ -58,6 +58,12 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
     });
 }
 
+bool QueryModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_query->recordCount()
+        && index.column() < m_query->fieldCount();
+}
+
 ColumnSettings &QueryModel::settings(const QString &field)
 {
     return m_settings[field.toLower()];
@@ -145,7 +151,7 @@ QString QueryModel::displayText(int row, int column) const
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isCell(index))
         return {};
     const int row = index.row(), column = index.column();
     switch (role) {
@@ -197,7 +203,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const ColumnSettings &s = settings(index.column());
@@ -261,8 +267,7 @@ std::optional<QVariant> QueryModel::toFieldValue(int column, const QVariant &inp
 
 bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
-        || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !isCell(index) || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const auto converted = toFieldValue(index.column(), value);
     if (!converted) {

@@ -61,6 +61,7 @@ private:
     QString format(const QVariant &value, DisplayFormat format, store::FieldKind kind) const;
     std::optional<QVariant> toFieldValue(int column, const QVariant &input) const;
     void invalidateFooter();
+    bool isCell(const QModelIndex &index) const;
 
     store::Query *m_query;
     MessageService *m_messages;
