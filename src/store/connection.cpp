@@ -294,8 +294,7 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
     if (info.size() % CipherPageSize == 0)
         throw StoreError(StoreError::Kind::WrongPassword,
                          QStringLiteral("数据库 %1 的密码不正确").arg(path));
-    throw StoreError(StoreError::Kind::NotADatabase,
-                     QStringLiteral("%1 不是数据库文件").arg(path));
+    throw StoreError(StoreError::Kind::NotADatabase, QStringLiteral("%1 不是数据库文件").arg(path));
 }
 
 std::unique_ptr<Connection> Connection::create(const QString &path, const QString &password)

@@ -43,7 +43,7 @@ bool isAsciiSpace(QChar c)
 QString normaliseDateLiteral(const QString &body)
 {
     static const QRegularExpression form(QStringLiteral(
-            R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+        R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = form.match(body);
     if (!m.hasMatch())
         refuse(QStringLiteral("日期 #%1# 的格式不对").arg(body));
@@ -57,9 +57,9 @@ QString normaliseDateLiteral(const QString &body)
             refuse(QStringLiteral("日期 #%1# 的时间不对").arg(body));
         if (h || mi || s)
             out += QStringLiteral(" %1:%2:%3")
-                           .arg(h, 2, 10, QChar(u'0'))
-                           .arg(mi, 2, 10, QChar(u'0'))
-                           .arg(s, 2, 10, QChar(u'0'));
+                       .arg(h, 2, 10, QChar(u'0'))
+                       .arg(mi, 2, 10, QChar(u'0'))
+                       .arg(s, 2, 10, QChar(u'0'));
     }
     return out;
 }
@@ -134,9 +134,9 @@ Tokens tokenize(const QString &s)
                 ++i;
             out.push_back({Token::Word, s.mid(start, i - start)});
         } else {
-            static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("<="),
-                                                QStringLiteral(">="), QStringLiteral("!="),
-                                                QStringLiteral("||"), QStringLiteral("==")};
+            static const QStringList twoChar
+                = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                   QStringLiteral("!="), QStringLiteral("||"), QStringLiteral("==")};
             const QString two = s.mid(i, 2);
             if (twoChar.contains(two)) {
                 out.push_back({Token::Punct, two});
@@ -212,7 +212,7 @@ void append(Tokens &out, const Tokens &more)
 
 Tokens parenthesised(const Tokens &inner)
 {
-    Tokens out{punct(QStringLiteral("("))};
+    Tokens out {punct(QStringLiteral("("))};
     append(out, inner);
     out.push_back(punct(QStringLiteral(")")));
     return out;
@@ -221,27 +221,31 @@ Tokens parenthesised(const Tokens &inner)
 // substr(x, from, length)
 Tokens substrOf(const Tokens &x, int from, int length)
 {
-    Tokens out{word(QStringLiteral("substr")), punct(QStringLiteral("("))};
+    Tokens out {word(QStringLiteral("substr")), punct(QStringLiteral("("))};
     append(out, x);
-    append(out, {punct(QStringLiteral(",")), number(from), punct(QStringLiteral(",")),
-                 number(length), punct(QStringLiteral(")"))});
+    append(out,
+           {punct(QStringLiteral(",")), number(from), punct(QStringLiteral(",")), number(length),
+            punct(QStringLiteral(")"))});
     return out;
 }
 
 Tokens castInteger(const Tokens &x)
 {
-    Tokens out{word(QStringLiteral("CAST")), punct(QStringLiteral("("))};
+    Tokens out {word(QStringLiteral("CAST")), punct(QStringLiteral("("))};
     append(out, x);
-    append(out, {word(QStringLiteral("AS")), word(QStringLiteral("INTEGER")),
-                 punct(QStringLiteral(")"))});
+    append(
+        out,
+        {word(QStringLiteral("AS")), word(QStringLiteral("INTEGER")), punct(QStringLiteral(")"))});
     return out;
 }
 
 // printf('%04d-01-01', v + offset)
 Tokens yearStart(const Tokens &v, int offset)
 {
-    Tokens out{word(QStringLiteral("printf")), punct(QStringLiteral("(")),
-               {Token::String, QStringLiteral("%04d-01-01")}, punct(QStringLiteral(","))};
+    Tokens out {word(QStringLiteral("printf")),
+                punct(QStringLiteral("(")),
+                {Token::String, QStringLiteral("%04d-01-01")},
+                punct(QStringLiteral(","))};
     append(out, parenthesised(v));
     if (offset)
         append(out, {punct(QStringLiteral("+")), number(offset)});
@@ -259,7 +263,7 @@ Tokens rewriteFunctions(const Tokens &in)
     for (qsizetype i = 0; i < n; ++i) {
         const Token &t = in[i];
         const bool call = t.type == Token::Word && i + 1 < n && isPunct(in[i + 1], u"(")
-                && !(i > 0 && isPunct(in[i - 1], u"."));
+            && !(i > 0 && isPunct(in[i - 1], u"."));
         if (!call || !(isWord(t, u"format") || isWord(t, u"year") || isWord(t, u"month"))) {
             out.push_back(t);
             continue;
@@ -283,10 +287,14 @@ Tokens rewriteFunctions(const Tokens &in)
                 out.push_back(punct(QStringLiteral(")")));
             } else {
                 const QString f = args[1][0].text.toLower();
-                struct Part { const char16_t *form; int from, length; };
-                static const Part parts[] = {{u"yyyy-mm-dd", 1, 10}, {u"yyyy-mm", 1, 7},
-                                             {u"yyyy", 1, 4},        {u"mm-dd", 6, 5},
-                                             {u"mm", 6, 2},          {u"dd", 9, 2}};
+                struct Part
+                {
+                    const char16_t *form;
+                    int from, length;
+                };
+                static const Part parts[]
+                    = {{u"yyyy-mm-dd", 1, 10}, {u"yyyy-mm", 1, 7}, {u"yyyy", 1, 4},
+                       {u"mm-dd", 6, 5},       {u"mm", 6, 2},      {u"dd", 9, 2}};
                 bool done = false;
                 for (const Part &p : parts) {
                     if (f == QStringView(p.form)) {
@@ -311,14 +319,15 @@ Tokens rewriteFunctions(const Tokens &in)
             refuse(t.text + QStringLiteral("() 需要一个参数"));
         const Tokens x = parenthesised(args[0]);
         // year(d) = v  becomes  (d >= 'v-01-01' AND d < 'v+1-01-01'), which an index serves.
-        const bool standsAlone = i == 0 || in[i - 1].type == Token::Word || isPunct(in[i - 1], u"(");
+        const bool standsAlone
+            = i == 0 || in[i - 1].type == Token::Word || isPunct(in[i - 1], u"(");
         if (isWord(t, u"year") && standsAlone && close + 2 < n && isPunct(in[close + 1], u"=")
             && (in[close + 2].type == Token::Number || in[close + 2].type == Token::Param
                 || in[close + 2].type == Token::String)
             && !(close + 3 < n && in[close + 3].type == Token::Punct
                  && !isPunct(in[close + 3], u")") && !isPunct(in[close + 3], u","))) {
-            const Tokens v{in[close + 2]};
-            Tokens range{punct(QStringLiteral("("))};
+            const Tokens v {in[close + 2]};
+            Tokens range {punct(QStringLiteral("("))};
             append(range, x);
             range.push_back(punct(QStringLiteral(">=")));
             append(range, yearStart(v, 0));
@@ -344,9 +353,9 @@ void rewriteTop(Tokens &t)
         if (!isWord(t[i], u"top") || i + 1 >= qsizetype(t.size()) || t[i + 1].type != Token::Number)
             continue;
         const bool afterSelect = i > 0
-                && (isWord(t[i - 1], u"select")
-                    || ((isWord(t[i - 1], u"distinct") || isWord(t[i - 1], u"distinctrow"))
-                        && i > 1 && isWord(t[i - 2], u"select")));
+            && (isWord(t[i - 1], u"select")
+                || ((isWord(t[i - 1], u"distinct") || isWord(t[i - 1], u"distinctrow")) && i > 1
+                    && isWord(t[i - 2], u"select")));
         if (!afterSelect)
             continue;
         const Token count = t[i + 1];
@@ -386,8 +395,8 @@ void rewriteConcatenation(Tokens &t)
         } else if (isPunct(t[i], u"+") && i > 0) {
             const Token &prev = t[i - 1];
             const bool prevText = prev.type == Token::String
-                    || ((prev.type == Token::Word || prev.type == Token::QuotedWord)
-                        && isTextColumn(prev.text));
+                || ((prev.type == Token::Word || prev.type == Token::QuotedWord)
+                    && isTextColumn(prev.text));
             if (prevText || namesTextColumn(t, i + 1))
                 t[i].text = QStringLiteral("||");
         }
@@ -464,7 +473,7 @@ void rewriteUpdate(Tokens &t)
         append(condition, parenthesised(slice(t, where + 1, n)));
     }
 
-    Tokens out{word(QStringLiteral("UPDATE"))};
+    Tokens out {word(QStringLiteral("UPDATE"))};
     append(out, target);
     out.push_back(word(QStringLiteral("SET")));
     for (size_t a = 0; a < assignments.size(); ++a) {
@@ -473,8 +482,9 @@ void rewriteUpdate(Tokens &t)
             refuse(QStringLiteral("UPDATE 的 SET 子句不对"));
         if (a)
             out.push_back(punct(QStringLiteral(",")));
-        append(out, {as[0], punct(QStringLiteral("=")), punct(QStringLiteral("(")),
-                     word(QStringLiteral("SELECT"))});
+        append(out,
+               {as[0], punct(QStringLiteral("=")), punct(QStringLiteral("(")),
+                word(QStringLiteral("SELECT"))});
         append(out, slice(as, 2, qsizetype(as.size())));
         out.push_back(word(QStringLiteral("FROM")));
         append(out, joined);
@@ -482,9 +492,10 @@ void rewriteUpdate(Tokens &t)
         append(out, condition);
         out.push_back(punct(QStringLiteral(")")));
     }
-    append(out, {word(QStringLiteral("WHERE")), word(QStringLiteral("EXISTS")),
-                 punct(QStringLiteral("(")), word(QStringLiteral("SELECT")), number(1),
-                 word(QStringLiteral("FROM"))});
+    append(out,
+           {word(QStringLiteral("WHERE")), word(QStringLiteral("EXISTS")),
+            punct(QStringLiteral("(")), word(QStringLiteral("SELECT")), number(1),
+            word(QStringLiteral("FROM"))});
     append(out, joined);
     out.push_back(word(QStringLiteral("WHERE")));
     append(out, condition);
@@ -502,15 +513,15 @@ QString quoted(const QString &value, QChar quote)
 // Words after which an opening parenthesis starts a group, not a call.
 bool isKeyword(const QString &word)
 {
-    static const QSet<QString> keywords = {
-            QStringLiteral("select"), QStringLiteral("from"),   QStringLiteral("where"),
-            QStringLiteral("and"),    QStringLiteral("or"),     QStringLiteral("not"),
-            QStringLiteral("on"),     QStringLiteral("in"),     QStringLiteral("exists"),
-            QStringLiteral("join"),   QStringLiteral("as"),     QStringLiteral("set"),
-            QStringLiteral("values"), QStringLiteral("by"),     QStringLiteral("having"),
-            QStringLiteral("when"),   QStringLiteral("then"),   QStringLiteral("else"),
-            QStringLiteral("union"),  QStringLiteral("between"), QStringLiteral("like"),
-            QStringLiteral("is"),     QStringLiteral("into")};
+    static const QSet<QString> keywords
+        = {QStringLiteral("select"), QStringLiteral("from"),    QStringLiteral("where"),
+           QStringLiteral("and"),    QStringLiteral("or"),      QStringLiteral("not"),
+           QStringLiteral("on"),     QStringLiteral("in"),      QStringLiteral("exists"),
+           QStringLiteral("join"),   QStringLiteral("as"),      QStringLiteral("set"),
+           QStringLiteral("values"), QStringLiteral("by"),      QStringLiteral("having"),
+           QStringLiteral("when"),   QStringLiteral("then"),    QStringLiteral("else"),
+           QStringLiteral("union"),  QStringLiteral("between"), QStringLiteral("like"),
+           QStringLiteral("is"),     QStringLiteral("into")};
     return keywords.contains(word.toLower());
 }
 
@@ -520,9 +531,8 @@ QString emit(const Tokens &t)
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &tok = t[i];
         const bool glue = i == 0 || isPunct(tok, u".") || isPunct(t[i - 1], u".")
-                || isPunct(tok, u",") || isPunct(tok, u")") || isPunct(t[i - 1], u"(")
-                || (isPunct(tok, u"(") && t[i - 1].type == Token::Word
-                    && !isKeyword(t[i - 1].text));
+            || isPunct(tok, u",") || isPunct(tok, u")") || isPunct(t[i - 1], u"(")
+            || (isPunct(tok, u"(") && t[i - 1].type == Token::Word && !isKeyword(t[i - 1].text));
         if (!glue)
             out += u' ';
         switch (tok.type) {

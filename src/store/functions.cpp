@@ -66,15 +66,15 @@ void jetFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString value = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const QString value
+        = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
     if (argc < 2) {
         const QByteArray out = value.toUtf8();
         sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
         return;
     }
-    const QString pattern = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+    const QString pattern
+        = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
     const QDate date = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
     QString out;
     if (date.isValid()) {
@@ -95,8 +95,8 @@ void jetFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void registerFunctions(sqlite3 *db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, exactSumStep,
-                               exactSumFinal, nullptr);
+    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, exactSumStep, exactSumFinal,
+                               nullptr);
     sqlite3_create_function_v2(db, "jet_format", 1, flags, nullptr, jetFormat, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "jet_format", 2, flags, nullptr, jetFormat, nullptr, nullptr,

@@ -36,7 +36,7 @@ bool verify(const QString &stored, const QString &clear)
         return false;
     const QByteArray bytes = clear.toUtf8();
     return crypto_pwhash_str_verify(hashed.constData(), bytes.constData(), quint64(bytes.size()))
-            == 0;
+        == 0;
 }
 
 QString randomToken()
@@ -45,6 +45,40 @@ QString randomToken()
     unsigned char raw[24];
     randombytes_buf(raw, sizeof raw);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw), sizeof raw).toHex());
+}
+
+namespace {
+
+QString tokenMac(const QByteArray &nonce, qint64 memberId, const QString &storedHash)
+{
+    const QByteArray message = QByteArray::number(memberId) + '\n' + storedHash.toUtf8();
+    unsigned char mac[32];
+    crypto_generichash(
+        mac, sizeof mac, reinterpret_cast<const unsigned char *>(message.constData()),
+        quint64(message.size()), reinterpret_cast<const unsigned char *>(nonce.constData()),
+        size_t(nonce.size()));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac), sizeof mac).toHex());
+}
+
+} // namespace
+
+QString rememberToken(qint64 memberId, const QString &storedHash)
+{
+    const QString nonce = randomToken();
+    return nonce + u':' + tokenMac(nonce.toLatin1(), memberId, storedHash);
+}
+
+bool acceptsRememberToken(const QString &token, qint64 memberId, const QString &storedHash)
+{
+    ensureSodium();
+    const qsizetype colon = token.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QByteArray expected
+        = tokenMac(token.left(colon).toLatin1(), memberId, storedHash).toLatin1();
+    const QByteArray given = token.mid(colon + 1).toLatin1();
+    return given.size() == expected.size()
+        && sodium_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;
 }
 
 } // namespace store::password

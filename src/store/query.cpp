@@ -172,9 +172,8 @@ QDate Field::asDate() const
 
 // ---- Query: statement ------------------------------------------------------------
 
-Query::Query(Connection &connection, QObject *parent) : QObject(parent), m_connection(connection)
-{
-}
+Query::Query(Connection &connection, QObject *parent)
+    : QObject(parent), m_connection(connection) { }
 
 Query::~Query() = default;
 
@@ -196,8 +195,8 @@ void Query::open()
     QVector<FieldInfo> fields;
     fields.reserve(columns + m_extras.size());
     for (int i = 0; i < columns; ++i) {
-        fields.push_back({st.columnName(i), st.baseTable(i), st.baseColumn(i),
-                          kindOf(st.declaredType(i))});
+        fields.push_back(
+            {st.columnName(i), st.baseTable(i), st.baseColumn(i), kindOf(st.declaredType(i))});
     }
     QVector<Row> rows;
     while (st.step()) {
@@ -377,7 +376,7 @@ void Query::addLookupField(const QString &name, const QString &keyOf, const Quer
 {
     // baseColumn of a lookup field names its key field in this query.
     m_fields.insert(m_physicalCount + m_extras.size(), {name, {}, keyOf, FieldKind::Lookup});
-    m_extras.push_back({{}, Lookup{source, sourceKey, sourceResult}});
+    m_extras.push_back({{}, Lookup {source, sourceKey, sourceResult}});
 }
 
 // ---- Query: editing ---------------------------------------------------------------
@@ -389,9 +388,9 @@ void Query::setValue(int row, int column, const QVariant &newValue)
     if (column >= m_physicalCount) {
         const Extra &extra = m_extras[column - m_physicalCount];
         if (!extra.lookup || !extra.lookup->source)
-            throw StoreError(StoreError::Kind::Usage,
-                             QStringLiteral("字段 %1 是计算出来的，不能修改")
-                                     .arg(m_fields[column].name));
+            throw StoreError(
+                StoreError::Kind::Usage,
+                QStringLiteral("字段 %1 是计算出来的，不能修改").arg(m_fields[column].name));
         const Query &src = *extra.lookup->source;
         const int sk = src.fieldIndex(extra.lookup->sourceKey);
         const int sr = src.fieldIndex(extra.lookup->sourceResult);
@@ -605,7 +604,7 @@ void Query::writeInsert(const QString &table, Row &row, int)
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
         sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (")
-                + QStringLiteral("?,").repeated(names.size()).chopped(1) + u')';
+            + QStringLiteral("?,").repeated(names.size()).chopped(1) + u')';
     }
     runNative(m_connection, sql, values);
     if (key >= 0)
@@ -632,7 +631,7 @@ void Query::writeUpdate(const QString &table, const Row &row)
         return;
     values << row.original.value(key);
     const QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
-            + sets.join(u',') + QStringLiteral(" WHERE id=?");
+        + sets.join(u',') + QStringLiteral(" WHERE id=?");
     runNative(m_connection, sql, values);
 }
 
@@ -641,7 +640,8 @@ void Query::writeDelete(const QString &table, const Row &row)
     const int key = keyColumn(table);
     if (key < 0)
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("结果中没有编号列，不能删除"));
-    const QString sql = QStringLiteral("DELETE FROM ") + quoteName(table) + QStringLiteral(" WHERE id=?");
+    const QString sql
+        = QStringLiteral("DELETE FROM ") + quoteName(table) + QStringLiteral(" WHERE id=?");
     runNative(m_connection, sql, {row.original.value(key)});
 }
 

@@ -78,7 +78,7 @@ public:
     int recordCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int currentRow() const { return m_current; } // -1 when there are no rows
-    void setCurrentRow(int row);                  // clamps; emits afterScroll on a move
+    void setCurrentRow(int row);                 // clamps; emits afterScroll on a move
     void first();
     void last();
     void next(); // past the last row sets eof()

@@ -19,14 +19,14 @@ QString integer(const QString &name, const QString &extra = {})
 {
     return QStringLiteral("%1 INTEGER%2 CONSTRAINT \"%1 is not a number\" CHECK (typeof(%1) IN "
                           "('integer','null'))")
-            .arg(name, extra);
+        .arg(name, extra);
 }
 
 QString money(const QString &name, const QString &extra = {})
 {
     return QStringLiteral("%1 MONEY%2 CONSTRAINT \"%1 is not a number\" CHECK (typeof(%1) IN "
                           "('integer','real','null'))")
-            .arg(name, extra);
+        .arg(name, extra);
 }
 
 QString text(const QString &name, int length = 0, const QString &extra = {})
@@ -35,8 +35,8 @@ QString text(const QString &name, int length = 0, const QString &extra = {})
     if (length > 0)
         column += QStringLiteral(" CONSTRAINT \"%1 is longer than %2 characters\" CHECK "
                                  "(length(%1) <= %2)")
-                          .arg(name)
-                          .arg(length);
+                      .arg(name)
+                      .arg(length);
     return column;
 }
 
@@ -51,12 +51,13 @@ QString date(const QString &name, const QString &extra = {})
     return QStringLiteral("%1 DATE%2 CONSTRAINT \"%1 is not a date\" CHECK (%1 IS NULL OR "
                           "(typeof(%1) = 'text' AND IFNULL(%1 = date(%1, '+0 days') OR "
                           "%1 = datetime(%1, '+0 days'), 0)))")
-            .arg(name, extra);
+        .arg(name, extra);
 }
 
 QString table(const QString &name, const QStringList &columns)
 {
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, columns.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n")
+        .arg(name, columns.join(QStringLiteral(",\n  ")));
 }
 
 QString scratch(const QString &name)
@@ -79,11 +80,12 @@ void createSchema(Connection &connection)
                  {counter(), integer(QStringLiteral("f_id"), QStringLiteral(" DEFAULT 0")),
                   text(QStringLiteral("f_class"), 50),
                   text(QStringLiteral("f_name"), 50, notNull)
-                          + QStringLiteral(" CONSTRAINT \"f_name is empty\" CHECK (length(f_name) "
-                                           "> 0) CONSTRAINT \"f_name is taken\" UNIQUE"),
+                      + QStringLiteral(" CONSTRAINT \"f_name is empty\" CHECK (length(f_name) "
+                                       "> 0) CONSTRAINT \"f_name is taken\" UNIQUE"),
                   text(QStringLiteral("f_pinyin"), 255), text(QStringLiteral("f_other"), 255)});
-    ddl += table(QStringLiteral("s_user"),
-                 {counter(), text(QStringLiteral("sys_name"), 50), text(QStringLiteral("sys_pwd"))});
+    ddl += table(
+        QStringLiteral("s_user"),
+        {counter(), text(QStringLiteral("sys_name"), 50), text(QStringLiteral("sys_pwd"))});
     ddl += table(QStringLiteral("z_zhanghu"),
                  {counter(), text(QStringLiteral("z_name"), 50), money(QStringLiteral("z_qcje")),
                   money(QStringLiteral("z_shouru")), money(QStringLiteral("z_zhichu")),
@@ -120,29 +122,28 @@ void createSchema(Connection &connection)
         ddl += scratch(QString::fromLatin1(name));
 
     // What the pages filter, join and group by.
-    ddl += QStringLiteral(
-            "CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
-            "CREATE INDEX s_shouru_fenlei ON s_shouru (f_fenleiid);\n"
-            "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
-            "CREATE INDEX s_shouru_account ON s_shouru (s_zhanghuid);\n"
-            "CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class);\n"
-            "CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date);\n"
-            "CREATE INDEX s_jie_account ON s_jie (z_id);\n"
-            "CREATE INDEX s_zhanghistory_date ON s_zhanghistory (zdate);\n"
-            "CREATE INDEX s_yushuan_fenlei ON s_yushuan (f_id);\n"
-            "CREATE INDEX notebook_date ON notebook (n_date);\n");
+    ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
+                          "CREATE INDEX s_shouru_fenlei ON s_shouru (f_fenleiid);\n"
+                          "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
+                          "CREATE INDEX s_shouru_account ON s_shouru (s_zhanghuid);\n"
+                          "CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class);\n"
+                          "CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date);\n"
+                          "CREATE INDEX s_jie_account ON s_jie (z_id);\n"
+                          "CREATE INDEX s_zhanghistory_date ON s_zhanghistory (zdate);\n"
+                          "CREATE INDEX s_yushuan_fenlei ON s_yushuan (f_id);\n"
+                          "CREATE INDEX notebook_date ON notebook (n_date);\n");
 
     // The two stored queries: entries with both category levels, and expenditure
     // per top category for the budget.
     ddl += QStringLiteral(
-            "CREATE VIEW v_flbb AS SELECT parent.f_name AS dfenlei, sub.f_name AS xfenlei, "
-            "sub.f_id AS f_id, parent.f_class AS f_class, e.s_jine AS s_jine, e.s_date AS s_date "
-            "FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON e.f_fenleiid = sub.id "
-            "INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id;\n"
-            "CREATE VIEW s_ys AS SELECT parent.id AS xid, parent.f_name AS f_name, e.s_jine AS s_jine, "
-            "e.s_date AS s_date FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON "
-            "e.f_fenleiid = sub.id INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id "
-            "WHERE parent.f_class = 'Z';\n");
+        "CREATE VIEW v_flbb AS SELECT parent.f_name AS dfenlei, sub.f_name AS xfenlei, "
+        "sub.f_id AS f_id, parent.f_class AS f_class, e.s_jine AS s_jine, e.s_date AS s_date "
+        "FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON e.f_fenleiid = sub.id "
+        "INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id;\n"
+        "CREATE VIEW s_ys AS SELECT parent.id AS xid, parent.f_name AS f_name, e.s_jine AS s_jine, "
+        "e.s_date AS s_date FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON "
+        "e.f_fenleiid = sub.id INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id "
+        "WHERE parent.f_class = 'Z';\n");
 
     connection.beginTransaction();
     try {

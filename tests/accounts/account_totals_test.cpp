@@ -68,12 +68,14 @@ TEST_F(AccountTotals, SumsEveryKindOfMovement)
     db.exec(QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values "
                            "(1,2,'2026-12-02',200), (2,1,'2026-12-03',70)"));
     rebuild();
-    EXPECT_EQ(totals(1), (std::vector<std::string>{"5000", "801", "600", "300", "70", "200", "4469"}));
-    EXPECT_EQ(totals(2), (std::vector<std::string>{"0", "0", "0", "0", "200", "70", "130"}));
+    EXPECT_EQ(totals(1),
+              (std::vector<std::string> {"5000", "801", "600", "300", "70", "200", "4469"}));
+    EXPECT_EQ(totals(2), (std::vector<std::string> {"0", "0", "0", "0", "200", "70", "130"}));
 
     // Twice in a row gives the same.
     rebuild();
-    EXPECT_EQ(totals(1), (std::vector<std::string>{"5000", "801", "600", "300", "70", "200", "4469"}));
+    EXPECT_EQ(totals(1),
+              (std::vector<std::string> {"5000", "801", "600", "300", "70", "200", "4469"}));
 }
 
 TEST_F(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)
@@ -82,23 +84,23 @@ TEST_F(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)
     db.exec(QStringLiteral("update z_zhanghu set z_shouru=99, z_zhuanru=5"));
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=null where id=2"));
     rebuild();
-    EXPECT_EQ(totals(3), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "12.5"}));
+    EXPECT_EQ(totals(3), (std::vector<std::string> {"0", "0", "0", "0", "0", "0", "12.5"}));
     // No opening balance, no balance.
-    EXPECT_EQ(totals(2), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "NULL"}));
+    EXPECT_EQ(totals(2), (std::vector<std::string> {"0", "0", "0", "0", "0", "0", "NULL"}));
 }
 
 TEST_F(AccountTotals, IgnoresWhatNoLongerExists)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     entry(2, "10", 1);
-    entry(2, "20", 1, 99);  // member gone
-    entry(2, "40", 99);     // account gone
-    entry(1, "80", 1);      // a top category
+    entry(2, "20", 1, 99); // member gone
+    entry(2, "40", 99);    // account gone
+    entry(1, "80", 1);     // a top category
     db.exec(QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values "
                            "(1,1,'2026-12-02',500), (99,1,'2026-12-02',7)"));
     rebuild();
     // The self-transfer counts both ways and leaves the balance alone.
-    EXPECT_EQ(totals(1), (std::vector<std::string>{"0", "10", "0", "0", "507", "500", "-3"}));
+    EXPECT_EQ(totals(1), (std::vector<std::string> {"0", "10", "0", "0", "507", "500", "-3"}));
 }
 
 TEST_F(AccountTotals, ExactOverManyCents)

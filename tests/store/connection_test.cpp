@@ -60,20 +60,25 @@ TEST(Connection, CreateNeverOverwrites)
 TEST(Connection, RefusedStatementsCarryTheEngineMessage)
 {
     testsupport::TempDatabase t;
-    struct Case { const char *statement; const char *message; };
+    struct Case
+    {
+        const char *statement;
+        const char *message;
+    };
     const Case cases[] = {
-            {"selec * from s_user", "syntax error"},
-            {"select * from no_such_table", "no such table"},
-            {"insert into s_fenlei (f_name) values ('早午晚餐')", "f_name"},
-            {"insert into s_fenlei (f_name) values ('')", "f_name is empty"},
-            {"insert into s_fenlei (f_id) values (0)", "NOT NULL"},
-            {"insert into s_fenlei (f_name) values ('"
-             "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一')",
-             "f_name is longer than 50"},
-            {"insert into s_shouru (s_jine) values ('abc')", "s_jine is not a number"},
-            {"insert into s_shouru (s_date) values ('2012-02-30')", "s_date is not a date"},
-            {"insert into s_shouru (s_date) values ('yesterday')", "s_date is not a date"},
-            {"insert into s_zhanghistory (zh1, zh2, zXmoney) values (1, 2, 5)", "NOT NULL"},
+        {"selec * from s_user", "syntax error"},
+        {"select * from no_such_table", "no such table"},
+        {"insert into s_fenlei (f_name) values ('早午晚餐')", "f_name"},
+        {"insert into s_fenlei (f_name) values ('')", "f_name is empty"},
+        {"insert into s_fenlei (f_id) values (0)", "NOT NULL"},
+        {"insert into s_fenlei (f_name) values ('"
+         "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四"
+         "五六七八九十一')",
+         "f_name is longer than 50"},
+        {"insert into s_shouru (s_jine) values ('abc')", "s_jine is not a number"},
+        {"insert into s_shouru (s_date) values ('2012-02-30')", "s_date is not a date"},
+        {"insert into s_shouru (s_date) values ('yesterday')", "s_date is not a date"},
+        {"insert into s_zhanghistory (zh1, zh2, zXmoney) values (1, 2, 5)", "NOT NULL"},
     };
     for (const Case &c : cases) {
         try {
@@ -82,7 +87,7 @@ TEST(Connection, RefusedStatementsCarryTheEngineMessage)
         } catch (const StoreError &e) {
             EXPECT_EQ(e.kind(), StoreError::Kind::Statement) << c.statement;
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message)))
-                    << c.statement << " -> " << e.message().toStdString();
+                << c.statement << " -> " << e.message().toStdString();
         }
     }
 }

@@ -35,14 +35,15 @@ TEST(DataModule, MissingFileOrWrongPasswordFailsOpeningAndSkipsTheViews)
     testsupport::TempDatabase t;
     const QString missing = QDir(t.dir()).filePath(QStringLiteral("absent.dll"));
     for (const auto &[path, password] :
-         {std::pair{missing, Password}, std::pair{t.path(), QStringLiteral("wrong")}}) {
+         {std::pair {missing, Password}, std::pair {t.path(), QStringLiteral("wrong")}}) {
         Tx_Data data(path, password);
         EXPECT_TRUE(data.startupFailed());
         EXPECT_TRUE(data.startPageCode().isEmpty());
         EXPECT_FALSE(data.viewsRebuilt());
         EXPECT_THROW(data.ADOConnection1(), store::StoreError);
     }
-    EXPECT_EQ(Tx_Data::startupFailureMessage(), QStringLiteral("系统性错误：系统组件缺失或文件损坏！"));
+    EXPECT_EQ(Tx_Data::startupFailureMessage(),
+              QStringLiteral("系统性错误：系统组件缺失或文件损坏！"));
 }
 
 // The rebuild stops silently at the first failing statement, so a file without

@@ -9,14 +9,19 @@ namespace {
 
 TEST(Money, ParsesPlainDecimals)
 {
-    struct Case { const char *text; bool ok; qint64 units; };
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        qint64 units;
+    };
     const Case cases[] = {
-            {"12", true, 120000},      {"-3.5", true, -35000},   {".50", true, 5000},
-            {"0.0001", true, 1},       {"1.23450", true, 12345}, {" 7 ", true, 70000},
-            {"+2", true, 20000},       {"0.00001", false, 0},    {"1.23456", false, 0},
-            {"", false, 0},            {".", false, 0},          {"1e3", false, 0},
-            {"12a", false, 0},         {"1.2.3", false, 0},      {"-", false, 0},
-            {"１２", false, 0},
+        {"12", true, 120000}, {"-3.5", true, -35000},   {".50", true, 5000},
+        {"0.0001", true, 1},  {"1.23450", true, 12345}, {" 7 ", true, 70000},
+        {"+2", true, 20000},  {"0.00001", false, 0},    {"1.23456", false, 0},
+        {"", false, 0},       {".", false, 0},          {"1e3", false, 0},
+        {"12a", false, 0},    {"1.2.3", false, 0},      {"-", false, 0},
+        {"１２", false, 0},
     };
     for (const Case &c : cases) {
         const auto m = Money::parse(QString::fromUtf8(c.text));

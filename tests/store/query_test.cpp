@@ -74,7 +74,7 @@ TEST_F(QueryTest, WalksRowsAndNotifiesEachMove)
     QList<qint64> ids;
     for (q.first(); !q.eof(); q.next())
         ids << q.fieldByName(QStringLiteral("id")).asInteger();
-    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(ids, (QList<qint64> {1, 2, 3}));
     EXPECT_EQ(scrolled.count(), 3);
     q.setCurrentRow(2); // already there: no notification
     EXPECT_EQ(scrolled.count(), 3);
@@ -92,7 +92,8 @@ TEST_F(QueryTest, WalksRowsAndNotifiesEachMove)
 TEST_F(QueryTest, BatchWritesAliasedColumnsBackAndReadsNewIds)
 {
     Query q(db);
-    q.setSql(QStringLiteral("select id as 编号,z_name as 账户名称,z_qcje as 起始金额 from z_zhanghu"));
+    q.setSql(
+        QStringLiteral("select id as 编号,z_name as 账户名称,z_qcje as 起始金额 from z_zhanghu"));
     q.open();
     q.setValue(0, 1, QStringLiteral("钱包"));
     const int added = q.append();
@@ -119,7 +120,8 @@ TEST_F(QueryTest, BatchWritesAliasedColumnsBackAndReadsNewIds)
 TEST_F(QueryTest, FailingBatchRollsBackAndKeepsChanges)
 {
     Query q(db);
-    q.setSql(QStringLiteral("select id,f_id,f_class,f_name as 项目名称 from s_fenlei where f_id=:fid"));
+    q.setSql(
+        QStringLiteral("select id,f_id,f_class,f_name as 项目名称 from s_fenlei where f_id=:fid"));
     q.setParameter(QStringLiteral("fid"), 1);
     q.open();
     const int before = q.recordCount();
@@ -199,7 +201,8 @@ TEST_F(QueryTest, CalculatedAndLookupFields)
     q.addLookupField(QStringLiteral("转出账户"), QStringLiteral("zh1"), &accounts,
                      QStringLiteral("id"), QStringLiteral("账户"));
     q.addCalculatedField(QStringLiteral("双倍"), [](const Query &query, int row) {
-        return QVariant(query.value(row, query.fieldIndex(QStringLiteral("zXmoney"))).toDouble() * 2);
+        return QVariant(query.value(row, query.fieldIndex(QStringLiteral("zXmoney"))).toDouble()
+                        * 2);
     });
     q.setSql(QStringLiteral("select id,zh1,zh2,zXmoney from s_zhanghistory"));
     q.open();

@@ -1,0 +1,55 @@
+// Pelora: starts the data module on fmy.dll in the working directory, then the
+// main window, which runs the login and shows the start page.
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "store/app_settings.h"
+#include "store/clock.h"
+#include "store/data_module.h"
+#include "widgets/message_service.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QScreen>
+
+namespace {
+
+void substituteFonts()
+{
+    QFont::insertSubstitutions(
+        QStringLiteral("宋体"),
+        {QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("DejaVu Sans")});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    shell::Application app(argc, argv);
+    // Dates and amounts use the program's own fixed formats everywhere; names of
+    // months and days come in Chinese whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    substituteFonts();
+
+    widgets::BoxMessageService messages;
+    app.setMessages(&messages);
+
+    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    store::Tx_Data x_Data(QStringLiteral("fmy.dll"), settings.databasePassword);
+    if (x_Data.startupFailed())
+        messages.error(store::Tx_Data::startupFailureMessage());
+
+    store::SystemClock clock;
+    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}});
+    QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    if (const QScreen *screen = app.primaryScreen())
+        Form1.move(screen->availableGeometry().center() - Form1.rect().center());
+    Form1.show();
+    return app.exec();
+}

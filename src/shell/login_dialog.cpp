@@ -1,0 +1,156 @@
+#include "login_dialog.h"
+
+#include "artwork.h"
+#include "picture_button.h"
+#include "store/connection.h"
+#include "store/password_hash.h"
+#include "widgets/guard.h"
+#include "widgets/message_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace shell {
+
+Tf_login::Tf_login(store::Connection *db, widgets::MessageService &messages, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
+    , m_messages(messages)
+{
+    setObjectName(QStringLiteral("f_login"));
+    setWindowTitle(QStringLiteral("登陆"));
+    setFixedSize(468, 263);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    auto *background = new QLabel(this);
+    background->setPixmap(artwork::loginBackground(size()));
+    background->setGeometry(rect());
+
+    m_members = new QComboBox(this);
+    m_members->setObjectName(QStringLiteral("ComboBox1"));
+    m_members->setEditable(false);
+    m_members->setGeometry(232, 88, 193, 22);
+
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("Edit2"));
+    m_password->setEchoMode(QLineEdit::Password);
+    QFont pwFont(QStringLiteral("MS Sans Serif"));
+    pwFont.setPixelSize(13);
+    m_password->setFont(pwFont);
+    m_password->setGeometry(232, 120, 193, 24);
+
+    m_remember = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
+    m_remember->setObjectName(QStringLiteral("CheckBox1"));
+    m_remember->setGeometry(232, 152, 145, 17);
+
+    const QSize buttonSize(81, 33);
+    auto *login = new PictureButton(
+        artwork::loginButton(QStringLiteral("登 录"), buttonSize, true, false),
+        artwork::loginButton(QStringLiteral("登 录"), buttonSize, true, true), this);
+    login->setObjectName(QStringLiteral("Image2"));
+    login->setGeometry(344, 176, 81, 33);
+    auto *exit = new PictureButton(
+        artwork::loginButton(QStringLiteral("退 出"), buttonSize, false, false),
+        artwork::loginButton(QStringLiteral("退 出"), buttonSize, false, true), this);
+    exit->setObjectName(QStringLiteral("Image3"));
+    exit->setGeometry(232, 176, 81, 33);
+
+    setTabOrder(m_members, m_password);
+    setTabOrder(m_password, m_remember);
+
+    widgets::connectGuarded(login, &QAbstractButton::clicked, this, m_messages,
+                            [this] { Image2Click(); });
+    widgets::connectGuarded(exit, &QAbstractButton::clicked, this, m_messages,
+                            [this] { Image3Click(); });
+    widgets::connectGuarded(m_password, &QLineEdit::returnPressed, this, m_messages,
+                            [this] { Image2Click(); });
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_placeholder.clear(); });
+
+    try {
+        if (!db)
+            throw std::runtime_error("no database");
+        m_model = std::make_unique<LoginModel>(*db);
+        m_members->addItems(m_model->members());
+        m_members->setCurrentIndex(m_members->count() > 0 ? 0 : -1);
+    } catch (...) {
+        m_messages.error(missingFileMessage());
+        return;
+    }
+    m_usable = true;
+    widgets::runGuarded(m_messages, [this] { applyRemembered(); });
+    m_password->setFocus();
+}
+
+QString Tf_login::missingFileMessage()
+{
+    return QStringLiteral("数据库文件\"fmy.dll\"丢失，请检查文件是否完整！");
+}
+
+QString Tf_login::wrongPasswordMessage()
+{
+    return QStringLiteral("对不起，密码不正确，请你重新输入！");
+}
+
+void Tf_login::applyRemembered()
+{
+    const LoginModel::Remembered r = m_model->remembered();
+    if (!r.ticked)
+        return;
+    m_remember->setChecked(true);
+    m_members->setCurrentIndex(
+        m_members->findText(r.member, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    if (r.hasToken) {
+        // The box shows a stand-in; the stored token logs in while it is untouched.
+        m_placeholder = store::password::randomToken().left(8);
+        m_password->setText(m_placeholder);
+    }
+}
+
+bool Tf_login::placeholderShown() const
+{
+    return !m_placeholder.isEmpty() && m_password->text() == m_placeholder;
+}
+
+void Tf_login::Image2Click()
+{
+    if (!m_model || m_members->currentIndex() < 0)
+        return;
+    const bool useToken = placeholderShown();
+    const auto outcome
+        = m_model->attempt(m_members->currentText(), useToken ? QString() : m_password->text(),
+                           useToken, m_remember->isChecked());
+    switch (outcome) {
+    case LoginModel::Outcome::NoMember:
+        return;
+    case LoginModel::Outcome::WrongPassword:
+        m_messages.error(wrongPasswordMessage());
+        m_placeholder.clear();
+        m_password->clear();
+        m_password->setFocus();
+        return;
+    case LoginModel::Outcome::Success:
+        accept();
+        return;
+    }
+}
+
+void Tf_login::Image3Click()
+{
+    reject();
+}
+
+void Tf_login::keyPressEvent(QKeyEvent *event)
+{
+    // Enter belongs to the password box; Esc closes like every other way out.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace shell

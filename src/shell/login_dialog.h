@@ -1,0 +1,57 @@
+#pragma once
+
+#include "login_model.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace widgets {
+class MessageService;
+}
+
+namespace shell {
+
+class PictureButton;
+
+// The login dialog: a member, a password, and "记住用户名和密码". It ends with
+// Accepted after a successful login; any other way of closing it (the exit picture,
+// the system's close command, Esc, a missing database) ends the program.
+class Tf_login final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tf_login)
+public:
+    Tf_login(store::Connection *db, widgets::MessageService &messages, QWidget *parent = nullptr);
+
+    // False when the member list could not be read: the dialog has already told the
+    // user, and the program must end.
+    bool isUsable() const { return m_usable; }
+
+    // A login attempt, as from the login picture or Enter in the password box.
+    void Image2Click();
+    // The exit picture.
+    void Image3Click();
+
+    static QString missingFileMessage();
+    static QString wrongPasswordMessage();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void applyRemembered();
+    bool placeholderShown() const;
+
+    std::unique_ptr<LoginModel> m_model;
+    widgets::MessageService &m_messages;
+    QComboBox *m_members = nullptr;
+    QLineEdit *m_password = nullptr;
+    QCheckBox *m_remember = nullptr;
+    QString m_placeholder; // stands for the remembered login; never a password
+    bool m_usable = false;
+};
+
+} // namespace shell

@@ -1,0 +1,90 @@
+#include "login_model.h"
+
+#include "store/password_hash.h"
+#include "store/query.h"
+#include "store/statements.h"
+
+namespace shell {
+namespace {
+
+bool isHash(const QString &stored)
+{
+    return stored.startsWith(QStringLiteral("$argon2"));
+}
+
+} // namespace
+
+QStringList LoginModel::members() const
+{
+    store::Query q(m_db);
+    q.setSql(QStringLiteral("Select * from s_user"));
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.fieldByName(QStringLiteral("sys_name")).asString();
+    return names;
+}
+
+LoginModel::Remembered LoginModel::remembered() const
+{
+    store::Query q(m_db);
+    q.setSql(store::statements::selectSettingsRow());
+    q.open();
+    Remembered r;
+    if (q.isEmpty() || q.fieldByName(QStringLiteral("isji")).asString() != u"1")
+        return r;
+    r.ticked = true;
+    r.member = q.fieldByName(QStringLiteral("isuser")).asString();
+    r.hasToken = !q.fieldByName(QStringLiteral("ispwd")).asString().isEmpty();
+    return r;
+}
+
+LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &password,
+                                        bool useToken, bool remember) const
+{
+    store::Query q(m_db);
+    q.setSql(QStringLiteral("select * from s_user where sys_name=:name"));
+    q.setParameter(QStringLiteral("name"), member);
+    q.open();
+    if (q.isEmpty())
+        return Outcome::NoMember;
+    const qint64 id = q.fieldByName(QStringLiteral("id")).asInteger();
+    const QString stored = q.fieldByName(QStringLiteral("sys_pwd")).asString();
+
+    bool ok = false;
+    if (useToken) {
+        store::Query s(m_db);
+        s.setSql(store::statements::selectSettingsRow());
+        s.open();
+        ok = s.fieldByName(QStringLiteral("isji")).asString() == u"1"
+            && s.fieldByName(QStringLiteral("isuser")).asString() == member
+            && store::password::acceptsRememberToken(
+                 s.fieldByName(QStringLiteral("ispwd")).asString(), id, stored);
+    } else if (isHash(stored)) {
+        ok = store::password::verify(stored, password);
+    } else {
+        // A password written by hand into the file: compare it, then store it hashed.
+        ok = stored == password;
+        if (ok) {
+            const QString hashed = store::password::hash(password);
+            m_db.exec(QStringLiteral("update s_user set sys_pwd=:p where id=:id"),
+                      {{QStringLiteral("p"), hashed}, {QStringLiteral("id"), id}});
+            return attempt(member, password, false, remember);
+        }
+    }
+    if (!ok)
+        return Outcome::WrongPassword;
+
+    if (remember) {
+        m_db.exec(QStringLiteral("update sys_sys set isuser=:u, ispwd=:p, isji=1 where id=1"),
+                  {{QStringLiteral("u"), member},
+                   {QStringLiteral("p"), store::password::rememberToken(id, stored)}});
+    } else {
+        m_db.exec(QStringLiteral("update sys_sys set  isji=0 where id =1 "));
+        // Unticking voids the remembered token as well.
+        m_db.exec(QStringLiteral("update sys_sys set ispwd='' where id=1"));
+    }
+    return Outcome::Success;
+}
+
+} // namespace shell

@@ -1,0 +1,350 @@
+#include "main_window.h"
+
+#include "accounts/account_totals.h"
+#include "artwork.h"
+#include "clock_text.h"
+#include "login_dialog.h"
+#include "navigation.h"
+#include "pages.h"
+#include "picture_button.h"
+#include "store/clock.h"
+#include "store/data_module.h"
+#include "store/query.h"
+#include "widgets/guard.h"
+#include "widgets/message_service.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace shell {
+namespace {
+
+constexpr int WindowWidth = 966;
+constexpr int WindowHeight = 632;
+constexpr int CaptionHeight = 39;
+constexpr int TopBarHeight = 74;
+constexpr int FooterHeight = 33;
+constexpr int MiddleHeight = WindowHeight - CaptionHeight - TopBarHeight - FooterHeight;
+constexpr int LeftBarWidth = 190;
+
+QFont pageFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    return f;
+}
+
+} // namespace
+
+TForm1::TForm1(Services services, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Pelora家庭记账本"));
+    setFixedSize(WindowWidth, WindowHeight);
+    setFont(pageFont());
+    if (!m_services.openUrl)
+        m_services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+    buildCaptionStrip();
+    buildTopBar();
+    buildMiddle();
+    buildFooter();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    widgets::connectGuarded(m_timer, &QTimer::timeout, this, m_services.messages,
+                            [this] { Timer1Timer(); });
+    m_timer->start();
+    Timer1Timer();
+
+    loadSkin();
+    if (widgets::runGuarded(m_services.messages, [this] { RebuildAccountTotals(); }))
+        m_footerLine->setVisible(true);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildCaptionStrip()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(0, 0, WindowWidth, CaptionHeight);
+    auto *image = new PaintedPanel(artwork::captionStrip, panel);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(panel->rect());
+    image->installEventFilter(this);
+
+    auto *close = new ClickLabel(QStringLiteral("✕"), panel);
+    close->setObjectName(QStringLiteral("Label1"));
+    close->setGeometry(912, 0, 49, 17);
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAlignment(Qt::AlignCenter);
+    close->setTextColor(Qt::white);
+    auto *minimise = new ClickLabel(QStringLiteral("—"), panel);
+    minimise->setObjectName(QStringLiteral("Label2"));
+    minimise->setGeometry(880, 0, 32, 21);
+    minimise->setToolTip(QStringLiteral("最小化"));
+    minimise->setAlignment(Qt::AlignCenter);
+    minimise->setTextColor(Qt::white);
+    connect(close, &QAbstractButton::clicked, this, [this] { Q_EMIT terminateRequested(); });
+    connect(minimise, &QAbstractButton::clicked, this, [this] { showMinimized(); });
+}
+
+void TForm1::buildTopBar()
+{
+    auto *bar = new PaintedPanel(artwork::topBar, this);
+    bar->setObjectName(QStringLiteral("Panel2"));
+    bar->setGeometry(0, CaptionHeight, WindowWidth, TopBarHeight);
+    for (const NavEntry &entry : navigationEntries()) {
+        if (entry.bar == NavEntry::Bar::Top)
+            addEntry(bar, entry);
+    }
+    for (const WebLink &link : webLinks()) {
+        if (link.bar != NavEntry::Bar::Top)
+            continue;
+        auto *label = new ClickLabel(QString::fromUtf16(link.caption), bar);
+        label->setObjectName(QString::fromLatin1(link.control));
+        label->setTextColor(QColor(0x2b, 0x5f, 0x8c));
+        label->setGeometry(link.position, 48, label->sizeHint().width(), 18);
+        const QString path = QString::fromLatin1(link.path);
+        widgets::connectGuarded(label, &QAbstractButton::clicked, this, m_services.messages,
+                                [this, path] { openVendorPage(path); });
+    }
+}
+
+void TForm1::buildMiddle()
+{
+    auto *middle = new QWidget(this);
+    middle->setObjectName(QStringLiteral("Panel4"));
+    middle->setGeometry(0, CaptionHeight + TopBarHeight, WindowWidth, MiddleHeight);
+
+    m_leftBar = new PaintedPanel(artwork::navigationBar, middle);
+    m_leftBar->setObjectName(QStringLiteral("Panel5"));
+    m_leftBar->setGeometry(0, 0, LeftBarWidth, MiddleHeight);
+    for (const NavEntry &entry : navigationEntries()) {
+        if (entry.bar == NavEntry::Bar::Left)
+            addEntry(m_leftBar, entry);
+    }
+    for (const WebLink &link : webLinks()) {
+        if (link.bar != NavEntry::Bar::Left)
+            continue;
+        auto *label = new ClickLabel(QString::fromUtf16(link.caption), m_leftBar);
+        label->setObjectName(QString::fromLatin1(link.control));
+        label->setGeometry(52, link.position, 85, 18);
+        label->setTextColor(QColor(0x2b, 0x5f, 0x8c));
+        const QString path = QString::fromLatin1(link.path);
+        widgets::connectGuarded(label, &QAbstractButton::clicked, this, m_services.messages,
+                                [this, path] { openVendorPage(path); });
+    }
+    int n = 0;
+    for (int top : separatorTops()) {
+        auto *line = new QLabel(separatorCaption(), m_leftBar);
+        line->setObjectName(QStringLiteral("Separator%1").arg(++n));
+        line->setStyleSheet(QStringLiteral("color: #a7c4de;"));
+        line->setGeometry(20, top, 150, 14);
+    }
+
+    auto *panel6 = new PaintedPanel(artwork::contentBackground, middle);
+    panel6->setObjectName(QStringLiteral("Panel6"));
+    panel6->setGeometry(LeftBarWidth, 0, WindowWidth - LeftBarWidth, MiddleHeight);
+    m_pnlShow = new QWidget(panel6);
+    m_pnlShow->setObjectName(QStringLiteral("PnlShow"));
+    m_pnlShow->setGeometry(0, 0, 773, MiddleHeight);
+    auto *layout = new QVBoxLayout(m_pnlShow);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void TForm1::buildFooter()
+{
+    auto *footer = new PaintedPanel(artwork::footer, this);
+    footer->setObjectName(QStringLiteral("Panel3"));
+    footer->setGeometry(0, WindowHeight - FooterHeight, WindowWidth, FooterHeight);
+
+    const QString host = QUrl(m_services.settings.webHost).host();
+    m_footerLine = new QLabel(QStringLiteral("官方网站：%1　　客服邮箱：support@pelora.cn")
+                                  .arg(host.isEmpty() ? m_services.settings.webHost : host),
+                              footer);
+    m_footerLine->setObjectName(QStringLiteral("Label8"));
+    m_footerLine->setGeometry(16, 8, 520, 18);
+    m_footerLine->setCursor(Qt::PointingHandCursor);
+    m_footerLine->setStyleSheet(QStringLiteral("color: #3b5670;"));
+    m_footerLine->setVisible(false);
+    m_footerLine->installEventFilter(this);
+
+    m_clock = new QLabel(footer);
+    m_clock->setObjectName(QStringLiteral("l_time"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(12);
+    m_clock->setFont(f);
+    m_clock->setGeometry(754 - 70, 8, 270, 18);
+    m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_clock->setStyleSheet(QStringLiteral("color: #3b5670;"));
+}
+
+ClickLabel *TForm1::addEntry(QWidget *bar, const NavEntry &entry)
+{
+    auto *label = new ClickLabel(QString::fromUtf16(entry.caption), bar);
+    label->setObjectName(QString::fromLatin1(entry.control));
+    if (entry.bar == NavEntry::Bar::Top) {
+        label->setGeometry(entry.position, 48, label->sizeHint().width(), 18);
+        label->setTextColor(QColor(0x24, 0x3b, 0x53));
+    } else if (entry.highlight == NavEntry::Highlight::Red) {
+        QFont f = label->font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        label->setFont(f);
+        label->setGeometry(52, entry.position, 65, 25);
+    } else {
+        label->setGeometry(52, entry.position, 85, 18);
+    }
+    const QString control = label->objectName();
+    widgets::connectGuarded(label, &QAbstractButton::clicked, this, m_services.messages,
+                            [this, control] { navigate(control); });
+    return label;
+}
+
+void TForm1::navigate(const QString &control)
+{
+    const auto &entries = navigationEntries();
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const NavEntry &e) {
+        return control == QLatin1String(e.control);
+    });
+    if (it == entries.end())
+        return;
+    if (it->rebuildFirst
+        && !widgets::runGuarded(m_services.messages, [this] { RebuildAccountTotals(); }))
+        return;
+    if (hostPage(it->page))
+        highlight(*it);
+}
+
+void TForm1::highlight(const NavEntry &entry)
+{
+    for (const NavEntry &e : navigationEntries()) {
+        if (e.bar != NavEntry::Bar::Left)
+            continue;
+        auto *label = m_leftBar->findChild<ClickLabel *>(QLatin1String(e.control));
+        if (!label)
+            continue;
+        QFont f = label->font();
+        if (e.highlight == NavEntry::Highlight::Red) {
+            label->setTextColor(Qt::black);
+        } else {
+            f.setBold(false);
+            label->setFont(f);
+        }
+        if (&e != &entry)
+            continue;
+        if (e.highlight == NavEntry::Highlight::Red) {
+            label->setTextColor(Qt::red);
+        } else if (e.highlight == NavEntry::Highlight::Bold) {
+            f.setBold(true);
+            label->setFont(f);
+        }
+    }
+}
+
+bool TForm1::hostPage(PageId id)
+{
+    QWidget *page = nullptr;
+    const PageContext context {m_services.data, m_services.messages, m_services.clock};
+    // A page that cannot be made leaves the page shown before in place, silently.
+    if (!widgets::runSilently([&] { page = createPage(id, context, m_pnlShow); }) || !page)
+        return false;
+    page->setWindowFlags(Qt::Widget);
+    m_pnlShow->layout()->addWidget(page);
+    page->show();
+    // Only one page lives at a time: the one shown before goes with its timers.
+    delete m_page.data();
+    m_page = page;
+    m_pageId = id;
+    return true;
+}
+
+void TForm1::hostStartPage()
+{
+    hostPage(startPageFor(m_services.data.startPageCode()));
+}
+
+void TForm1::RebuildAccountTotals()
+{
+    if (!m_query4)
+        m_query4 = std::make_unique<store::Query>(m_services.data.ADOConnection1(), this);
+    accounts::RebuildAccountTotals(*m_query4);
+}
+
+QString TForm1::clockText() const
+{
+    return m_clock->text();
+}
+
+void TForm1::Timer1Timer()
+{
+    m_clock->setText(shell::clockText(m_services.clock.now()));
+}
+
+void TForm1::openVendorPage(const QString &path)
+{
+    QUrl url(m_services.settings.webHost);
+    url.setPath(path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), m_services.settings.distributionTag);
+    url.setQuery(query);
+    m_services.openUrl(url);
+}
+
+void TForm1::loadSkin() { }
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(
+        0, this, [this] { widgets::runGuarded(m_services.messages, [this] { firstShow(); }); });
+}
+
+void TForm1::firstShow()
+{
+    bool loggedIn = false;
+    if (m_services.login) {
+        loggedIn = m_services.login();
+    } else {
+        store::Connection *db = nullptr;
+        widgets::runSilently([&] { db = &m_services.data.ADOConnection1(); });
+        Tf_login dialog(db, m_services.messages, this);
+        loggedIn = dialog.isUsable() && dialog.exec() == QDialog::Accepted;
+    }
+    if (!loggedIn) {
+        Q_EMIT terminateRequested();
+        return;
+    }
+    hostStartPage();
+    m_footerLine->setVisible(true);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched->objectName() == u"Image1") {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragStart = static_cast<QMouseEvent *>(event)->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->buttons() & Qt::LeftButton)
+                move(pos() + me->position().toPoint() - m_dragStart);
+        }
+    } else if (watched == m_footerLine && event->type() == QEvent::MouseButtonRelease) {
+        widgets::runGuarded(m_services.messages, [this] { openVendorPage(QStringLiteral("/")); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace shell

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "start_page.h"
+#include "store/app_settings.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QTimer;
+class QUrl;
+
+namespace store {
+class Clock;
+class Query;
+class Tx_Data;
+} // namespace store
+namespace widgets {
+class MessageService;
+}
+
+namespace shell {
+
+class ClickLabel;
+struct NavEntry;
+
+// The frame of the program: caption strip, top bar, navigation bar, footer clock
+// and the content panel PnlShow in which one page at a time is shown.
+class TForm1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+public:
+    struct Services
+    {
+        store::Tx_Data &data;
+        widgets::MessageService &messages;
+        const store::Clock &clock;
+        store::AppSettings settings;
+        // Opens a web address; the system's browser unless a test hands in another.
+        std::function<void(const QUrl &)> openUrl;
+        // Runs the login; true after a successful login. The real dialog unless replaced.
+        std::function<bool()> login;
+    };
+
+    explicit TForm1(Services services, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // A click on a navigation entry, by its control name ("Label9", ...).
+    void navigate(const QString &control);
+    // The first page, chosen by the start-page code.
+    void hostStartPage();
+    void RebuildAccountTotals();
+
+    QWidget *currentPage() const { return m_page; }
+    std::optional<PageId> currentPageId() const { return m_pageId; }
+    QWidget *PnlShow() const { return m_pnlShow; }
+    QString clockText() const;
+
+Q_SIGNALS:
+    // Asked to end the program (close control, failed or abandoned login).
+    void terminateRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCaptionStrip();
+    void buildTopBar();
+    void buildMiddle();
+    void buildFooter();
+    ClickLabel *addEntry(QWidget *bar, const NavEntry &entry);
+    bool hostPage(PageId page);
+    void highlight(const NavEntry &entry);
+    void firstShow();
+    void Timer1Timer();
+    void openVendorPage(const QString &path);
+    void loadSkin();
+
+    Services m_services;
+    std::unique_ptr<store::Query> m_query4; // the totals rebuild runs through it
+    QWidget *m_pnlShow = nullptr;
+    QWidget *m_leftBar = nullptr;
+    QLabel *m_clock = nullptr;
+    QLabel *m_footerLine = nullptr;
+    QTimer *m_timer = nullptr;
+    QPointer<QWidget> m_page;
+    std::optional<PageId> m_pageId;
+    QPoint m_dragStart;
+    bool m_shown = false;
+};
+
+} // namespace shell
