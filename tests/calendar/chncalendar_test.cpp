@@ -278,6 +278,32 @@ TEST_F(CalendarView, BackgroundPictureBlends)
     EXPECT_EQ(pixelAt(3, 30), QColor(255, 255, 255));
 }
 
+TEST_F(CalendarView, DrawHooksSeeEveryDayAndMaySkipIt)
+{
+    select({2024, 2, 10});
+    int numbers = 0, lowers = 0;
+    QDate selectedSeen;
+    view.setOnDrawDateCell([&](TChnCalendar *, const QDate &day, QPainter *, const QRect &,
+                               bool isSelected, QString &text, bool &defaultDraw) {
+        ++numbers;
+        EXPECT_EQ(text, QString::number(day.day()));
+        if (isSelected)
+            selectedSeen = day;
+        defaultDraw = false;
+    });
+    view.setOnDrawCnDateCell([&](TChnCalendar *, const QDate &day, QPainter *, const QRect &, bool,
+                                 QString &text, bool &) {
+        ++lowers;
+        if (day.day() == 10) {
+            EXPECT_EQ(text, u"春节"_s);
+        }
+    });
+    view.grab();
+    EXPECT_EQ(numbers, 29);
+    EXPECT_EQ(lowers, 29);
+    EXPECT_EQ(selectedSeen, QDate(2024, 2, 10));
+}
+
 TEST(CalendarPage, HostsOneCalendarWithItsSettings)
 {
     Tf_wannianli page;
