@@ -1,0 +1,49 @@
+#include "appearance.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace widgets {
+
+void installFontSubstitutions()
+{
+    // Ming (Song) faces first for 宋体, then a clear sans-serif face with every glyph.
+    const QStringList song
+        = {QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei"),
+           QStringLiteral("Noto Serif CJK SC")};
+    const QStringList hei = {QStringLiteral("WenQuanYi Micro Hei"),
+                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")};
+    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList arial = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                               QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList arialBlack
+        = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+           QStringLiteral("WenQuanYi Micro Hei")};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), song);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), song);
+    QFont::insertSubstitutions(QStringLiteral("黑体"), hei);
+    QFont::insertSubstitutions(QStringLiteral("SimHei"), hei);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), arial);
+    QFont::insertSubstitutions(QStringLiteral("Arial Black"), arialBlack);
+}
+
+QFont pageFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferQuality);
+    return font;
+}
+
+void applyAppearance(QApplication &app)
+{
+    installFontSubstitutions();
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    app.setFont(pageFont());
+}
+
+} // namespace widgets

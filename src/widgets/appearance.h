@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+
+class QApplication;
+
+namespace widgets {
+
+// Maps the faces the pages ask for ("宋体", "黑体", "MS Sans Serif", "Arial",
+// "Arial Black") to fonts installed from the distribution, so text renders the
+// same on every machine.
+void installFontSubstitutions();
+
+// The page font: "宋体", 12 pixels, hinted so that Chinese text stays crisp.
+QFont pageFont();
+
+// The program's base look: Fusion style, the font substitutions and the page font
+// for every widget. The skin, when it loads, goes on top.
+void applyAppearance(QApplication &app);
+
+} // namespace widgets
