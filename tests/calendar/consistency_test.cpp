@@ -116,3 +116,27 @@ TEST(CalendarDays, LunarDateRange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CalendarDays, SolarTermMomentsInBeijingTime)
+{
+    // Published moments, to the minute; ours are cut to the minute, so one less may show.
+    const struct
+    {
+        int year, term, month, day, hour, minute;
+    } cases[] = {
+        {2024, 2, 2, 4, 16, 27},   {2024, 5, 3, 20, 11, 6},    {2024, 11, 6, 21, 4, 51},
+        {2024, 17, 9, 22, 20, 44}, {2024, 23, 12, 21, 17, 21}, {2023, 23, 12, 22, 11, 27},
+    };
+    for (const auto &c : cases) {
+        const TermMoment t = solarTermMoment(c.year, c.term);
+        EXPECT_EQ(t.month, c.month) << c.year << '/' << c.term;
+        EXPECT_EQ(t.day, c.day) << c.year << '/' << c.term;
+        const int diff = (c.hour * 60 + c.minute) - (t.hour * 60 + t.minute);
+        EXPECT_TRUE(diff == 0 || diff == 1)
+            << c.year << '/' << c.term << ": " << t.hour << ':' << t.minute;
+    }
+}
+
+} // namespace
