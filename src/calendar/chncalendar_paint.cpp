@@ -34,6 +34,7 @@ QColor mix(const QColor &a, const QColor &b, int step, int steps)
 void blendPicture(QImage &background, const QImage &picture, const QRect &target, int alpha)
 {
     QImage layer(background.size(), QImage::Format_RGB32);
+    layer.setDevicePixelRatio(background.devicePixelRatio());
     layer.fill(Qt::white);
     {
         QPainter p(&layer);
@@ -60,7 +61,10 @@ void TChnCalendar::rebuildBackground()
 {
     if (width() <= 0 || height() <= 0)
         return;
-    QImage image(size(), QImage::Format_RGB32);
+    // Drawn at the screen's pixel density so that the numbers stay crisp.
+    const qreal dpr = devicePixelRatioF();
+    QImage image(size() * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
     image.fill(Qt::white);
     {
         QPainter p(&image);

@@ -12,6 +12,9 @@ Tf_wannianli::Tf_wannianli(QWidget *parent) : QWidget(parent), ChnCalendar1(new 
 {
     setObjectName(u"Tf_wannianli"_s);
     setWindowTitle(u"万年历"_s);
+    QFont pageFont(u"宋体"_s);
+    pageFont.setPixelSize(12);
+    setFont(pageFont);
     ChnCalendar1->setObjectName(u"ChnCalendar1"_s);
 
     QFont dateFont(u"黑体"_s);
