@@ -45,7 +45,7 @@ int main(int argc, char **argv)
         messages.error(store::Tx_Data::startupFailureMessage());
 
     store::SystemClock clock;
-    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}});
+    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}, {}});
     QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (const QScreen *screen = app.primaryScreen())

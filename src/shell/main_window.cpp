@@ -50,6 +50,8 @@ TForm1::TForm1(Services services, QWidget *parent)
     setFont(pageFont());
     if (!m_services.openUrl)
         m_services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    if (!m_services.createPage)
+        m_services.createPage = createPage;
 
     buildCaptionStrip();
     buildTopBar();
@@ -256,9 +258,11 @@ bool TForm1::hostPage(PageId id)
     QWidget *page = nullptr;
     const PageContext context {m_services.data, m_services.messages, m_services.clock};
     // A page that cannot be made leaves the page shown before in place, silently.
-    if (!widgets::runSilently([&] { page = createPage(id, context, m_pnlShow); }) || !page)
+    if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); })
+        || !page)
         return false;
     page->setWindowFlags(Qt::Widget);
+    page->setGeometry(m_pnlShow->rect());
     m_pnlShow->layout()->addWidget(page);
     page->show();
     // Only one page lives at a time: the one shown before goes with its timers.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages.h"
 #include "start_page.h"
 #include "store/app_settings.h"
 
@@ -43,6 +44,8 @@ public:
         std::function<void(const QUrl &)> openUrl;
         // Runs the login; true after a successful login. The real dialog unless replaced.
         std::function<bool()> login;
+        // Makes pages; the program's own pages unless a test hands in others.
+        std::function<QWidget *(PageId, const PageContext &, QWidget *)> createPage;
     };
 
     explicit TForm1(Services services, QWidget *parent = nullptr);
