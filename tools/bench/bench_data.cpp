@@ -167,7 +167,9 @@ void addEntries(sqlite3 *db, Rng &rng, qint64 count, const QDate &first, int day
             cents = std::max<qint64>(100, cents / 100 * 100);
         const char *note
             = noNote(rng) ? nullptr : (k ? pick(rng, IncomeNotes) : pick(rng, ExpenditureNotes));
-        const std::string &day = dayText[size_t(i * days / count)];
+        // the first entry on the first day, the last on the last
+        const qint64 d = count > 1 ? i * (days - 1) / (count - 1) : days - 1;
+        const std::string &day = dayText[size_t(d)];
 
         sqlite3_bind_int64(st, 1, c.id);
         sqlite3_bind_double(st, 2, yuan(cents));
