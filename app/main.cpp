@@ -5,28 +5,11 @@
 #include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/data_module.h"
+#include "widgets/appearance.h"
 #include "widgets/message_service.h"
 
-#include <QFont>
 #include <QLocale>
 #include <QScreen>
-
-namespace {
-
-void substituteFonts()
-{
-    QFont::insertSubstitutions(
-        QStringLiteral("宋体"),
-        {QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("WenQuanYi Micro Hei")});
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("DejaVu Sans")});
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,7 +17,7 @@ int main(int argc, char **argv)
     // Dates and amounts use the program's own fixed formats everywhere; names of
     // months and days come in Chinese whatever the desktop's language.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    substituteFonts();
+    widgets::applyAppearance(app);
 
     widgets::BoxMessageService messages;
     app.setMessages(&messages);
@@ -45,7 +28,7 @@ int main(int argc, char **argv)
         messages.error(store::Tx_Data::startupFailureMessage());
 
     store::SystemClock clock;
-    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}, {}});
+    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}, {}, {}});
     QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (const QScreen *screen = app.primaryScreen())

@@ -12,7 +12,9 @@
 #include "store/query.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
+#include "widgets/skin.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
@@ -52,6 +54,8 @@ TForm1::TForm1(Services services, QWidget *parent)
         m_services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     if (!m_services.createPage)
         m_services.createPage = createPage;
+    if (m_services.skinBundle.isEmpty())
+        m_services.skinBundle = widgets::skinBundlePath();
 
     buildCaptionStrip();
     buildTopBar();
@@ -304,7 +308,12 @@ void TForm1::openVendorPage(const QString &path)
     m_services.openUrl(url);
 }
 
-void TForm1::loadSkin() { }
+void TForm1::loadSkin()
+{
+    // Without the bundle the user is told once and the program runs unskinned.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        widgets::loadSkin(*app, m_services.messages, m_services.skinBundle);
+}
 
 void TForm1::showEvent(QShowEvent *event)
 {

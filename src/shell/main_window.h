@@ -46,6 +46,8 @@ public:
         std::function<bool()> login;
         // Makes pages; the program's own pages unless a test hands in others.
         std::function<QWidget *(PageId, const PageContext &, QWidget *)> createPage;
+        // The skin bundle file; the one next to the program unless a test names another.
+        QString skinBundle;
     };
 
     explicit TForm1(Services services, QWidget *parent = nullptr);

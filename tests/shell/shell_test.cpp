@@ -217,7 +217,8 @@ protected:
                                    [this](PageId id, const shell::PageContext &, QWidget *parent) {
                                        made << id;
                                        return new QWidget(parent);
-                                   }};
+                                   },
+                                   {}};
         return std::make_unique<TForm1>(services);
     }
 
@@ -307,6 +308,15 @@ TEST_F(MainWindowTest, ClockAndLinks)
     EXPECT_EQ(opened[1].path(), QStringLiteral("/help.htm"));
 }
 
+TEST_F(MainWindowTest, MissingSkinIsReportedOnceAndTheWindowStillOpens)
+{
+    TForm1::Services services {
+        data, messages, clock, store::AppSettings::load(QString()),
+        {},   {},       {},    QDir(t.dir()).filePath(QStringLiteral("none.rcc"))};
+    TForm1 w(services);
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("调入皮肤文件时发生错误.")});
+}
+
 TEST_F(MainWindowTest, AbandonedLoginEndsTheProgram)
 {
     auto w = make(false);
@@ -324,8 +334,14 @@ TEST(MainWindowStart, MissingFile)
     store::Tx_Data data(QDir(t.dir()).filePath(QStringLiteral("gone.dll")), Password);
     ScriptedMessageService messages;
     store::FixedClock clock(QDateTime::currentDateTime());
-    TForm1 w(
-        {data, messages, clock, store::AppSettings::load(QString()), [](const QUrl &) {}, {}, {}});
+    TForm1 w({data,
+              messages,
+              clock,
+              store::AppSettings::load(QString()),
+              [](const QUrl &) {},
+              {},
+              {},
+              {}});
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].kind, ScriptedMessageService::Kind::GeneralError);
     QSignalSpy terminate(&w, &TForm1::terminateRequested);
