@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QLinearGradient>
@@ -18,6 +19,15 @@
 namespace widgets::charts {
 namespace {
 
+// Latin digits of the Ming face are wide; chart labels use the narrow "Arial" face
+// (Chinese glyphs still come from the fallback fonts).
+QFont chartFont(int pixels)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
 QChart *newChart(const QString &title)
 {
     auto *chart = new QChart;
@@ -25,6 +35,8 @@ QChart *newChart(const QString &title)
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setTitleFont(chartFont(12));
     chart->setAnimationOptions(QChart::NoAnimation);
     return chart;
 }
@@ -47,6 +59,10 @@ void showValues(QAbstractBarSeries *series, bool on)
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(15);
+    for (QBarSet *set : series->barSets()) {
+        set->setLabelColor(QColor(40, 48, 60));
+        set->setLabelFont(chartFont(11));
+    }
 }
 
 // Categories along one axis, values along the other, with room for the marks.
@@ -56,17 +72,18 @@ void addAxes(QChart *chart, QAbstractBarSeries *series, const QStringList &label
     auto *categories = new QBarCategoryAxis;
     categories->append(labels);
     categories->setLabelsAngle(style.labelAngle);
+    categories->setLabelsFont(chartFont(11));
+    categories->setReverse(horizontal); // the first row at the top
     auto *values = new QValueAxis;
     const double span = high - low;
     values->setRange(low < 0 ? low - span * 0.15 : 0, high > 0 ? high + span * 0.15 : 1);
     values->setLabelFormat(QStringLiteral("%g"));
     values->applyNiceNumbers();
+    values->setLabelsFont(chartFont(11));
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);
     series->attachAxis(values);
-    if (horizontal)
-        categories->setReverse(true); // the first row at the top
 }
 
 QString labelText(const QVariant &value, const QString &labelFormat)
@@ -217,9 +234,10 @@ QChart *pie(const store::Query &query, const QString &labelField, const QString 
             : p.label;
         QPieSlice *slice = series->append(label, std::fabs(p.value));
         slice->setLabelVisible(true);
+        slice->setLabelFont(chartFont(11));
         slice->setBorderColor(Qt::white);
     }
-    series->setPieSize(0.62);
+    series->setPieSize(0.55);
     chart->addSeries(series);
     return chart;
 }

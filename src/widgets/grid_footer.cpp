@@ -28,7 +28,10 @@ void GridFooter::paintEvent(QPaintEvent *)
     const int left = indicator->isVisible() ? indicator->width() : 0;
     const QColor line = GridHeader::lineColor();
 
-    painter.fillRect(rect(), m_color);
+    // Yellow under the columns only; past the last column the grid's own background.
+    painter.fillRect(rect(), m_grid->palette().color(QPalette::Base));
+    const int right = qMin(width(), left + header->length() - header->offset());
+    painter.fillRect(QRect(left, 0, right - left, height()), m_color);
     if (left > 0) {
         const QRect corner(0, 0, left, height());
         if (const auto *fixed = qobject_cast<const GridHeader *>(indicator))

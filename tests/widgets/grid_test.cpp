@@ -1,5 +1,7 @@
 #include "grid_fixture.h"
 
+#include "widgets/grid_footer.h"
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -120,6 +122,20 @@ TEST_F(GridTest, CurrentRowFollowsTheQueryBothWays)
     EXPECT_EQ(grid->currentIndex().row(), 3);
     query->close();
     EXPECT_FALSE(grid->currentIndex().isValid());
+}
+
+TEST_F(GridTest, LastRowStaysAboveTheFooter)
+{
+    for (int i = 0; i < 40; ++i)
+        database.db().exec(QStringLiteral("insert into z_zhanghu (z_name) values ('a%1')").arg(i));
+    showAccounts();
+    grid->show();
+    QCoreApplication::processEvents();
+    grid->scrollToBottom();
+    const QRect last = grid->visualRect(cell(query->recordCount() - 1, QStringLiteral("账户名称")));
+    EXPECT_LE(last.bottom(), grid->viewport()->height());
+    EXPECT_GE(grid->footer()->geometry().top(), grid->viewport()->geometry().bottom());
+    EXPECT_EQ(grid->footer()->height(), grid->rowHeight());
 }
 
 TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
