@@ -1,0 +1,72 @@
+// pelora-startprobe [FILE]: starts the program the way pelora does, on FILE (fmy.dll
+// in the working directory by default), and prints how long it took from the start
+// of the process until the login window was on screen. Then it quits.
+#include "shell/application.h"
+#include "shell/login_dialog.h"
+#include "shell/main_window.h"
+#include "store/app_settings.h"
+#include "store/clock.h"
+#include "store/data_module.h"
+#include "widgets/appearance.h"
+#include "widgets/message_service.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+#include <QTimer>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// Milliseconds since the process was started, from the kernel's record of it.
+double sinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    const double startTicks = fields.value(21).toDouble();
+    timespec boot {};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    shell::Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    widgets::applyAppearance(app);
+    widgets::ScriptedMessageService messages;
+    app.setMessages(&messages);
+
+    const QStringList args = app.arguments();
+    const QString file = args.size() > 1 ? args[1] : QStringLiteral("fmy.dll");
+    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    store::Tx_Data x_Data(file, settings.databasePassword);
+    store::SystemClock clock;
+    double shownAt = -1;
+    shell::TForm1::Services services {x_Data, messages, clock, settings, {}, {}, {}, {}};
+    services.login = [&]() {
+        store::Connection *db = x_Data.isConnected() ? &x_Data.ADOConnection1() : nullptr;
+        shell::Tf_login dialog(db, messages);
+        dialog.show();
+        QCoreApplication::processEvents();
+        shownAt = sinceProcessStart();
+        return false;
+    };
+    shell::TForm1 Form1(services);
+    QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    Form1.show();
+    QTimer::singleShot(10000, &app, &QApplication::quit);
+    app.exec();
+    QTextStream(stdout) << "login window after " << QString::number(shownAt, 'f', 0)
+                        << " ms (clock ticks of 10 ms); messages: " << messages.texts().join(u'|')
+                        << '\n';
+    return 0;
+}
