@@ -34,12 +34,6 @@ QString cell(const QVariant &v, store::FieldKind kind)
     return text;
 }
 
-bool returnsRows(const QString &statement)
-{
-    const QString head = statement.trimmed().section(u' ', 0, 0).toLower();
-    return head.startsWith(u"select") || head.startsWith(u"(") || head == u"pragma";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,11 +58,10 @@ int main(int argc, char **argv)
             }
             query.setParameter(args[i].left(eq), args[i].mid(eq + 1));
         }
-        if (!returnsRows(args[2])) {
-            query.execSql();
-            return 0;
-        }
+        // Statements without result columns run the same way and print nothing.
         query.open();
+        if (query.fieldCount() == 0)
+            return 0;
         QStringList header;
         for (int c = 0; c < query.fieldCount(); ++c)
             header << query.fieldInfo(c).name;
