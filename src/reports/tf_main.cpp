@@ -1,0 +1,252 @@
+#include "tf_main.h"
+
+#include "desktop_picture.h"
+#include "desktop_statements.h"
+#include "link_label.h"
+
+#include "store/clock.h"
+#include "store/query.h"
+#include "widgets/charts.h"
+#include "widgets/formats.h"
+#include "widgets/guard.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace reports {
+namespace {
+
+// A figure as the desktop writes it: a plain number, no grouping, no currency sign.
+QString figureText(const QVariant &value)
+{
+    const auto amount = store::Money::fromVariant(value);
+    return amount ? widgets::formats::general(*amount) : QString();
+}
+
+// A figure read back from its label; an empty label counts as 0.
+store::Money labelAmount(const QLabel *label)
+{
+    return store::Money::parse(label->text().trimmed()).value_or(store::Money());
+}
+
+QFont figureFont()
+{
+    QFont f(QStringLiteral("黑体"));
+    f.setPixelSize(14);
+    f.setBold(true);
+    return f;
+}
+
+// The value of the only row's first field; invalid when there is none.
+QVariant scalar(store::Query &query, const QString &statement)
+{
+    query.setSql(statement);
+    query.open();
+    return query.isEmpty() ? QVariant() : query.value(0, 0);
+}
+
+} // namespace
+
+Tf_main::Tf_main(store::Connection &db, widgets::MessageService &messages,
+                 const store::Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_db(db)
+    , m_messages(messages)
+    , m_clock(clock)
+    , m_background(desktop_picture::background())
+    , ADOQuery1(new store::Query(db, this))
+    , ADOQuery4(new store::Query(db, this))
+    , Label2(new QLabel(this))
+    , Label1(new LinkLabel(QStringLiteral("编辑"), this))
+    , Chart1(widgets::charts::makeView(new QChart, this))
+    , Chart2(widgets::charts::makeView(new QChart, this))
+{
+    setObjectName(QStringLiteral("f_main"));
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    ADOQuery4->setObjectName(QStringLiteral("ADOQuery4"));
+    resize(desktop_picture::PageSize);
+    setMinimumSize(desktop_picture::PageSize);
+
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(16, 14, 697, 18);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(738, 14, 28, 18);
+
+    figureLabel(1, 293, 96, 160);
+    figureLabel(2, 293, 153, 160);
+    figureLabel(3, 293, 215, 160);
+    figureLabel(4, 293, 283, 160);
+    figureLabel(5, 293, 340, 160);
+    figureLabel(6, 251, 404, 125);
+    figureLabel(7, 251, 453, 125);
+    figureLabel(8, 619, 407, 140);
+    figureLabel(9, 619, 452, 140);
+
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setGeometry(473, 60, 295, 142);
+    Chart2->setObjectName(QStringLiteral("Chart2"));
+    Chart2->setGeometry(472, 234, 295, 130);
+
+    buildEditor();
+
+    widgets::connectGuarded(Label1, &LinkLabel::clicked, this, m_messages,
+                            [this] { Label1Click(); });
+    widgets::connectGuarded(Button52, &QPushButton::clicked, this, m_messages,
+                            [this] { Button52Click(); });
+    widgets::connectGuarded(Button57, &QPushButton::clicked, this, m_messages,
+                            [this] { Button57Click(); });
+
+    // A failing step ends the filling there; what came before stays shown.
+    widgets::runGuarded(m_messages, [this] { FormCreate(); });
+}
+
+Tf_main::~Tf_main() = default;
+
+QLabel *Tf_main::figureLabel(int number, int left, int top, int width)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("La") + QString::number(number));
+    label->setGeometry(left, top, width, desktop_picture::FigureHeight);
+    label->setFont(figureFont());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    label->setPalette(pal);
+    label->setAutoFillBackground(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_figures[size_t(number - 1)] = label;
+    return label;
+}
+
+void Tf_main::buildEditor()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(QRect(QPoint(7, 8), desktop_picture::EditorSize));
+    auto *strip = new QLabel(Panel1);
+    strip->setPixmap(desktop_picture::editorStrip());
+    strip->setGeometry(QRect(QPoint(0, 0), desktop_picture::EditorSize));
+
+    Edit6 = new QLineEdit(Panel1);
+    Edit6->setObjectName(QStringLiteral("Edit6"));
+    Edit6->setGeometry(22, 46, 560, 26);
+    Button52 = new QPushButton(QStringLiteral("取消"), Panel1);
+    Button52->setObjectName(QStringLiteral("Button52"));
+    Button52->setGeometry(598, 46, 70, 26);
+    Button57 = new QPushButton(QStringLiteral("确定"), Panel1);
+    Button57->setObjectName(QStringLiteral("Button57"));
+    Button57->setGeometry(674, 46, 70, 26);
+    Button57->setDefault(true);
+    Panel1->hide();
+}
+
+void Tf_main::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xe6, 0xef, 0xf8));
+    p.drawPixmap(0, 0, m_background);
+}
+
+void Tf_main::FormCreate()
+{
+    fillSignature();
+    fillAccountFigures();
+    fillMonthFigures();
+    fillRankings();
+}
+
+void Tf_main::fillSignature()
+{
+    ADOQuery1->setSql(desktop_sql::selectSignature());
+    ADOQuery1->open();
+    const QString text = ADOQuery1->isEmpty()
+        ? QString()
+        : ADOQuery1->fieldByName(QStringLiteral("daytxt")).asString();
+    Label2->setText(text);
+    Edit6->setText(text);
+}
+
+void Tf_main::fillAccountFigures()
+{
+    ADOQuery1->setSql(desktop_sql::selectAccountSums());
+    ADOQuery1->open();
+    // Without accounts the sums are empty: the figures then read 0.
+    const auto read = [this](const QString &field) {
+        const QString text
+            = ADOQuery1->isEmpty() ? QString() : figureText(ADOQuery1->fieldByName(field).value());
+        return text.isEmpty() ? QStringLiteral("0") : text;
+    };
+    m_figures[0]->setText(read(QStringLiteral("余额")));
+    m_figures[1]->setText(read(QStringLiteral("借出")));
+    m_figures[3]->setText(read(QStringLiteral("借入")));
+    const store::Money assets = labelAmount(m_figures[0]) + labelAmount(m_figures[1]);
+    m_figures[2]->setText(widgets::formats::general(assets));
+    const store::Money net = labelAmount(m_figures[2]) - labelAmount(m_figures[3]);
+    m_figures[4]->setText(widgets::formats::general(net));
+}
+
+void Tf_main::fillMonthFigures()
+{
+    const QDate today = m_clock.today();
+    // A month without entries has an empty sum, and its label shows nothing.
+    m_figures[5]->setText(figureText(scalar(*ADOQuery1, desktop_sql::thisMonthSum(today, u'S'))));
+    m_figures[6]->setText(figureText(scalar(*ADOQuery1, desktop_sql::thisMonthSum(today, u'Z'))));
+    m_figures[7]->setText(figureText(scalar(*ADOQuery1, desktop_sql::lastMonthSum(today, u'S'))));
+    m_figures[8]->setText(figureText(scalar(*ADOQuery1, desktop_sql::lastMonthSum(today, u'Z'))));
+}
+
+void Tf_main::fillRankings()
+{
+    struct Ranking
+    {
+        QChartView *view;
+        QString statement;
+        QColor color;
+    };
+    const Ranking rankings[] = {
+        {Chart1, desktop_sql::topExpenditure(), widgets::colors::SkyBlue},
+        {Chart2, desktop_sql::topIncome(), widgets::colors::MoneyGreen},
+    };
+    for (const Ranking &r : rankings) {
+        widgets::charts::setChart(r.view, new QChart);
+        ADOQuery4->setSql(r.statement);
+        ADOQuery4->open();
+        widgets::charts::BarStyle style;
+        style.color = r.color;
+        style.barWidth = 0.7;
+        QChart *chart = widgets::charts::horizontalBars(*ADOQuery4, QStringLiteral("xxname"),
+                                                        QStringLiteral("jine"), style);
+        QFont small = font();
+        small.setPixelSize(11);
+        for (QAbstractAxis *axis : chart->axes())
+            axis->setLabelsFont(small);
+        chart->setMargins(QMargins(0, 0, 6, 0));
+        widgets::charts::setChart(r.view, chart);
+    }
+}
+
+void Tf_main::Label1Click()
+{
+    Panel1->show();
+    Panel1->raise();
+    Edit6->setFocus();
+}
+
+void Tf_main::Button52Click()
+{
+    Panel1->hide();
+}
+
+void Tf_main::Button57Click()
+{
+    Panel1->hide();
+    const QString text = Edit6->text();
+    m_db.exec(desktop_sql::updateSignature(), desktop_sql::signatureParams(text));
+    Label2->setText(text);
+}
+
+} // namespace reports

@@ -1,0 +1,292 @@
+// The desktop page, driven through its controls on a starter database.
+#include "reports/tf_main.h"
+
+#include "store/clock.h"
+#include "store/query.h"
+#include "temp_database.h"
+#include "widgets/message_service.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using widgets::ScriptedMessageService;
+
+namespace {
+
+class Desktop : public ::testing::Test
+{
+protected:
+    Desktop() : db(database.db()) { }
+
+    // A second-level category of the class, by position among its siblings.
+    int category(const char *fclass, int nth)
+    {
+        store::Query q(db);
+        q.setSql(QStringLiteral("select id from v_fenlei where f_class=:c order by id"));
+        q.setParameter(QStringLiteral("c"), QString::fromLatin1(fclass));
+        q.open();
+        q.setCurrentRow(nth);
+        return int(q.field(0).asInteger());
+    }
+
+    QString categoryName(int id)
+    {
+        store::Query q(db);
+        q.setSql(QStringLiteral("select f_name from s_fenlei where id=:id"));
+        q.setParameter(QStringLiteral("id"), id);
+        q.open();
+        return q.field(0).asString();
+    }
+
+    void entry(int categoryId, double amount, const QDate &day)
+    {
+        db.exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,"
+                               "s_date,f_class) values (:c,:a,1,1,:d,'X')"),
+                {{QStringLiteral("c"), categoryId},
+                 {QStringLiteral("a"), amount},
+                 {QStringLiteral("d"), day}});
+    }
+
+    reports::Tf_main &open(const QDate &today = QDate(2026, 6, 15))
+    {
+        clock.set(QDateTime(today, QTime(9, 30)));
+        page = std::make_unique<reports::Tf_main>(db, messages, clock);
+        return *page;
+    }
+
+    template<typename T = QLabel> T *control(const char *name)
+    {
+        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    using Texts = std::vector<std::string>;
+    Texts figures(int first, int last)
+    {
+        Texts out;
+        for (int i = first; i <= last; ++i)
+            out.push_back(control(QStringLiteral("La%1").arg(i).toLatin1().constData())
+                              ->text()
+                              .toStdString());
+        return out;
+    }
+
+    QString storedSignature()
+    {
+        store::Query q(db);
+        q.setSql(QStringLiteral("select daytxt from sys_sys where id=1"));
+        q.open();
+        return q.field(0).isNull() ? QStringLiteral("<null>") : q.field(0).asString();
+    }
+
+    struct Bar
+    {
+        QString label;
+        double value;
+        QColor color;
+        bool operator==(const Bar &) const = default;
+    };
+    friend void PrintTo(const Bar &b, std::ostream *os)
+    {
+        *os << b.label.toStdString() << '=' << b.value;
+    }
+
+    std::vector<Bar> bars(const char *chartName)
+    {
+        std::vector<Bar> out;
+        QChart *chart = control<QChartView>(chartName)->chart();
+        if (chart->series().isEmpty())
+            return out;
+        auto *series = qobject_cast<QAbstractBarSeries *>(chart->series().first());
+        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).value(0));
+        if (!series || !axis || series->barSets().size() != 1)
+            return out;
+        const QBarSet *set = series->barSets().first();
+        for (int i = 0; i < set->count(); ++i)
+            out.push_back({axis->at(i), set->at(i), set->brush().color()});
+        return out;
+    }
+
+    testsupport::TempDatabase database;
+    store::Connection &db;
+    ScriptedMessageService messages;
+    store::FixedClock clock {QDateTime()};
+    std::unique_ptr<reports::Tf_main> page;
+};
+
+// Balances, money lent and borrowed as the accounts hold them after a rebuild.
+struct AccountCase
+{
+    const char *name;
+    std::vector<std::array<double, 3>> accounts; // z_yue, z_jiechu, z_jieru
+    std::vector<std::string> figures;            // La1 .. La5
+};
+
+TEST_F(Desktop, AccountFigures)
+{
+    const AccountCase cases[] = {
+        {"spec example",
+         {{3000, 800, 0}, {1500, 0, 300}, {500, 0, 0}},
+         {"5000", "800", "5800", "300", "5500"}},
+        {"cents add up exactly",
+         {{0.1, 0.05, 0}, {0.2, 0, 0.15}, {0, 0, 0}},
+         {"0.3", "0.05", "0.35", "0.15", "0.2"}},
+        {"debts larger than assets",
+         {{-20, 0, 100}, {0, 0, 0}, {0, 0, 0}},
+         {"-20", "0", "-20", "100", "-120"}},
+    };
+    for (const AccountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int id = 1; id <= 3; ++id) {
+            const auto &a = c.accounts[size_t(id - 1)];
+            db.exec(
+                QStringLiteral("update z_zhanghu set z_yue=:y,z_jiechu=:c,z_jieru=:r where id=:id"),
+                {{QStringLiteral("y"), a[0]},
+                 {QStringLiteral("c"), a[1]},
+                 {QStringLiteral("r"), a[2]},
+                 {QStringLiteral("id"), id}});
+        }
+        open();
+        EXPECT_EQ(figures(1, 5), c.figures);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Desktop, NoAccountsReadZero)
+{
+    db.exec(QStringLiteral("delete from z_zhanghu"));
+    open();
+    EXPECT_EQ(figures(1, 5), Texts({"0", "0", "0", "0", "0"}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// This month and the month before, by the page's clock.
+TEST_F(Desktop, MonthFigures)
+{
+    const int income = category("S", 0), spending = category("Z", 0);
+    const struct
+    {
+        QDate day;
+        int category;
+        double amount;
+    } entries[] = {
+        {{2024, 12, 31}, income, 5},  // December two years back: never counted
+        {{2025, 1, 20}, income, 999}, // January a year back
+        {{2025, 2, 10}, income, 11},  // February a year back
+        {{2025, 12, 1}, income, 70},  // December of last year
+        {{2025, 12, 31}, spending, 30.5}, {{2026, 1, 1}, income, 100},
+        {{2026, 1, 31}, spending, 40},    {{2026, 2, 10}, income, 200},
+        {{2026, 2, 28}, spending, 50},    {{2026, 3, 15}, income, 300},
+        {{2026, 3, 16}, spending, 60.25},
+    };
+    for (const auto &e : entries)
+        entry(e.category, e.amount, e.day);
+
+    const struct
+    {
+        QDate today;
+        std::vector<std::string> figures; // La6 .. La9
+    } cases[] = {
+        {{2026, 1, 15}, {"100", "40", "70", "30.5"}},
+        {{2026, 3, 15}, {"300", "60.25", "200", "50"}},
+        {{2026, 2, 1}, {"200", "50", "100", "40"}},
+        {{2026, 5, 15}, {"", "", "", ""}}, // months without entries show nothing
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        open(c.today);
+        EXPECT_EQ(figures(6, 9), c.figures);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Desktop, RankingsOfBothClasses)
+{
+    // Six expenditure categories; the smallest is left out.
+    const double spent[] = {10, 60, 30, 50, 20, 40};
+    for (int i = 0; i < 6; ++i) {
+        entry(category("Z", i), spent[i] / 2, QDate(2020, 1, 1));
+        entry(category("Z", i), spent[i] / 2, QDate(2026, 6, 1));
+    }
+    // Two income categories: fewer than five bars.
+    entry(category("S", 0), 700, QDate(2026, 6, 2));
+    entry(category("S", 1), 900, QDate(2019, 6, 2));
+    open();
+
+    const QColor blue(166, 202, 240), green(192, 220, 192);
+    const auto z = [&](int i) { return categoryName(category("Z", i)); };
+    const auto s = [&](int i) { return categoryName(category("S", i)); };
+    EXPECT_EQ(bars("Chart1"),
+              (std::vector<Bar> {{z(1), 60, blue},
+                                 {z(3), 50, blue},
+                                 {z(5), 40, blue},
+                                 {z(2), 30, blue},
+                                 {z(4), 20, blue}}));
+    EXPECT_EQ(bars("Chart2"), (std::vector<Bar> {{s(1), 900, green}, {s(0), 700, green}}));
+}
+
+TEST_F(Desktop, EmptyLedgerHasNoBars)
+{
+    open();
+    EXPECT_TRUE(bars("Chart1").empty());
+    EXPECT_TRUE(bars("Chart2").empty());
+}
+
+TEST_F(Desktop, SignatureEditor)
+{
+    db.exec(QStringLiteral("update sys_sys set daytxt=:t"),
+            {{QStringLiteral("t"), QStringLiteral("天天向上")}});
+    open();
+    auto *panel = control<QWidget>("Panel1");
+    auto *edit = control<QLineEdit>("Edit6");
+    EXPECT_EQ(control("Label2")->text(), QStringLiteral("天天向上"));
+    EXPECT_EQ(edit->text(), QStringLiteral("天天向上"));
+    EXPECT_TRUE(panel->isHidden());
+
+    const struct
+    {
+        const char *button;
+        QString typed;
+        QString shownAfter;
+    } steps[] = {
+        {"Button52", QStringLiteral("不保存"), QStringLiteral("天天向上")}, // cancel
+        {"Button57", QStringLiteral("it's \"好\" 'x'"), QStringLiteral("it's \"好\" 'x'")},
+        {"Button57", QString(), QString()}, // an empty signature is stored empty
+        {"Button57", QStringLiteral("2026"), QStringLiteral("2026")},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.typed.toStdString());
+        QTest::mouseClick(control("Label1"), Qt::LeftButton);
+        EXPECT_FALSE(panel->isHidden());
+        edit->setText(s.typed);
+        QTest::mouseClick(control<QPushButton>(s.button), Qt::LeftButton);
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_EQ(control("Label2")->text(), s.shownAfter);
+        EXPECT_EQ(storedSignature(), s.shownAfter);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A failing statement ends the filling there and reaches the general error display.
+TEST_F(Desktop, FailureStopsTheFilling)
+{
+    db.exec(QStringLiteral("update z_zhanghu set z_yue=10"));
+    db.execNative(QStringLiteral("drop view s_z_all"));
+    open();
+    EXPECT_EQ(figures(1, 5), Texts({"30", "0", "30", "0", "30"}));
+    EXPECT_EQ(figures(6, 9), Texts({"", "", "", ""}));
+    ASSERT_EQ(messages.texts(ScriptedMessageService::Kind::GeneralError).size(), 1);
+    EXPECT_TRUE(bars("Chart1").empty());
+}
+
+} // namespace
