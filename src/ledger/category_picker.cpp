@@ -1,0 +1,61 @@
+#include "category_picker.h"
+
+#include "store/query.h"
+#include "widgets/data_grid.h"
+#include "widgets/lookup_combo.h"
+
+#include <QLabel>
+
+namespace ledger {
+
+using namespace Qt::StringLiterals;
+
+CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &messages,
+                               const QString &classLetter, QWidget *parent)
+    : QGroupBox(u"项目分类"_s, parent)
+    , m_class(classLetter)
+    , m_tops(new store::Query(db, this))
+    , m_list(new store::Query(db, this))
+    , DBLookupComboboxEh3(new widgets::LookupComboBox(this))
+    , DBGridEh2(new widgets::DataGrid(messages, this))
+{
+    setObjectName(u"GroupBox5"_s);
+    setFixedSize(240, 173);
+    setAutoFillBackground(true);
+    m_tops->setObjectName(u"ADOQuery4"_s);
+    m_list->setObjectName(u"ADOQuery3"_s);
+
+    auto *caption = new QLabel(u"项目大类："_s, this);
+    caption->setGeometry(8, 22, 64, 22);
+    DBLookupComboboxEh3->setObjectName(u"DBLookupComboboxEh3"_s);
+    DBLookupComboboxEh3->setGeometry(72, 22, 160, 22);
+    DBLookupComboboxEh3->setSource(m_tops, u"id"_s, u"f_name"_s);
+
+    DBGridEh2->setObjectName(u"DBGridEh2"_s);
+    DBGridEh2->setGeometry(6, 50, 228, 117);
+    DBGridEh2->setQuery(m_list);
+    DBGridEh2->setReadOnly(true);
+    DBGridEh2->setRowIndicator(false);
+    DBGridEh2->setFitToWidth(true);
+    hide();
+}
+
+void CategoryPicker::openTops()
+{
+    m_tops->close();
+    statements::openOn(*m_tops, statements::topCategories(m_class));
+}
+
+void CategoryPicker::list(const statements::Bound &statement)
+{
+    statements::openOn(*m_list, statement);
+    DBGridEh2->setColumnHidden(u"f_id"_s, true);
+}
+
+void CategoryPicker::popUp()
+{
+    show();
+    raise();
+}
+
+} // namespace ledger

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+namespace store {
+class Connection;
+class Query;
+} // namespace store
+namespace widgets {
+class DataGrid;
+class MessageService;
+} // namespace widgets
+
+namespace ledger {
+
+// The entry list of a page: the grid DBGridEh1 over the list query, loaded with one
+// day's entries or a searched range, and formatted after every load (widths, money
+// format, row numbers in 编号, footer "合计:" and the sum of 金额).
+class EntryList
+{
+public:
+    EntryList(store::Connection &db, widgets::MessageService &messages, QString classLetter,
+              QWidget *parent);
+
+    widgets::DataGrid *grid() const { return DBGridEh1; }
+    store::Query &query() const { return *m_query; }
+
+    void LoadDayList(const QDate &day);
+    // A text that is blank after trimming lists the whole range; otherwise the text
+    // goes into the pattern untrimmed.
+    void search(const QString &text, const QDate &from, const QDate &to);
+
+    // The note column takes what the other columns leave of the list's width.
+    void fitNoteColumn();
+
+private:
+    void formatGrid();
+
+    QString m_class;
+    store::Query *m_query;
+    widgets::DataGrid *DBGridEh1;
+};
+
+} // namespace ledger

@@ -1,0 +1,147 @@
+#include "info_panel.h"
+
+#include "ledger_statements.h"
+#include "store/query.h"
+#include "widgets/formats.h"
+
+#include <QLabel>
+
+namespace ledger {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The named field of the first row; empty without a row.
+QVariant firstValue(store::Connection &db, const statements::Bound &statement, const QString &field)
+{
+    store::Query q(db);
+    statements::openOn(q, statement);
+    if (q.isEmpty())
+        return {};
+    return q.fieldByName(field).value();
+}
+
+store::Money amountOf(const QVariant &value)
+{
+    return store::Money::fromVariant(value).value_or(store::Money());
+}
+
+InfoValues lines(store::Money first, store::Money second)
+{
+    using widgets::formats::general;
+    InfoValues v;
+    v.first = general(first);
+    v.second = general(second);
+    v.third = general(first - second);
+    return v;
+}
+
+} // namespace
+
+InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day)
+{
+    const QDate from(day.year(), day.month(), 1);
+    const QDate to(day.year(), day.month(), day.daysInMonth());
+    const QString title = firstValue(db, statements::categoryName(topId), u"f_name"_s).toString();
+    const store::Money budget = amountOf(firstValue(db, statements::budgetOf(topId), u"y_money"_s));
+    const store::Money spent
+        = amountOf(firstValue(db, statements::spendingOf(topId, from, to), u"a"_s));
+    InfoValues v = lines(budget, spent);
+    v.hasTitle = true;
+    v.title = title;
+    return v;
+}
+
+InfoValues monthValues(store::Connection &db, const QString &classLetter, const QDate &day)
+{
+    const QDate before = day.addMonths(-1); // December of the year before for January
+    const QDate lastFrom(before.year(), before.month(), 1);
+    const QDate lastTo(before.year(), before.month(), before.daysInMonth());
+    const store::Money last
+        = amountOf(firstValue(db, statements::classSum(classLetter, lastFrom, lastTo), u"a"_s));
+    const QDate thisFrom(day.year(), day.month(), 1);
+    const store::Money current
+        = amountOf(firstValue(db, statements::classSum(classLetter, thisFrom, day), u"a"_s));
+    return lines(current, last);
+}
+
+InfoPanel::InfoPanel(QWidget *parent)
+    : QGroupBox(u"预算信息"_s, parent)
+    , m_title(new QLabel(this))
+    , m_firstCaption(new QLabel(u"本月预算金额"_s, this))
+    , m_first(new QLabel(u"0"_s, this))
+    , m_secondCaption(new QLabel(u"实际金额"_s, this))
+    , m_second(new QLabel(u"0"_s, this))
+    , m_third(new QLabel(u"0"_s, this))
+{
+    setObjectName(u"GroupBox3"_s);
+    setFixedSize(193, 193);
+    m_title->setObjectName(u"Label9"_s);
+    m_first->setObjectName(u"Label11"_s);
+    m_second->setObjectName(u"Label13"_s);
+    m_third->setObjectName(u"Label15"_s);
+    QFont bold = font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(u"color: #800000;"_s);
+    m_title->setGeometry(8, 26, 177, 20);
+
+    auto *minus = new QLabel(u"－"_s, this);
+    auto *rule = new QLabel(u"－－－－－－－－－－－－"_s, this);
+    auto *thirdCaption = new QLabel(u"金额"_s, this);
+    const int captionX = 10, valueX = 92, valueW = 91;
+    m_firstCaption->setGeometry(captionX, 60, 82, 20);
+    m_first->setGeometry(valueX, 60, valueW, 20);
+    minus->setGeometry(captionX, 86, 20, 20);
+    m_secondCaption->setGeometry(captionX, 112, 82, 20);
+    m_second->setGeometry(valueX, 112, valueW, 20);
+    rule->setGeometry(captionX, 136, 175, 16);
+    thirdCaption->setGeometry(captionX, 158, 82, 20);
+    m_third->setGeometry(valueX, 158, valueW, 20);
+    for (QLabel *value : {m_first, m_second, m_third})
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    thirdCaption->setStyleSheet(u"color: red;"_s);
+    m_third->setStyleSheet(u"color: red;"_s);
+}
+
+void InfoPanel::setCaptions(const QString &panel, const QString &title, const QString &first,
+                            const QString &second)
+{
+    setTitle(panel);
+    m_title->setText(title);
+    m_firstCaption->setText(first);
+    m_secondCaption->setText(second);
+}
+
+void InfoPanel::display(const InfoValues &values)
+{
+    if (values.hasTitle)
+        m_title->setText(values.title);
+    m_first->setText(values.first);
+    m_second->setText(values.second);
+    m_third->setText(values.third);
+}
+
+QString InfoPanel::titleText() const
+{
+    return m_title->text();
+}
+
+QString InfoPanel::firstText() const
+{
+    return m_first->text();
+}
+
+QString InfoPanel::secondText() const
+{
+    return m_second->text();
+}
+
+QString InfoPanel::thirdText() const
+{
+    return m_third->text();
+}
+
+} // namespace ledger

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QGroupBox>
+#include <QString>
+
+class QLabel;
+
+namespace store {
+class Connection;
+}
+
+namespace ledger {
+
+// The four texts of the information panel beside the editor.
+struct InfoValues
+{
+    bool hasTitle = false; // the income panel keeps its fixed title
+    QString title;
+    QString first;
+    QString second;
+    QString third; // first minus second
+};
+
+// Expenditure: the month's budget of a top category against the month's spending
+// under it, for the month of `day`. Missing values count as 0.
+InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day);
+// Income: this month up to `day` against the whole month before.
+InfoValues monthValues(store::Connection &db, const QString &classLetter, const QDate &day);
+
+// The panel: a bold maroon title, two caption/value lines, a ruled line and the red
+// difference.
+class InfoPanel final : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit InfoPanel(QWidget *parent = nullptr);
+
+    // The income page's own captions.
+    void setCaptions(const QString &panel, const QString &title, const QString &first,
+                     const QString &second);
+    void display(const InfoValues &values);
+
+    QString titleText() const;
+    QString firstText() const;
+    QString secondText() const;
+    QString thirdText() const;
+
+private:
+    QLabel *m_title;
+    QLabel *m_firstCaption;
+    QLabel *m_first;
+    QLabel *m_secondCaption;
+    QLabel *m_second;
+    QLabel *m_third;
+};
+
+} // namespace ledger
