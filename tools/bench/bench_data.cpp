@@ -167,8 +167,8 @@ void addEntries(sqlite3 *db, Rng &rng, qint64 count, const QDate &first, int day
             cents = std::max<qint64>(100, cents / 100 * 100);
         const char *note
             = noNote(rng) ? nullptr : (k ? pick(rng, IncomeNotes) : pick(rng, ExpenditureNotes));
-        // the first entry on the first day, the last on the last
-        const qint64 d = count > 1 ? i * (days - 1) / (count - 1) : days - 1;
+        // evenly spread, the first entry on the first day and the last on the last
+        const qint64 d = i == count - 1 ? days - 1 : i * days / count;
         const std::string &day = dayText[size_t(d)];
 
         sqlite3_bind_int64(st, 1, c.id);

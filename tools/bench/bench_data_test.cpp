@@ -13,7 +13,8 @@
 namespace {
 
 constexpr const char *Password = "bench-test";
-constexpr qint64 Entries = 3000;
+// Two entries a day over the 3653 days, so that every day, the last included, has two.
+constexpr qint64 Entries = 7306;
 // A leap day, so that "ten years back" has to land on a real date.
 const QDate LastDay(2024, 2, 29);
 
@@ -56,7 +57,6 @@ TEST_F(BenchDataTest, HoldsAHouseholdsTenYears)
         const char *what;
         const char *sql;
         qint64 expected;
-        bool atLeast = false; // expected is a lower bound
     };
     const Count counts[] = {
         {"entries", "SELECT count(*) FROM s_shouru", Entries},
@@ -68,8 +68,12 @@ TEST_F(BenchDataTest, HoldsAHouseholdsTenYears)
         {"transfers", "SELECT count(*) FROM s_zhanghistory", s_data.transfers},
         {"entries outside the ten years",
          "SELECT count(*) FROM s_shouru WHERE s_date < '2014-03-01' OR s_date > '2024-02-29'", 0},
-        {"first day used", "SELECT count(*) FROM s_shouru WHERE s_date = '2014-03-01'", 1, true},
-        {"last day used", "SELECT count(*) FROM s_shouru WHERE s_date = '2024-02-29'", 1, true},
+        {"entries on the first day", "SELECT count(*) FROM s_shouru WHERE s_date = '2014-03-01'",
+         2},
+        {"entries on the last day", "SELECT count(*) FROM s_shouru WHERE s_date = '2024-02-29'", 2},
+        {"days without two entries",
+         "SELECT count(*) FROM (SELECT s_date FROM s_shouru GROUP BY s_date HAVING count(*) <> 2)",
+         0},
         {"entries whose class is not their category's",
          "SELECT count(*) FROM s_shouru e JOIN v_fenlei v ON e.f_fenleiid = v.id "
          "WHERE e.f_class <> v.f_class",
@@ -84,11 +88,7 @@ TEST_F(BenchDataTest, HoldsAHouseholdsTenYears)
          0},
     };
     for (const Count &c : counts) {
-        const qint64 n = scalar(db(), c.sql);
-        if (c.atLeast)
-            EXPECT_GE(n, c.expected) << c.what;
-        else
-            EXPECT_EQ(n, c.expected) << c.what;
+        EXPECT_EQ(scalar(db(), c.sql), c.expected) << c.what;
     }
     for (const char *cls : {"S", "Z"})
         EXPECT_GT(
