@@ -34,6 +34,7 @@ DataGrid::DataGrid(MessageService &messages, QWidget *parent)
     setRowHeight(22);
     m_footer->hide();
 
+    connect(this, &QAbstractItemView::clicked, this, &DataGrid::cellClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
@@ -43,6 +44,12 @@ void DataGrid::setQuery(store::Query *query)
 {
     QueryModel *old = m_model;
     m_model = query ? new QueryModel(*query, m_messages, this) : nullptr;
+    if (m_model) {
+        // Column settings and read-only state belong to the grid, whatever it shows.
+        if (old)
+            m_model->setAllSettings(old->allSettings());
+        m_model->setReadOnly(m_readOnly);
+    }
     setModel(m_model);
     delete old;
     if (!m_model)
@@ -124,6 +131,11 @@ void DataGrid::setRowNumbers(const QString &field)
     viewport()->update();
 }
 
+void DataGrid::setInputMethodClosed(const QString &field)
+{
+    column(field).inputMethodClosed = true;
+}
+
 void DataGrid::setDateEditor(const QString &field)
 {
     column(field).dateEditor = true;
@@ -178,6 +190,7 @@ QString DataGrid::footerText(const QString &field) const
 
 void DataGrid::setReadOnly(bool readOnly)
 {
+    m_readOnly = readOnly;
     if (m_model)
         m_model->setReadOnly(readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers

@@ -34,6 +34,7 @@ public:
     // -- columns, by field name; settings hold across reloads --------------------
     using QTableView::setColumnHidden;
     using QTableView::setColumnWidth;
+    // Column settings need a query shown first; they carry over to a later query.
     ColumnSettings &column(const QString &field); // call applyColumns() after changing
     void applyColumns();                          // titles, widths, hidden columns
     void setColumnTitle(const QString &field, const QString &title);
@@ -41,8 +42,9 @@ public:
     void setColumnHidden(const QString &field, bool hidden = true);
     void setColumnReadOnly(const QString &field, bool readOnly = true);
     void setDisplayFormat(const QString &field, DisplayFormat format);
-    void setRowNumbers(const QString &field); // paints 1, 2, 3 … instead of the value
-    void setDateEditor(const QString &field); // drop-down calendar, stores a QDate
+    void setRowNumbers(const QString &field);        // paints 1, 2, 3 … instead of the value
+    void setDateEditor(const QString &field);        // drop-down calendar, stores a QDate
+    void setInputMethodClosed(const QString &field); // amounts: Latin keys, no Chinese input
     void setFixedCells(const QString &field, const QColor &color = colors::MoneyGreen);
     void setFooterText(const QString &field, const QString &text);
     void setFooterSum(const QString &field, DisplayFormat format = DisplayFormat::Money);
@@ -81,7 +83,7 @@ public:
 
 Q_SIGNALS:
     void mousePressed(const QModelIndex &index, Qt::MouseButton button); // after the row moved
-    void cellClicked(const QModelIndex &index);
+    void cellClicked(const QModelIndex &index); // a click released on a cell
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -105,6 +107,7 @@ private:
     bool m_footerShown = false;
     bool m_highlight = true;
     bool m_fitToWidth = false;
+    bool m_readOnly = false;
     bool m_following = false;
     bool m_placing = false;
 };

@@ -39,9 +39,10 @@ struct ColumnSettings
     bool hidden = false;
     bool readOnly = false;
     DisplayFormat format = DisplayFormat::Auto;
-    bool rowNumbers = false; // shows 1, 2, 3 … instead of the value
-    bool dateEditor = false; // edited with a drop-down calendar (also for Date fields)
-    QColor background;       // fixed cell colour (invalid: none)
+    bool rowNumbers = false;        // shows 1, 2, 3 … instead of the value
+    bool dateEditor = false;        // edited with a drop-down calendar (also for Date fields)
+    bool inputMethodClosed = false; // the editor takes Latin keys only
+    QColor background;              // fixed cell colour (invalid: none)
 
     FooterKind footer = FooterKind::None;
     QString footerText;                               // for FooterKind::Text

@@ -100,6 +100,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (!line)
         line = new QLineEdit(parent);
     line->setFrame(false);
+    if (m_grid->queryModel() && m_grid->queryModel()->settings(index.column()).inputMethodClosed)
+        line->setAttribute(Qt::WA_InputMethodEnabled, false);
     return line;
 }
 

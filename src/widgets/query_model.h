@@ -31,6 +31,9 @@ public:
     ColumnSettings &settings(const QString &field);
     const ColumnSettings &settings(int column) const;
     int columnOf(const QString &field) const { return m_query->fieldIndex(field); }
+    // Every column's settings, to carry them over to the model of another query.
+    const QHash<QString, ColumnSettings> &allSettings() const { return m_settings; }
+    void setAllSettings(const QHash<QString, ColumnSettings> &settings) { m_settings = settings; }
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }

@@ -2,6 +2,7 @@
 
 #include "widgets/grid_footer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -124,6 +125,48 @@ TEST_F(GridTest, CurrentRowFollowsTheQueryBothWays)
     EXPECT_FALSE(grid->currentIndex().isValid());
 }
 
+TEST_F(GridTest, CurrentRowIsSkyBlueExceptTheFocusedCell)
+{
+    showAccounts();
+    grid->show();
+    grid->activateWindow();
+    QApplication::setActiveWindow(grid.get());
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    const QModelIndex focused = cell(1, QStringLiteral("备注"));
+    grid->setCurrentIndex(focused);
+    const auto colourAt = [&](const QModelIndex &index) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect r = grid->visualRect(index);
+        return image.pixelColor(r.left() + 2, r.top() + 2); // clear of the text
+    };
+    const QModelIndex sameRow = cell(1, QStringLiteral("账户名称"));
+    const QModelIndex otherRow = cell(0, QStringLiteral("账户名称"));
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(colourAt(sameRow), widgets::colors::SkyBlue);
+    EXPECT_NE(colourAt(focused), widgets::colors::SkyBlue); // normal selection colours
+    EXPECT_NE(colourAt(otherRow), widgets::colors::SkyBlue);
+
+    grid->clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colourAt(focused), widgets::colors::SkyBlue); // without focus the whole row
+}
+
+TEST_F(GridTest, FitToWidthSharesTheWidthByDeclaredWidths)
+{
+    showAccounts();
+    grid->setColumnHidden(QStringLiteral("编号"));
+    grid->setColumnWidth(QStringLiteral("账户名称"), 100);
+    grid->setColumnWidth(QStringLiteral("起始金额"), 100);
+    grid->setColumnWidth(QStringLiteral("备注"), 200);
+    grid->setFitToWidth(true);
+    grid->show();
+    QCoreApplication::processEvents();
+    const int width = grid->viewport()->width();
+    EXPECT_EQ(grid->columnWidth(1) + grid->columnWidth(2) + grid->columnWidth(3), width);
+    EXPECT_NEAR(grid->columnWidth(3), width / 2, 2);
+}
+
 TEST_F(GridTest, LastRowStaysAboveTheFooter)
 {
     for (int i = 0; i < 40; ++i)
@@ -136,6 +179,25 @@ TEST_F(GridTest, LastRowStaysAboveTheFooter)
     EXPECT_LE(last.bottom(), grid->viewport()->height());
     EXPECT_GE(grid->footer()->geometry().top(), grid->viewport()->geometry().bottom());
     EXPECT_EQ(grid->footer()->height(), grid->rowHeight());
+}
+
+TEST_F(GridTest, SettingsCarryOverToAnotherQueryAndAGoneQueryIsLetGo)
+{
+    showAccounts();
+    grid->setReadOnly(true);
+    grid->setDisplayFormat(QStringLiteral("起始金额"), DisplayFormat::Money);
+    auto other = std::make_unique<store::Query>(database.db());
+    other->setSql(AccountSql);
+    other->open();
+    grid->setQuery(other.get());
+    EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QStringLiteral("￥300.35"));
+    EXPECT_FALSE(cell(0, QStringLiteral("账户名称")).flags() & Qt::ItemIsEditable);
+
+    grid->show();
+    other.reset();
+    EXPECT_EQ(grid->query(), nullptr);
+    (void)grid->grab(); // paints without the query
+    EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QString());
 }
 
 TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
@@ -152,6 +214,14 @@ TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(pressedRow, 2);
     EXPECT_EQ(queryRowAtPress, 2);
+
+    int clickedRow = -1;
+    QObject::connect(grid.get(), &widgets::DataGrid::cellClicked, grid.get(),
+                     [&](const QModelIndex &index) { clickedRow = index.row(); });
+    const QRect other = grid->visualRect(cell(1, QStringLiteral("备注")));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(clickedRow, 1);
+    EXPECT_EQ(query->currentRow(), 1);
 }
 
 TEST_F(GridTest, BatchEditThroughTheGridThenUpdateOrCancel)
