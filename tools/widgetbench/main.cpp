@@ -133,6 +133,19 @@ int main(int argc, char **argv)
     }
     widgets::BoxMessageService messages;
     widgets::loadSkin(app, messages);
+    if (args.contains(QStringLiteral("--box"))) {
+        // One question box over the demo page, to look at the message boxes.
+        SampleDatabase sample(40);
+        QWidget *page = makeDemoPage(sample.db(), messages);
+        page->show();
+        QTimer::singleShot(300, page, [&messages] {
+            messages.question(QStringLiteral("是否确定保存数据？"));
+            QCoreApplication::quit();
+        });
+        const int rc = QApplication::exec();
+        delete page;
+        return rc;
+    }
     const qsizetype tabAt = args.indexOf(QStringLiteral("--tab"));
     const qsizetype shotAt = args.indexOf(QStringLiteral("--shot"));
     return show(tabAt > 0 ? args.value(tabAt + 1).toInt() : 0,
