@@ -190,17 +190,17 @@ QChart *horizontalBars(const store::Query &query, const QString &labelField,
     return chart;
 }
 
-QChart *twoBars(const store::Query &query, const QString &labelField, const SeriesSpec &first,
-                const SeriesSpec &second, const BarStyle &style)
+QChart *twoBars(const store::Query &query, const QString &labelField, const SeriesColumn &first,
+                const SeriesColumn &second, const BarStyle &style)
 {
     QChart *chart = newChart(style.title);
     auto *series = new QBarSeries;
     QStringList labels;
     double low = 0, high = 0;
-    for (const SeriesSpec *spec : {&first, &second}) {
-        const QVector<Point> pts = points(query, labelField, spec->valueField, style.labelFormat);
-        auto *set = new QBarSet(spec->name);
-        const QColor c = spec->color.isValid() ? spec->color : style.color;
+    for (const SeriesColumn *column : {&first, &second}) {
+        const QVector<Point> pts = points(query, labelField, column->valueField, style.labelFormat);
+        auto *set = new QBarSet(column->name);
+        const QColor c = column->color.isValid() ? column->color : style.color;
         set->setBrush(barBrush(c, style.gradient, Qt::Vertical));
         set->setBorderColor(c.darker(130));
         labels.clear();

@@ -56,7 +56,7 @@ QChart *horizontalBars(const store::Query &query, const QString &labelField,
                        const QString &valueField, const BarStyle &style = {},
                        const std::function<QColor(int row)> &colorOf = {});
 
-struct SeriesSpec
+struct SeriesColumn
 {
     QString valueField;
     QString name; // shown in the legend
@@ -64,8 +64,8 @@ struct SeriesSpec
 };
 
 // Two series of vertical bars side by side in each slot, with a legend.
-QChart *twoBars(const store::Query &query, const QString &labelField, const SeriesSpec &first,
-                const SeriesSpec &second, const BarStyle &style = {});
+QChart *twoBars(const store::Query &query, const QString &labelField, const SeriesColumn &first,
+                const SeriesColumn &second, const BarStyle &style = {});
 
 struct PieStyle
 {
