@@ -1,0 +1,228 @@
+#include "tf_zhuanzhang.h"
+
+#include "accounts_statements.h"
+#include "page_parts.h"
+
+#include "store/clock.h"
+#include "store/query.h"
+#include "widgets/data_grid.h"
+#include "widgets/formats.h"
+#include "widgets/guard.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace accounts {
+namespace {
+
+const QString From = QStringLiteral("转出账户");
+const QString To = QStringLiteral("转入账户");
+
+// The visible columns, left to right; id, zh1 and zh2 come first, hidden.
+const QStringList Columns = {QStringLiteral("id"),
+                             QStringLiteral("zh1"),
+                             QStringLiteral("zh2"),
+                             QStringLiteral("转账时间"),
+                             From,
+                             To,
+                             QStringLiteral("转账金额"),
+                             QStringLiteral("备注")};
+
+QDateEdit *datePicker(const QString &objectName, QWidget *parent)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setDisplayFormat(QString::fromUtf16(widgets::formats::DatePattern));
+    edit->setCalendarPopup(true);
+    edit->setMinimumWidth(104);
+    return edit;
+}
+
+} // namespace
+
+Tf_zhuanzhang::Tf_zhuanzhang(store::Connection &db, widgets::MessageService &messages,
+                             const store::Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_db(db)
+    , m_messages(messages)
+    , m_clock(clock)
+    , ADOQuery1(new store::Query(db, this))
+    , ADOQuery2(new store::Query(db, this))
+{
+    setObjectName(QStringLiteral("f_zhuanzhang"));
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
+    resize(773, 486);
+    buildToolbar();
+    buildGrid();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGridEh7);
+
+    widgets::connectGuarded(Button41, &QPushButton::clicked, this, m_messages,
+                            [this] { Button41Click(); });
+    widgets::connectGuarded(Button38, &QPushButton::clicked, this, m_messages,
+                            [this] { Button38Click(); });
+    widgets::connectGuarded(Button40, &QPushButton::clicked, this, m_messages,
+                            [this] { Button40Click(); });
+    widgets::connectGuarded(Button39, &QPushButton::clicked, this, m_messages,
+                            [this] { Button39Click(); });
+    widgets::connectGuarded(DBGridEh7, &widgets::DataGrid::mousePressed, this, m_messages,
+                            [this] { DBGridEh7MouseDown(); });
+
+    widgets::runGuarded(m_messages, [this] { FormCreate(); });
+}
+
+Tf_zhuanzhang::~Tf_zhuanzhang() = default;
+
+void Tf_zhuanzhang::buildToolbar()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Button38 = toolButton(QStringLiteral("Button38"), QStringLiteral("增加"), Panel1);
+    Button39 = toolButton(QStringLiteral("Button39"), QStringLiteral("删除"), Panel1);
+    Button40 = toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), Panel1);
+    Label1 = new QLabel(QStringLiteral("注意：前四项为必填项目。"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DateTimePicker1 = datePicker(QStringLiteral("DateTimePicker1"), Panel1);
+    DateTimePicker2 = datePicker(QStringLiteral("DateTimePicker2"), Panel1);
+    Button41 = toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
+
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 4, 4, 2);
+    row->setSpacing(6);
+    row->addWidget(Button38);
+    row->addWidget(Button39);
+    row->addWidget(Button40);
+    row->addSpacing(6);
+    row->addWidget(Label1);
+    row->addStretch();
+    row->addWidget(DateTimePicker1);
+    row->addWidget(new QLabel(QStringLiteral("至"), Panel1));
+    row->addWidget(DateTimePicker2);
+    row->addWidget(Button41);
+}
+
+void Tf_zhuanzhang::buildGrid()
+{
+    DBGridEh7 = new widgets::DataGrid(m_messages, this);
+    DBGridEh7->setObjectName(QStringLiteral("DBGridEh7"));
+    DBGridEh7->setRowHeight(22);
+    DBGridEh7->setRowIndicator(true);
+}
+
+void Tf_zhuanzhang::FormCreate()
+{
+    const QDate today = m_clock.today();
+    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
+    DateTimePicker2->setDate(today);
+    ADOQuery2->setSql(sql::accountNames());
+    ADOQuery2->open();
+
+    ADOQuery1->setSql(sql::transferList());
+    DBGridEh7->setQuery(ADOQuery1);
+    DBGridEh7->addLookupColumn(From, QStringLiteral("zh1"), ADOQuery2, QStringLiteral("id"),
+                               QStringLiteral("账户"));
+    DBGridEh7->addLookupColumn(To, QStringLiteral("zh2"), ADOQuery2, QStringLiteral("id"),
+                               QStringLiteral("账户"));
+    DBGridEh7->setDateEditor(QStringLiteral("转账时间"));
+    DBGridEh7->setDisplayFormat(QStringLiteral("转账时间"), widgets::DisplayFormat::Date);
+    Button41Click();
+}
+
+// Lists the transfers of the date range; held-back changes are dropped.
+void Tf_zhuanzhang::Button41Click()
+{
+    ADOQuery1->close();
+    const store::Params range
+        = sql::transferRange(DateTimePicker1->date(), DateTimePicker2->date());
+    for (auto it = range.begin(); it != range.end(); ++it)
+        ADOQuery1->setParameter(it.key(), it.value());
+    ADOQuery1->open();
+    for (const QString &hidden :
+         {QStringLiteral("id"), QStringLiteral("zh1"), QStringLiteral("zh2")})
+        DBGridEh7->setColumnHidden(hidden);
+    arrangeColumns();
+}
+
+// Puts the lookup columns between the date and the amount, and sizes the columns:
+// four of 90 pixels, the note takes the rest.
+void Tf_zhuanzhang::arrangeColumns()
+{
+    if (!DBGridEh7->query() || !ADOQuery1->isOpen())
+        return;
+    QHeaderView *header = DBGridEh7->horizontalHeader();
+    for (int visual = 0; visual < Columns.size(); ++visual) {
+        const int logical = ADOQuery1->fieldIndex(Columns[visual]);
+        if (logical >= 0 && header->visualIndex(logical) != visual)
+            header->moveSection(header->visualIndex(logical), visual);
+    }
+    for (const QString &column : {QStringLiteral("转账时间"), From, To, QStringLiteral("转账金额")})
+        DBGridEh7->column(column).width = 90;
+    DBGridEh7->column(QStringLiteral("备注")).width = qMax(60, DBGridEh7->width() - 410);
+    DBGridEh7->applyColumns();
+}
+
+void Tf_zhuanzhang::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeColumns();
+}
+
+void Tf_zhuanzhang::Button38Click()
+{
+    DBGridEh7->appendRow();
+    DBGridEh7->setFocus();
+}
+
+// A press in the grid starts editing; on an empty list that is a new row.
+void Tf_zhuanzhang::DBGridEh7MouseDown()
+{
+    if (ADOQuery1->isOpen() && ADOQuery1->isEmpty())
+        DBGridEh7->appendRow();
+}
+
+void Tf_zhuanzhang::Button40Click()
+{
+    if (!m_messages.question(QStringLiteral("是否确定保存数据？"))) {
+        Button41Click();
+        return;
+    }
+    const bool saved = widgets::runSilently([this] {
+        m_db.beginTransaction();
+        try {
+            ADOQuery1->updateBatch();
+            m_db.commit();
+        } catch (...) {
+            if (m_db.inTransaction())
+                m_db.rollback();
+            throw;
+        }
+    });
+    // Whatever the store refused, the rows stay in the grid to be completed.
+    if (!saved)
+        m_messages.notice(QStringLiteral("对不起，请选择时间"));
+}
+
+void Tf_zhuanzhang::Button39Click()
+{
+    const QString id = ADOQuery1->isEmpty()
+        ? QString()
+        : ADOQuery1->fieldByName(QStringLiteral("id")).asString();
+    if (id.isEmpty())
+        return;
+    if (!m_messages.question(QStringLiteral("是否确定删除？") + id))
+        return;
+    m_db.exec(sql::deleteTransfer(), sql::transferId(id));
+    m_db.exec(sql::zeroTransfersIn());
+    m_db.exec(sql::zeroTransfersOut());
+    Button41Click();
+}
+
+} // namespace accounts
