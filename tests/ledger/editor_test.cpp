@@ -1,0 +1,301 @@
+// The entry pages driven through their controls: one entry's road, save checks,
+// the information panels and the saved notice.
+#include "ledger/amount_rules.h"
+#include "ledger/info_panel.h"
+#include "page_fixture.h"
+
+using namespace Qt::StringLiterals;
+using Kind = widgets::ScriptedMessageService::Kind;
+
+namespace {
+
+using EditorTest = PageFixture;
+
+TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
+{
+    open();
+    EXPECT_EQ(page->mode(), u"add"_s);
+    EXPECT_EQ(page->selectedId(), u"0"_s);
+    EXPECT_EQ(edit(u"Edit1")->text(), u"0"_s); // the calculator's reset
+    EXPECT_EQ(listRows(), 0);
+
+    // Part of a quick code finds the category; a click takes it.
+    typeText(edit(u"Edit3"), u"zw"_s);
+    EXPECT_FALSE(box(u"GroupBox5")->isHidden());
+    ASSERT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 1);
+    EXPECT_EQ(grid(u"DBGridEh2")->cellText(0, u"项目"_s), u"早午晚餐"_s);
+    EXPECT_TRUE(grid(u"DBGridEh2")->isColumnHidden(2)); // f_id
+    clickRow(u"DBGridEh2", 0);
+    EXPECT_EQ(edit(u"Edit3")->text(), u"早午晚餐"_s);
+    EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+    EXPECT_EQ(child<ledger::InfoPanel>(u"GroupBox3")->titleText(), u"食品酒水"_s);
+
+    typeAmount(u"25.5"_s);
+    EXPECT_EQ(combo(u"DBLookupComboboxEh1")->currentText(), u"管理员"_s);
+    EXPECT_EQ(combo(u"DBLookupComboboxEh2")->currentText(), u"支付宝"_s); // highest id first
+    combo(u"DBLookupComboboxEh2")->setEditText(u"现金"_s);
+    typeText(edit(u"Edit2"), u"午饭"_s);
+    click(u"Button3");
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(box(u"GroupBox7")->isHidden());
+    EXPECT_EQ(entries(), 1);
+    const qint64 id = scalar(u"select id from s_shouru"_s).toLongLong();
+    EXPECT_EQ(scalar(u"select s_other from s_shouru"_s).toString(), u"午饭"_s);
+    EXPECT_EQ(scalar(u"select f_class from s_shouru"_s).toString(), u"Z"_s);
+    EXPECT_EQ(scalar(u"select s_date from s_shouru"_s).toDate(), today());
+    EXPECT_EQ(scalar(u"select z_name from s_z_all"_s).toString(), u"现金"_s);
+    // back in add mode with the fields emptied
+    EXPECT_EQ(page->mode(), u"add"_s);
+    EXPECT_TRUE(edit(u"Edit1")->text().isEmpty());
+    EXPECT_TRUE(edit(u"Edit2")->text().isEmpty());
+    EXPECT_TRUE(edit(u"Edit3")->text().isEmpty());
+    EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+
+    // the day list with row numbers and footer
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"编号"_s), u"1"_s);
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥25.50"_s);
+    EXPECT_EQ(listCell(0, u"项目"_s), u"早午晚餐"_s);
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"编号"_s), u"合计:"_s);
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥25.50"_s);
+    EXPECT_EQ(grid(u"DBGridEh1")->columnWidth(1), 80);
+
+    // found again by the search over name + note
+    click(u"Button7");
+    EXPECT_FALSE(box(u"GroupBox6")->isHidden());
+    typeText(edit(u"Edit4"), u"午饭"_s);
+    date(u"DateTimePicker3")->setDate(QDate(2012, 1, 1));
+    click(u"Button9");
+    EXPECT_TRUE(box(u"GroupBox6")->isHidden());
+    ASSERT_EQ(listRows(), 1);
+
+    // a click loads it; saving changes it in place
+    clickRow(u"DBGridEh1", 0);
+    EXPECT_EQ(page->mode(), u"edit"_s);
+    EXPECT_EQ(page->selectedId(), QString::number(id));
+    EXPECT_EQ(edit(u"Edit1")->text(), u"25.5"_s);
+    EXPECT_EQ(edit(u"Edit2")->text(), u"午饭"_s);
+    EXPECT_EQ(edit(u"Edit3")->text(), u"早午晚餐"_s);
+    EXPECT_EQ(combo(u"DBLookupComboboxEh2")->currentText(), u"现金"_s);
+    EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+    typeAmount(u"30"_s);
+    click(u"Button3");
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(scalar(u"select id from s_shouru"_s).toLongLong(), id);
+    EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 30.0);
+    EXPECT_EQ(scalar(u"select f_class from s_shouru"_s).toString(), u"Z"_s);
+    EXPECT_EQ(page->mode(), u"add"_s);
+    EXPECT_EQ(page->selectedId(), QString::number(id)); // survives the save
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥30.00"_s);
+
+    // delete, then a second delete without a new click
+    messages.answer(true);
+    click(u"Button2");
+    EXPECT_EQ(messages.texts(Kind::Question), QStringList {ledger::messages::ConfirmDelete});
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(listRows(), 0);
+    EXPECT_EQ(page->selectedId(), u"0"_s);
+    click(u"Button2");
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::SelectFirst});
+}
+
+TEST_F(EditorTest, DeleteNeedsOk)
+{
+    addEntry(u"买菜"_s, u"12"_s, today(), u""_s);
+    open();
+    clickRow(u"DBGridEh1", 0);
+    messages.answer(false);
+    click(u"Button2");
+    EXPECT_EQ(entries(), 1);
+    EXPECT_NE(page->selectedId(), u"0"_s);
+}
+
+struct SaveCase
+{
+    const char *name;
+    QString amount;
+    QString category; // taken from the picker unless it starts with '!'
+    QString account;
+    QString expectedMessage; // empty: saved
+    QString stored;          // the amount the table then holds
+};
+
+TEST_F(EditorTest, SaveChecksAndWhatIsStored)
+{
+    using namespace ledger::messages;
+    const SaveCase cases[] = {
+        {"zero refused", u"0"_s, u"mc"_s, u"现金"_s, AmountZero, {}},
+        {"zero with a point", u"0.0"_s, u"mc"_s, u"现金"_s, {}, u"0"_s},
+        {"double zero", u"00"_s, u"mc"_s, u"现金"_s, {}, u"0"_s},
+        {"empty amount", u""_s, u"mc"_s, u"现金"_s, AmountZero, {}},
+        {"lone point", u"."_s, u"mc"_s, u"现金"_s, AmountZero, {}},
+        {"no category", u"5"_s, u"!"_s, u"现金"_s, RetypeCategory, {}},
+        {"not a category", u"5"_s, u"!午饭"_s, u"现金"_s, RetypeCategory, {}},
+        {"top category", u"5"_s, u"!食品酒水"_s, u"现金"_s, {}, u"5"_s},
+        {"no account", u"5"_s, u"mc"_s, u""_s, ChooseAccount, {}},
+        {"unknown account", u"5"_s, u"mc"_s, u"钱包"_s, ChooseAccount, {}},
+    };
+    open();
+    for (const SaveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        database.db().exec(u"delete from s_shouru"_s);
+        messages.clear();
+        QTest::mouseClick(box(u"GroupBox7"), Qt::LeftButton); // the last notice
+        click(u"Button1");
+        if (c.category.startsWith(u'!'))
+            edit(u"Edit3")->setText(c.category.mid(1));
+        else
+            pickCategory(c.category);
+        edit(u"Edit1")->setText(c.amount);
+        combo(u"DBLookupComboboxEh2")->setEditText(c.account);
+        click(u"Button3");
+        if (c.expectedMessage.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+            ASSERT_EQ(entries(), 1);
+            EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toString(), c.stored);
+        } else {
+            EXPECT_EQ(messages.texts(), QStringList {c.expectedMessage});
+            EXPECT_EQ(messages.messages().front().kind, Kind::Error);
+            EXPECT_EQ(entries(), 0);
+            EXPECT_TRUE(box(u"GroupBox7")->isHidden());
+        }
+        combo(u"DBLookupComboboxEh2")->selectRow(0);
+    }
+}
+
+TEST_F(EditorTest, MemberTextThatNamesNoMemberIsRefused)
+{
+    open();
+    pickCategory(u"mc"_s);
+    typeAmount(u"5"_s);
+    combo(u"DBLookupComboboxEh1")->setEditText(u"陌生人"_s);
+    click(u"Button3");
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::ChooseMember});
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(EditorTest, NoteAndCategoryTextAreStoredAsTyped)
+{
+    open();
+    pickCategory(u"mc"_s);
+    typeAmount(u"8"_s);
+    const QString note = u"Tom's 50% off; drop table s_shouru --"_s;
+    edit(u"Edit2")->setText(note);
+    click(u"Button3");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(scalar(u"select s_other from s_shouru"_s).toString(), note);
+
+    // a quote typed into the category finds nothing instead of breaking the statement
+    typeText(edit(u"Edit3"), u"'"_s);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 0);
+}
+
+TEST_F(EditorTest, KeyFilterOnTheAmountEdit)
+{
+    open();
+    QLineEdit *amount = edit(u"Edit1");
+    typeAmount(u"1a2.3.45"_s);
+    EXPECT_EQ(amount->text(), u"12.34"_s);
+    amount->setCursorPosition(0);
+    QTest::keyClick(amount, Qt::Key_9);
+    EXPECT_EQ(amount->text(), u"12.34"_s); // anywhere in the field
+    amount->end(false);
+    QTest::keyClick(amount, Qt::Key_Backspace);
+    QTest::keyClick(amount, Qt::Key_9);
+    EXPECT_EQ(amount->text(), u"12.39"_s);
+}
+
+TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
+{
+    const qint64 food = categoryId(u"食品酒水"_s);
+    database.db().exec(u"update s_yushuan set y_money=500 where f_id=:f"_s, {{u"f"_s, food}});
+    addEntry(u"买菜"_s, u"30.5"_s, QDate(2012, 3, 1), u""_s);
+    addEntry(u"烟酒茶"_s, u"5.3"_s, QDate(2012, 3, 31), u""_s);
+    addEntry(u"买菜"_s, u"99"_s, QDate(2012, 2, 29), u""_s); // another month
+    open();
+    auto *panel = child<ledger::InfoPanel>(u"GroupBox3");
+    pickCategory(u"mc"_s);
+    EXPECT_EQ(panel->titleText(), u"食品酒水"_s);
+    EXPECT_EQ(panel->firstText(), u"500"_s);
+    EXPECT_EQ(panel->secondText(), u"35.8"_s);
+    EXPECT_EQ(panel->thirdText(), u"464.2"_s);
+
+    // typing alone leaves the panel; only a pick refreshes it
+    database.db().exec(u"delete from s_yushuan where f_id=:f"_s, {{u"f"_s, food}});
+    edit(u"Edit3")->setText(u"买"_s);
+    EXPECT_EQ(panel->firstText(), u"500"_s);
+    clickRow(u"DBGridEh2", 0);
+    EXPECT_EQ(panel->firstText(), u"0"_s);
+    EXPECT_EQ(panel->thirdText(), u"-35.8"_s);
+
+    // a top category without spending
+    pickCategory(u"药品"_s);
+    EXPECT_EQ(panel->titleText(), u"医疗保健"_s);
+    EXPECT_EQ(panel->secondText(), u"0"_s);
+}
+
+TEST_F(EditorTest, IncomePageInJanuaryComparesWithDecember)
+{
+    clock.set(QDateTime(QDate(2013, 1, 15), QTime(8, 0)));
+    addEntry(u"工资"_s, u"5000"_s, QDate(2012, 12, 31), u""_s, u"S"_s);
+    addEntry(u"奖金"_s, u"200.5"_s, QDate(2012, 12, 1), u""_s, u"S"_s);
+    addEntry(u"工资"_s, u"5100"_s, QDate(2013, 1, 15), u""_s, u"S"_s);
+    addEntry(u"工资"_s, u"999"_s, QDate(2013, 1, 16), u""_s, u"S"_s); // after the entry date
+    addEntry(u"买菜"_s, u"77"_s, QDate(2013, 1, 2), u""_s);           // expenditure
+    open(false);
+    auto *panel = child<ledger::InfoPanel>(u"GroupBox3");
+    EXPECT_EQ(panel->title(), u"本月比上月增长"_s);
+    EXPECT_EQ(panel->titleText(), u"收入增长"_s);
+    EXPECT_EQ(panel->firstText(), u"5100"_s);
+    EXPECT_EQ(panel->secondText(), u"5200.5"_s);
+    EXPECT_EQ(panel->thirdText(), u"-100.5"_s);
+}
+
+TEST_F(EditorTest, IncomePageDiffersWhereItShould)
+{
+    open(false);
+    const QList<QLabel *> labels = box(u"GroupBox1")->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel *l) { return l->text() == u"收款人"_s; }));
+    // typing lists second-level income rows by their own class
+    typeText(edit(u"Edit3"), u"gz"_s);
+    ASSERT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 1);
+    EXPECT_EQ(grid(u"DBGridEh2")->cellText(0, u"项目"_s), u"工资"_s);
+    edit(u"Edit3")->setText(u"mc"_s); // an expenditure code
+    EXPECT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 0);
+    // the click list holds every income category, the top choice one top category
+    QTest::mouseClick(edit(u"Edit3"), Qt::LeftButton);
+    EXPECT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 9);
+    combo(u"DBLookupComboboxEh3")->setCurrentIndex(1); // 其他收入
+    EXPECT_EQ(grid(u"DBGridEh2")->model()->rowCount(), 5);
+
+    pickCategory(u"gz"_s);
+    typeAmount(u"100"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select f_class from s_shouru"_s).toString(), u"S"_s);
+    EXPECT_EQ(listRows(), 1);
+}
+
+TEST_F(EditorTest, SavedNoticeGoesAwayByItselfOrOnClick)
+{
+    open();
+    pickCategory(u"mc"_s);
+    typeAmount(u"1"_s);
+    click(u"Button3");
+    QWidget *notice = box(u"GroupBox7");
+    ASSERT_FALSE(notice->isHidden());
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_TRUE(notice->isHidden());
+
+    pickCategory(u"mc"_s);
+    typeAmount(u"2"_s);
+    click(u"Button3");
+    ASSERT_FALSE(notice->isHidden());
+    QTest::qWait(1500);
+    EXPECT_FALSE(notice->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden(), 2000);
+}
+
+} // namespace
