@@ -41,20 +41,23 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
     });
     connect(m_query, &store::Query::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(m_query, &store::Query::rowsInserted, this, [this] {
+    connect(m_query, &store::Query::rowsInserted, this, [this](int first, int last) {
         endInsertRows();
-        invalidateFooter();
+        m_sums.inserted(first, last, [this](int r, int c) { return valueAt(r, c); });
+        Q_EMIT footerChanged();
     });
     connect(m_query, &store::Query::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(m_query, &store::Query::rowsRemoved, this, [this] {
+    connect(m_query, &store::Query::rowsRemoved, this, [this](int first, int last) {
         endRemoveRows();
-        invalidateFooter();
+        m_sums.removed(first, last);
+        Q_EMIT footerChanged();
     });
     connect(m_query, &store::Query::valueChanged, this, [this](int row, int column) {
         const QModelIndex changed = index(row, column);
         Q_EMIT dataChanged(changed, changed);
-        invalidateFooter();
+        m_sums.changed(row, column, valueAt(row, column));
+        Q_EMIT footerChanged();
     });
 }
 
@@ -282,33 +285,28 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
 
 void QueryModel::invalidateFooter()
 {
-    m_footerValid = false;
+    m_sums.invalidate();
     Q_EMIT footerChanged();
 }
 
 void QueryModel::refreshFooter() const
 {
-    const int columns = m_query->fieldCount();
-    const int rows = m_query->recordCount();
-    m_sums.fill(std::nullopt, columns);
-    for (int c = 0; c < columns; ++c) {
-        if (settings(c).footer != FooterKind::Sum)
-            continue;
-        Money sum;
-        for (int r = 0; r < rows; ++r) {
-            if (const auto amount = Money::fromVariant(m_query->value(r, c)))
-                sum += *amount;
-        }
-        m_sums[c] = sum;
+    QVector<int> columns;
+    for (int c = 0; c < m_query->fieldCount(); ++c) {
+        if (settings(c).footer == FooterKind::Sum)
+            columns << c;
     }
-    m_footerValid = true;
+    m_sums.rebuild(columns, m_query->recordCount(), [this](int r, int c) { return valueAt(r, c); });
 }
 
 std::optional<Money> QueryModel::footerSum(int column) const
 {
-    if (!m_footerValid || m_sums.size() != m_query->fieldCount())
+    if (settings(column).footer != FooterKind::Sum)
+        return std::nullopt;
+    // A sum footer set up since the last pass is counted in a new one.
+    if (!m_sums.isValid() || !m_sums.covers(column))
         refreshFooter();
-    return m_sums.value(column);
+    return m_sums.total(column);
 }
 
 QString QueryModel::footerText(int column) const

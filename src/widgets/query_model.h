@@ -1,5 +1,6 @@
 #pragma once
 
+#include "footer_sums.h"
 #include "grid_columns.h"
 #include "store/query.h"
 
@@ -64,14 +65,14 @@ private:
     QString format(const QVariant &value, DisplayFormat format, store::FieldKind kind) const;
     std::optional<QVariant> toFieldValue(int column, const QVariant &input) const;
     void invalidateFooter();
+    QVariant valueAt(int row, int column) const { return m_query->value(row, column); }
     bool isCell(const QModelIndex &index) const;
 
     store::Query *m_query;
     MessageService *m_messages;
     QHash<QString, ColumnSettings> m_settings; // by lower-case field name
     bool m_readOnly = false;
-    mutable bool m_footerValid = false;
-    mutable QVector<std::optional<store::Money>> m_sums;
+    mutable FooterSums m_sums;
 };
 
 } // namespace widgets

@@ -79,6 +79,26 @@ TEST_F(GridTest, FooterSumIsExact)
               3000);
 }
 
+TEST_F(GridTest, CalculatedColumnSumFollowsItsSources)
+{
+    database.db().exec(QStringLiteral("update z_zhanghu set z_qcje=10, z_yue=4"));
+    database.db().exec(QStringLiteral("update z_zhanghu set z_yue=null where id=3"));
+    query->addCalculatedField(QStringLiteral("余额"), [](const store::Query &q, int row) {
+        const QVariant a = q.value(row, q.fieldIndex(QStringLiteral("z_qcje")));
+        const QVariant b = q.value(row, q.fieldIndex(QStringLiteral("z_yue")));
+        if (a.isNull() || b.isNull())
+            return QVariant(); // either sum missing: no difference either
+        return QVariant(a.toDouble() - b.toDouble());
+    });
+    show(QStringLiteral("select id,z_qcje,z_yue from z_zhanghu"));
+    grid->setFooterSum(QStringLiteral("余额"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("余额")), QStringLiteral("￥12.00"));
+    ASSERT_TRUE(edit(0, QStringLiteral("z_qcje"), QStringLiteral("4.5")));
+    EXPECT_EQ(grid->footerText(QStringLiteral("余额")), QStringLiteral("￥6.50"));
+    ASSERT_TRUE(edit(2, QStringLiteral("z_yue"), QStringLiteral("1")));
+    EXPECT_EQ(grid->footerText(QStringLiteral("余额")), QStringLiteral("￥15.50"));
+}
+
 TEST_F(GridTest, CellsShowDisplayFormatsAndRowNumbers)
 {
     showAccounts();
