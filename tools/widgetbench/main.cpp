@@ -81,13 +81,19 @@ int bench(int rows)
                 query.recordCount(), sums[sums.size() / 2], sums.back(),
                 qPrintable(grid.footerText(QStringLiteral("金额"))));
 
-    // An edit: the footer follows at once.
-    query.setCurrentRow(query.recordCount() / 2);
-    t.restart();
-    grid.queryModel()->setData(grid.queryModel()->index(query.currentRow(), 4),
-                               QStringLiteral("1"));
-    (void)grid.footerText(QStringLiteral("金额"));
-    std::printf("one edit and the footer after it: %.2f ms\n", ms(t));
+    // Edits: the footer follows each at once, without a pass over every row.
+    std::vector<double> edits;
+    for (int i = 0; i < 20; ++i) {
+        const int row = (i * 4999) % query.recordCount();
+        t.restart();
+        grid.queryModel()->setData(grid.queryModel()->index(row, 4), QString::number(i + 1));
+        (void)grid.footerText(QStringLiteral("金额"));
+        edits.push_back(ms(t));
+    }
+    std::sort(edits.begin(), edits.end());
+    std::printf("an edit and the footer after it: median %.3f ms, worst %.3f ms -> %s\n",
+                edits[edits.size() / 2], edits.back(),
+                qPrintable(grid.footerText(QStringLiteral("金额"))));
     return sums.back() <= 50 ? 0 : 1;
 }
 
