@@ -1,0 +1,253 @@
+// The entry list, its day buttons and search, the seven-day chart and the
+// calculator, driven through the pages' controls.
+#include "ledger/calculator.h"
+#include "ledger/seven_day_chart.h"
+#include "page_fixture.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ListTest = PageFixture;
+
+TEST_F(ListTest, DayButtonsMoveEachDateFromItsOwnValue)
+{
+    addEntry(u"买菜"_s, u"1"_s, QDate(2012, 3, 4), u""_s);
+    addEntry(u"买菜"_s, u"2"_s, QDate(2012, 3, 9), u""_s);
+    addEntry(u"买菜"_s, u"3"_s, QDate(2012, 3, 10), u""_s);
+    open();
+    QDateEdit *entryDate = date(u"DateTimePicker2");
+    QDateEdit *listDate = date(u"DateTimePicker1");
+    EXPECT_EQ(listRows(), 0);
+
+    // the user changes the list date alone: the list follows it
+    listDate->setDate(QDate(2012, 3, 10));
+    EXPECT_EQ(listRows(), 1);
+    click(u"Button4"); // 昨天
+    EXPECT_EQ(entryDate->date(), QDate(2012, 3, 4));
+    EXPECT_EQ(listDate->date(), QDate(2012, 3, 9));
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥2.00"_s);
+    click(u"Button6"); // 明天
+    EXPECT_EQ(entryDate->date(), QDate(2012, 3, 5));
+    EXPECT_EQ(listDate->date(), QDate(2012, 3, 10));
+    click(u"Button5"); // 今天
+    EXPECT_EQ(entryDate->date(), today());
+    EXPECT_EQ(listDate->date(), today());
+    EXPECT_EQ(listRows(), 0);
+}
+
+TEST_F(ListTest, EntryDateIsCopiedSoTheSavedDayIsListed)
+{
+    open();
+    date(u"DateTimePicker2")->setDate(QDate(2012, 2, 20));
+    EXPECT_EQ(date(u"DateTimePicker1")->date(), QDate(2012, 2, 20));
+    pickCategory(u"mc"_s);
+    typeAmount(u".5"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select s_date from s_shouru"_s).toDate(), QDate(2012, 2, 20));
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥.50"_s);
+    EXPECT_EQ(listCell(0, u"时间"_s), u"2012-02-20"_s);
+}
+
+TEST_F(ListTest, SaveAndDeleteReturnToTheDayList)
+{
+    addEntry(u"买菜"_s, u"4"_s, QDate(2012, 3, 1), u"菜场"_s);
+    open();
+    click(u"Button7");
+    date(u"DateTimePicker3")->setDate(QDate(2012, 3, 1));
+    click(u"Button9");
+    ASSERT_EQ(listRows(), 1);
+    pickCategory(u"mc"_s);
+    typeAmount(u"6"_s);
+    click(u"Button3"); // saved on today: the list shows today only
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥6.00"_s);
+}
+
+struct SearchCase
+{
+    const char *name;
+    QString text;
+    QStringList notes; // of the rows found, in list order
+};
+
+TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
+{
+    addEntry(u"早午晚餐"_s, u"10"_s, QDate(2012, 3, 1), u"午饭"_s);
+    addEntry(u"早午晚餐"_s, u"11"_s, QDate(2012, 3, 2), u"x 午饭"_s);
+    addEntry(u"买菜"_s, u"12"_s, QDate(2012, 3, 3), u"Tom's 50%"_s);
+    addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 31), u"月底"_s);        // outside the range
+    addEntry(u"工资"_s, u"14"_s, QDate(2012, 3, 2), u"午饭"_s, u"S"_s); // other class
+    database.db().exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,"
+                       u"s_date,f_class) values (:f,15,1,NULL,1,'2012-03-04','Z')"_s,
+                       {{u"f"_s, categoryId(u"烟酒茶"_s)}});
+    const SearchCase cases[] = {
+        {"by note", u"午饭"_s, {u"午饭"_s, u"x 午饭"_s}},
+        {"by category name", u"买菜"_s, {u"Tom's 50%"_s}},
+        {"a leading blank stays", u" 午"_s, {u"x 午饭"_s}},
+        {"blanks only list the range", u"  "_s, {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s}},
+        {"empty lists the range", u""_s, {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s}},
+        {"percent is a wildcard", u"早%饭"_s, {u"午饭"_s, u"x 午饭"_s}},
+        {"underscore is a wildcard", u"x_午"_s, {u"x 午饭"_s}},
+        {"a quote is searched as typed", u"Tom's"_s, {u"Tom's 50%"_s}},
+        {"a null note is never found", u"烟酒"_s, {}},
+    };
+    open();
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        click(u"Button7");
+        EXPECT_TRUE(edit(u"Edit4")->text().isEmpty());
+        edit(u"Edit4")->setText(c.text);
+        date(u"DateTimePicker3")->setDate(QDate(2012, 3, 1));
+        date(u"DateTimePicker4")->setDate(QDate(2012, 3, 30));
+        click(u"Button9");
+        EXPECT_TRUE(messages.isEmpty());
+        QStringList notes;
+        for (int r = 0; r < listRows(); ++r)
+            notes << listCell(r, u"备注"_s);
+        notes.sort();
+        QStringList expected = c.notes;
+        expected.sort();
+        EXPECT_EQ(notes, expected);
+    }
+    // 取消 only hides the box
+    click(u"Button7");
+    click(u"Button8");
+    EXPECT_TRUE(box(u"GroupBox6")->isHidden());
+    EXPECT_EQ(listRows(), 0);
+}
+
+TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
+{
+    addEntry(u"买菜"_s, u"1"_s, today(), u"a"_s);
+    addEntry(u"买菜"_s, u"2.25"_s, today(), u"b"_s);
+    addEntry(u"买菜"_s, u"3"_s, today(), u"c"_s);
+    database.db().exec(u"delete from s_shouru where s_other='a'"_s);
+    open();
+    ASSERT_EQ(listRows(), 2);
+    EXPECT_EQ(listCell(0, u"编号"_s), u"1"_s);
+    EXPECT_EQ(listCell(1, u"编号"_s), u"2"_s);
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥5.25"_s);
+    clickRow(u"DBGridEh1", 1);
+    const qint64 id = scalar(u"select id from s_shouru where s_other='c'"_s).toLongLong();
+    EXPECT_EQ(page->selectedId(), QString::number(id));
+    EXPECT_EQ(edit(u"Edit1")->text(), u"3"_s);
+}
+
+TEST_F(ListTest, SevenDayChartShowsEveryBarInDateOrder)
+{
+    const double amounts[] = {5, 7, 20000, 300, 12.5, 8, 9, 6361.64};
+    for (int i = 0; i < 8; ++i)
+        addEntry(u"买菜"_s, QString::number(amounts[i]), QDate(2012, 2, 20 + i), u""_s);
+    addEntry(u"买菜"_s, u"1"_s, QDate(2012, 4, 1), u"预付"_s); // future days count too
+    addEntry(u"工资"_s, u"99999"_s, QDate(2012, 3, 1), u""_s, u"S"_s);
+    open();
+    auto *view = child<QChartView>(u"DBChart1");
+    QChart *chart = view->chart();
+    ASSERT_NE(chart, nullptr);
+    auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+    ASSERT_NE(series, nullptr);
+    QBarSet *set = series->barSets().value(0);
+    ASSERT_EQ(set->count(), 7);
+    EXPECT_EQ(set->at(0), 20000.0); // 02-22, the oldest of the seven
+    EXPECT_EQ(set->at(6), 1.0);     // 04-01
+    auto *days = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->categories().first(), u"02-22"_s);
+    EXPECT_EQ(days->categories().last(), u"04-01"_s);
+    auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(values, nullptr);
+    EXPECT_GE(values->max(), 20000.0);
+    EXPECT_LE(values->max(), 25000.0);
+    EXPECT_EQ(values->min(), 0.0);
+    EXPECT_DOUBLE_EQ(series->barWidth(), 0.4);
+    EXPECT_FALSE(chart->legend()->isVisible());
+}
+
+TEST(SevenDayAxis, RoomAboveTheLargestBar)
+{
+    const struct
+    {
+        double largest;
+        double low, high;
+    } cases[] = {{0, 10, 10},
+                 {0.4, 0.44, 0.5},
+                 {6361.64, 6997.8, 7500},
+                 {20000, 22000, 25000},
+                 {100, 110, 150}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.largest);
+        const double max = ledger::sevenDayAxisMax({{u"01-01"_s, c.largest}, {u"01-02"_s, 0}});
+        EXPECT_GE(max, c.low);
+        EXPECT_LE(max, c.high);
+    }
+}
+
+TEST_F(ListTest, CalculatorOnTheAmountEdit)
+{
+    open();
+    QWidget *calculator = box(u"GroupBox8");
+    QWidget *openIcon = child<QWidget>(u"Image7");
+    QWidget *closeIcon = child<QWidget>(u"Image8");
+    EXPECT_TRUE(calculator->isHidden());
+    QTest::mouseClick(openIcon, Qt::LeftButton);
+    EXPECT_FALSE(calculator->isHidden());
+    EXPECT_TRUE(openIcon->isHidden());
+    EXPECT_FALSE(closeIcon->isHidden());
+    for (const char16_t *key : {u"Button20", u"Button21", u"Button26", u"Button22", u"Button27"})
+        click(key); // 1 2 + 3 =
+    EXPECT_EQ(edit(u"Edit1")->text(), u"15"_s);
+    EXPECT_TRUE(calculator->isHidden());
+    EXPECT_FALSE(openIcon->isHidden());
+    EXPECT_TRUE(closeIcon->isHidden());
+
+    // a division by zero shown by an operator fails as an amount; "=" shows 0
+    QTest::mouseClick(openIcon, Qt::LeftButton);
+    for (const char16_t *key : {u"Button11", u"Button18", u"Button15", u"Button24", u"Button26"})
+        click(key); // C 6 / 0 +
+    EXPECT_EQ(edit(u"Edit1")->text(), ledger::Calculator::divideByZeroText());
+    pickCategory(u"mc"_s);
+    click(u"Button3");
+    EXPECT_EQ(messages.texts(), QStringList {u"对不起，金额不能为零"_s});
+    EXPECT_EQ(entries(), 0);
+
+    // after "增加" the amount is empty: "=" reports the conversion error and stays open
+    messages.clear();
+    click(u"Button1");
+    ASSERT_FALSE(calculator->isHidden()); // still open from before
+    click(u"Button27");
+    EXPECT_FALSE(calculator->isHidden());
+    EXPECT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages().front().kind,
+              widgets::ScriptedMessageService::Kind::GeneralError);
+}
+
+TEST_F(ListTest, CalculatorStatePerPageKindOutlivesThePage)
+{
+    open();
+    QTest::mouseClick(child<QWidget>(u"Image7"), Qt::LeftButton);
+    click(u"Button14"); // 9
+    click(u"Button19"); // *
+    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
+    open(); // a new instance
+    EXPECT_EQ(edit(u"Edit1")->text(), u"0"_s);
+    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
+    EXPECT_FALSE(ledger::sharedCalculatorState(u"Z"_s).operandStored);
+    open(false);
+    QTest::mouseClick(child<QWidget>(u"Image7"), Qt::LeftButton);
+    click(u"Button27"); // "=" closes the income chain only
+    EXPECT_FALSE(ledger::sharedCalculatorState(u"S"_s).chainOpen);
+    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
+}
+
+} // namespace
