@@ -73,7 +73,6 @@ void addAxes(QChart *chart, QAbstractBarSeries *series, const QStringList &label
     categories->append(labels);
     categories->setLabelsAngle(style.labelAngle);
     categories->setLabelsFont(chartFont(11));
-    categories->setReverse(horizontal); // the first row at the top
     auto *values = new QValueAxis;
     const double span = high - low;
     values->setRange(low < 0 ? low - span * 0.15 : 0, high > 0 ? high + span * 0.15 : 1);
@@ -94,8 +93,11 @@ QString labelText(const QVariant &value, const QString &labelFormat)
         const QDate d = value.toDate();
         return labelFormat.isEmpty() ? formats::date(d) : d.toString(labelFormat);
     }
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
+    if (value.typeId() == QMetaType::QString) {
+        // Grouped results may carry a date as ISO text.
+        const QDate d = labelFormat.isEmpty() ? QDate() : formats::parseDate(value.toString());
+        return d.isValid() ? d.toString(labelFormat) : value.toString();
+    }
     return formats::general(value);
 }
 
@@ -155,29 +157,31 @@ QChart *horizontalBars(const store::Query &query, const QString &labelField,
                        const std::function<QColor(int row)> &colorOf)
 {
     const QVector<Point> pts = points(query, labelField, valueField, style.labelFormat);
+    const int n = int(pts.size());
     QChart *chart = newChart(style.title);
+    // Categories run bottom-up, so rows go in last first: the first row is on top.
     QStringList labels;
-    for (const Point &p : pts)
-        labels << p.label;
+    for (int i = n - 1; i >= 0; --i)
+        labels << pts[i].label;
     QAbstractBarSeries *series = nullptr;
     if (!colorOf) {
         auto *set = new QBarSet(valueField);
         set->setBrush(barBrush(style.color, style.gradient, Qt::Horizontal));
         set->setBorderColor(style.color.darker(130));
-        for (const Point &p : pts)
-            set->append(p.value);
+        for (int i = n - 1; i >= 0; --i)
+            set->append(pts[i].value);
         series = new QHorizontalBarSeries;
         series->append(set);
     } else {
-        // One set per bar, stacked, so that every bar can have its own colour.
+        // One set per row, stacked, so that every bar can have its own colour.
         series = new QHorizontalStackedBarSeries;
-        for (int i = 0; i < pts.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             auto *set = new QBarSet(pts[i].label);
             const QColor c = colorOf(i);
             set->setBrush(barBrush(c, style.gradient, Qt::Horizontal));
             set->setBorderColor(c.darker(130));
-            for (int j = 0; j < pts.size(); ++j)
-                set->append(j == i ? pts[i].value : 0.0);
+            for (int slot = 0; slot < n; ++slot)
+                set->append(slot == n - 1 - i ? pts[i].value : 0.0);
             series->append(set);
         }
     }

@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QHorizontalStackedBarSeries>
 #include <QPieSeries>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace charts = widgets::charts;
@@ -59,12 +60,21 @@ TEST_F(ChartsTest, PointsTakeLabelsAndValuesInRowOrder)
     database.db().exec(QStringLiteral(
         "insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values (1,2,'2024-03-05',12.5)"));
     store::Query days(database.db());
-    days.setSql(QStringLiteral("select zdate,zXmoney from s_zhanghistory"));
+    days.setSql(
+        QStringLiteral("select zdate,sum(zXmoney) as s from s_zhanghistory group by zdate"));
     days.open();
-    const auto dated = charts::points(days, QStringLiteral("zdate"), QStringLiteral("zXmoney"),
-                                      QStringLiteral("MM-dd"));
-    ASSERT_EQ(dated.size(), 1);
-    EXPECT_EQ(dated[0].label, QStringLiteral("03-05"));
+    const auto grouped = charts::points(days, QStringLiteral("zdate"), QStringLiteral("s"),
+                                        QStringLiteral("MM-dd"));
+    ASSERT_EQ(grouped.size(), 1);
+    EXPECT_EQ(grouped[0].label, QStringLiteral("03-05"));
+    EXPECT_DOUBLE_EQ(grouped[0].value, 12.5);
+    store::Query plain(database.db());
+    plain.setSql(QStringLiteral("select zdate from s_zhanghistory"));
+    plain.open();
+    EXPECT_EQ(charts::points(plain, QStringLiteral("zdate"), QStringLiteral("zdate"),
+                             QStringLiteral("MM-dd"))[0]
+                  .label,
+              QStringLiteral("03-05"));
 }
 
 TEST_F(ChartsTest, VerticalBarsOneBarPerRowWithCategoryLabels)
@@ -97,7 +107,12 @@ TEST_F(ChartsTest, HorizontalBarsCanColourEachBar)
         EXPECT_EQ(series->barSets()[i]->brush().color(), colors[i]);
         EXPECT_EQ(series->barSets()[i]->label(), names()[i]);
     }
-    EXPECT_DOUBLE_EQ(series->barSets()[2]->at(2), 20);
+    EXPECT_DOUBLE_EQ(series->barSets()[2]->at(0), 20); // the last row at the bottom
+    auto *axis = qobject_cast<QBarCategoryAxis *>(series->attachedAxes().value(0));
+    ASSERT_NE(axis, nullptr);
+    QStringList bottomUp = names();
+    std::reverse(bottomUp.begin(), bottomUp.end());
+    EXPECT_EQ(axis->categories(), bottomUp); // the first row on top
 }
 
 TEST_F(ChartsTest, TwoSeriesSideBySide)

@@ -123,8 +123,8 @@ QWidget *makeDemoPage(store::Connection &db, widgets::MessageService &messages)
     widgets::charts::BarStyle style;
     style.gradient = true;
     style.labelFormat = QStringLiteral("MM-dd");
+    style.labelAngle = -90; // narrow slots: upright labels would be cut short
     style.title = QStringLiteral("最近七次金额变化");
-    style.labelAngle = -45;
     chartLayout->addWidget(widgets::charts::makeView(widgets::charts::verticalBars(
         *days, QStringLiteral("s_date"), QStringLiteral("aaa"), style)));
     auto *top = new store::Query(db, page);
