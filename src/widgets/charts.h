@@ -43,7 +43,7 @@ struct BarStyle
     qreal barWidth = 0.6;   // share of the slot
     QString title;          // none when empty
     QString labelFormat;    // for date labels
-    int labelAngle = 0;     // of the category labels
+    int labelAngle = 0;     // of the category labels; -90 keeps them whole in narrow slots
 };
 
 // One series of vertical bars.
