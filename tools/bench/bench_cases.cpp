@@ -5,12 +5,11 @@
 #include "store/connection.h"
 #include "store/engine.h"
 
+#include <QFile>
 #include <ctime>
 
 namespace bench {
 namespace {
-
-using store::Money;
 
 const std::string ListColumns
     = "SELECT e.id, e.s_date, c.f_name, u.sys_name, e.s_jine, a.z_name, e.s_other";
@@ -33,16 +32,14 @@ Case openCase(const Context &cx)
     };
     c.hand = [path, password](int) {
         Stopwatch sw;
-        sqlite3 *db = nullptr;
-        const QByteArray file = path.toLocal8Bit(), key = password.toUtf8();
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
-        const auto count = rawSelect(db, "SELECT count(*) FROM sqlite_master");
-        Timed t {sw.ms(), {}};
-        t.outcome.rows = count[0][0].integer;
-        sqlite3_close_v2(db);
-        return t;
+        sqlite3 *raw = nullptr;
+        const QByteArray file = QFile::encodeName(path), key = password.toUtf8();
+        sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+        sqlite3_key(db.get(), key.constData(), int(key.size()));
+        sqlite3_exec(db.get(), "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+        const auto count = rawSelect(db.get(), "SELECT count(*) FROM sqlite_master");
+        return Timed {sw.ms(), {count[0][0].integer, {}, {}}};
     };
     return c;
 }
