@@ -1,15 +1,39 @@
 #include "pages.h"
 
+#include "accounts/tf_zhanghu.h"
+#include "accounts/tf_zhuanzhang.h"
+#include "categories/category_page.h"
+#include "ledger/shouru.h"
+#include "ledger/zhichu.h"
+#include "reports/tf_main.h"
+#include "store/data_module.h"
 #include "wannianli.h"
 
 namespace shell {
 
-QWidget *createPage(PageId page, const PageContext &, QWidget *parent)
+QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
 {
     switch (page) {
+    case PageId::Desktop:
+        return new reports::Tf_main(c.data.ADOConnection1(), c.messages, c.clock, parent);
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
+    case PageId::Expenditure:
+        return new ledger::Tf_zhichu(c.data.ADOConnection1(), c.messages, c.clock, parent);
+    case PageId::Income:
+        return new ledger::Tf_shouru(c.data.ADOConnection1(), c.messages, c.clock, parent);
+    case PageId::Accounts:
+        return new accounts::Tf_zhanghu(c.data.ADOConnection1(), c.messages, c.clock, parent);
+    case PageId::Transfers:
+        return new accounts::Tf_zhuanzhang(c.data.ADOConnection1(), c.messages, c.clock, parent);
+    case PageId::IncomeClasses:
+        return new categories::TF_shouruleibie(c.data.ADOConnection1(), c.messages, c.clock,
+                                               parent);
+    case PageId::ExpenseClasses:
+        return new categories::TF_zhichuleibie(c.data.ADOConnection1(), c.messages, c.clock,
+                                               parent);
     default:
+        // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
     }
 }
