@@ -72,9 +72,12 @@ protected:
     // A mouse press on a cell, as a user picks a row.
     static void clickCell(widgets::DataGrid *grid, int row, const QString &field)
     {
-        const QRect r = grid->visualRect(cell(grid, row, field));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::qWait(20);
+        const QModelIndex index = cell(grid, row, field);
+        const bool wasCurrent = grid->currentIndex() == index;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        // A click on the current cell opens its editor a moment later.
+        if (wasCurrent)
+            EXPECT_TRUE(QTest::qWaitFor([grid] { return openEditor(grid) != nullptr; }, 2000));
     }
 
     static QLineEdit *openEditor(widgets::DataGrid *grid)
