@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPieSeries>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -181,6 +182,9 @@ void Tf_zhanghu::loadGrid()
     DBGridEh3->setFooterSum(QStringLiteral("起始金额"), widgets::DisplayFormat::Money);
     for (const QString &column : TotalColumns)
         DBGridEh3->setFooterSum(column, widgets::DisplayFormat::Money);
+    // Large amounts widen their columns rather than being cut; the note gives way.
+    widenToFitText(DBGridEh3, QStringList {QStringLiteral("起始金额")} + TotalColumns,
+                   QStringLiteral("备注"), 40);
 }
 
 void Tf_zhanghu::Button27Click()
@@ -264,12 +268,24 @@ void Tf_zhanghu::TabSheet6Show()
         {DBChart2, QStringLiteral("收入"), QStringLiteral("账户收入资金分布图")},
         {DBChart3, QStringLiteral("支出"), QStringLiteral("账户支出资金分布图")},
     };
+    QFont labels = font();
+    labels.setPixelSize(11);
     for (const auto &c : charts) {
         widgets::charts::PieStyle style;
         style.title = c.title;
         style.showValues = true;
-        widgets::charts::setChart(
-            c.view, widgets::charts::pie(*ADOQuery3, QStringLiteral("账户名称"), c.values, style));
+        QChart *chart
+            = widgets::charts::pie(*ADOQuery3, QStringLiteral("账户名称"), c.values, style);
+        // Room around the pie for the slice marks.
+        if (auto *pie = qobject_cast<QPieSeries *>(chart->series().value(0))) {
+            pie->setPieSize(c.view == DBChart1 ? 0.5 : 0.56);
+            for (QPieSlice *slice : pie->slices()) {
+                slice->setLabelFont(labels);
+                // An empty slice has no area; its mark would only cover the others.
+                slice->setLabelVisible(slice->value() != 0);
+            }
+        }
+        widgets::charts::setChart(c.view, chart);
     }
 }
 

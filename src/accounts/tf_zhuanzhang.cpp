@@ -10,10 +10,12 @@
 #include "widgets/guard.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace accounts {
@@ -115,6 +117,7 @@ void Tf_zhuanzhang::buildGrid()
     DBGridEh7->setObjectName(QStringLiteral("DBGridEh7"));
     DBGridEh7->setRowHeight(22);
     DBGridEh7->setRowIndicator(true);
+    DBGridEh7->installEventFilter(this);
 }
 
 void Tf_zhuanzhang::FormCreate()
@@ -165,14 +168,18 @@ void Tf_zhuanzhang::arrangeColumns()
     }
     for (const QString &column : {QStringLiteral("转账时间"), From, To, QStringLiteral("转账金额")})
         DBGridEh7->column(column).width = 90;
-    DBGridEh7->column(QStringLiteral("备注")).width = qMax(60, DBGridEh7->width() - 410);
+    // The note takes the rest of the grid's width.
+    DBGridEh7->column(QStringLiteral("备注")).width
+        = qMax(60, qMax(DBGridEh7->width() - 410, DBGridEh7->viewport()->width() - 4 * 90));
     DBGridEh7->applyColumns();
 }
 
-void Tf_zhuanzhang::resizeEvent(QResizeEvent *event)
+bool Tf_zhuanzhang::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    arrangeColumns();
+    // The grid lays out its viewport after this event: size the columns once it has.
+    if (watched == DBGridEh7 && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { arrangeColumns(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tf_zhuanzhang::Button38Click()

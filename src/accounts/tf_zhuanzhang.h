@@ -30,7 +30,7 @@ public:
     ~Tf_zhuanzhang() override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolbar();

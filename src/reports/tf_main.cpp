@@ -3,6 +3,7 @@
 #include "desktop_picture.h"
 #include "desktop_statements.h"
 #include "link_label.h"
+#include "ranking_chart.h"
 
 #include "store/clock.h"
 #include "store/query.h"
@@ -10,7 +11,6 @@
 #include "widgets/formats.h"
 #include "widgets/guard.h"
 
-#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -215,17 +215,9 @@ void Tf_main::fillRankings()
         widgets::charts::setChart(r.view, new QChart);
         ADOQuery4->setSql(r.statement);
         ADOQuery4->open();
-        widgets::charts::BarStyle style;
-        style.color = r.color;
-        style.barWidth = 0.7;
-        QChart *chart = widgets::charts::horizontalBars(*ADOQuery4, QStringLiteral("xxname"),
-                                                        QStringLiteral("jine"), style);
-        QFont small = font();
-        small.setPixelSize(11);
-        for (QAbstractAxis *axis : chart->axes())
-            axis->setLabelsFont(small);
-        chart->setMargins(QMargins(0, 0, 6, 0));
-        widgets::charts::setChart(r.view, chart);
+        widgets::charts::setChart(
+            r.view,
+            rankingChart(*ADOQuery4, QStringLiteral("xxname"), QStringLiteral("jine"), r.color));
     }
 }
 

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(AccountsPage, GridShowsTheAccounts)
 {
-    db.exec(QStringLiteral("update z_zhanghu set z_qcje=100.5, z_yue=100.5 where id=1"));
+    db.exec(QStringLiteral("update z_zhanghu set z_qcje=100.5, z_yue=1 where id=1"));
     open();
     ASSERT_EQ(rows().recordCount(), 3);
     EXPECT_TRUE(grid()->isColumnHidden(rows().fieldIndex(QStringLiteral("编号"))));
@@ -63,6 +63,15 @@ TEST_F(AccountsPage, GridShowsTheAccounts)
     EXPECT_EQ(grid()->rowHeight(), 25);
     EXPECT_TRUE(grid()->isFooterVisible());
     EXPECT_TRUE(messages.isEmpty());
+
+    // A large amount widens its column instead of being cut; the note gives way.
+    db.exec(QStringLiteral("update z_zhanghu set z_yue=98765432.1 where id=2"));
+    open();
+    const int balance = rows().fieldIndex(QStringLiteral("余额"));
+    const QFontMetrics metrics(grid()->font());
+    EXPECT_GT(grid()->columnWidth(balance),
+              metrics.horizontalAdvance(grid()->footerText(QStringLiteral("余额"))));
+    EXPECT_LT(grid()->columnWidth(rows().fieldIndex(QStringLiteral("备注"))), 130);
 }
 
 // Every money column is summed, opening balances included; empty cells count nothing.

@@ -111,8 +111,9 @@ protected:
         auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).value(0));
         if (!series || !axis || series->barSets().size() != 1)
             return out;
+        // Top to bottom: the category axis runs upwards.
         const QBarSet *set = series->barSets().first();
-        for (int i = 0; i < set->count(); ++i)
+        for (int i = set->count() - 1; i >= 0; --i)
             out.push_back({axis->at(i), set->at(i), set->brush().color()});
         return out;
     }

@@ -1,0 +1,178 @@
+// pelora-pageshow shots OUTDIR [--hold PAGE]
+//     Makes a household database and saves a picture of each page, 773 x 486:
+//     desktop.png, accounts.png, accounts-charts.png, transfers.png. With --hold PAGE
+//     the page stays on screen for a screenshot taken from outside.
+// pelora-pageshow time ENTRIES [--dir DIR] [--runs N]
+//     Times opening the desktop and the accounts page, the totals rebuild included,
+//     on a benchmark database of that many entries (made once in DIR, then reused).
+#include "bench_data.h"
+#include "household.h"
+
+#include "accounts/account_totals.h"
+#include "accounts/tf_zhanghu.h"
+#include "accounts/tf_zhuanzhang.h"
+#include "reports/tf_main.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "widgets/appearance.h"
+#include "widgets/message_service.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Password = QStringLiteral("pageshow");
+const QSize PanelSize(773, 486);
+
+using Factory = std::function<QWidget *(store::Connection &, widgets::MessageService &,
+                                        const store::Clock &, QWidget *)>;
+
+template<typename Page> Factory factory()
+{
+    return [](store::Connection &db, widgets::MessageService &m, const store::Clock &c,
+              QWidget *parent) { return new Page(db, m, c, parent); };
+}
+
+// The page as the main window hosts it: a child filling a 773 x 486 panel.
+std::unique_ptr<QWidget> host(const Factory &make, store::Connection &db,
+                              widgets::MessageService &messages, const store::Clock &clock)
+{
+    auto panel = std::make_unique<QWidget>();
+    panel->setFixedSize(PanelSize);
+    panel->setFont(widgets::pageFont());
+    QWidget *page = make(db, messages, clock, panel.get());
+    page->setGeometry(QRect(QPoint(0, 0), PanelSize));
+    panel->move(0, 0);
+    panel->show();
+    QApplication::processEvents();
+    return panel;
+}
+
+int shots(const QString &outDir, const QString &hold)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("fmy.dll"));
+    createHousehold(path, Password, QDate::currentDate());
+    auto db = store::Connection::open(path, Password);
+    db->exec(
+        QStringLiteral("update sys_sys set daytxt=:t"),
+        {{QStringLiteral("t"), QStringLiteral("勤俭持家，细水长流。今年的目标：存下三万元。")}});
+    store::SystemClock clock;
+    widgets::BoxMessageService messages;
+    QDir().mkpath(outDir);
+
+    struct Shot
+    {
+        QString name;
+        Factory make;
+        int tab;
+    };
+    const Shot all[] = {
+        {QStringLiteral("desktop"), factory<reports::Tf_main>(), -1},
+        {QStringLiteral("accounts"), factory<accounts::Tf_zhanghu>(), 0},
+        {QStringLiteral("accounts-charts"), factory<accounts::Tf_zhanghu>(), 1},
+        {QStringLiteral("transfers"), factory<accounts::Tf_zhuanzhang>(), -1},
+    };
+    for (const Shot &s : all) {
+        if (!hold.isEmpty() && hold != s.name)
+            continue;
+        store::Query rebuild(*db);
+        accounts::RebuildAccountTotals(rebuild);
+        auto panel = host(s.make, *db, messages, clock);
+        if (s.tab >= 0)
+            panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(s.tab);
+        QApplication::processEvents();
+        if (!hold.isEmpty()) {
+            QTimer::singleShot(4000, qApp, &QApplication::quit);
+            return QApplication::exec();
+        }
+        panel->grab().save(QDir(outDir).filePath(s.name + QStringLiteral(".png")));
+    }
+    return 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int timing(qint64 entries, const QString &dirPath, int runs)
+{
+    QTextStream out(stdout);
+    QDir().mkpath(dirPath);
+    const QString path = QDir(dirPath).filePath(QStringLiteral("pageshow-%1.dll").arg(entries));
+    if (!QFileInfo::exists(path)) {
+        QElapsedTimer t;
+        t.start();
+        bench::createBenchmarkDatabase(path, Password, entries);
+        out << "made " << path << " in " << t.elapsed() / 1000.0 << " s\n";
+        out.flush();
+    }
+    auto db = store::Connection::open(path, Password);
+    store::SystemClock clock;
+    widgets::ScriptedMessageService messages;
+    const std::pair<QString, Factory> pages[] = {
+        {QStringLiteral("桌面 (desktop)"), factory<reports::Tf_main>()},
+        {QStringLiteral("账 户 (accounts)"), factory<accounts::Tf_zhanghu>()},
+    };
+    for (const auto &[name, make] : pages) {
+        std::vector<double> total, rebuildOnly;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            store::Query rebuild(*db);
+            accounts::RebuildAccountTotals(rebuild);
+            rebuildOnly.push_back(t.nsecsElapsed() / 1e6);
+            auto panel = host(make, *db, messages, clock);
+            total.push_back(t.nsecsElapsed() / 1e6);
+        }
+        out << entries << " entries, " << name << ": open " << median(total) << " ms (rebuild "
+            << median(rebuildOnly) << " ms), median of " << runs << "\n";
+        out.flush();
+    }
+    if (!messages.isEmpty())
+        out << "messages: " << messages.texts().join(QStringLiteral(" | ")) << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    widgets::applyAppearance(app);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("shots or time"));
+    parser.addPositionalArgument(QStringLiteral("arg"), QStringLiteral("OUTDIR or ENTRIES"));
+    const QCommandLineOption hold(QStringLiteral("hold"), QStringLiteral("page to keep shown"),
+                                  QStringLiteral("PAGE"));
+    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("database folder"),
+                                 QStringLiteral("DIR"),
+                                 QDir::temp().filePath(QStringLiteral("pageshow")));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("runs"),
+                                  QStringLiteral("N"), QStringLiteral("5"));
+    parser.addOptions({hold, dir, runs});
+    parser.addHelpOption();
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        parser.showHelp(1);
+    if (args[0] == u"shots")
+        return shots(args[1], parser.value(hold));
+    if (args[0] == u"time")
+        return timing(args[1].toLongLong(), parser.value(dir), parser.value(runs).toInt());
+    parser.showHelp(1);
+}
