@@ -1,5 +1,6 @@
 #include "account_totals.h"
 
+#include "store/connection.h"
 #include "store/query.h"
 
 namespace accounts {
@@ -50,9 +51,23 @@ const QStringList &accountTotalsStatements()
 
 void RebuildAccountTotals(store::Query &query)
 {
-    for (const QString &statement : accountTotalsStatements()) {
-        query.setSql(statement);
-        query.execSql();
+    // One transaction: one write to the disk instead of one per statement, and a
+    // failing statement leaves the totals of the last rebuild instead of half-zeroed ones.
+    store::Connection &db = query.connection();
+    const bool own = !db.inTransaction();
+    if (own)
+        db.beginTransaction();
+    try {
+        for (const QString &statement : accountTotalsStatements()) {
+            query.setSql(statement);
+            query.execSql();
+        }
+        if (own)
+            db.commit();
+    } catch (...) {
+        if (own && db.inTransaction())
+            db.rollback();
+        throw;
     }
 }
 

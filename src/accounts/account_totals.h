@@ -12,8 +12,9 @@ namespace accounts {
 const QStringList &accountTotalsStatements();
 
 // Recomputes income, expenditure, borrowed, lent, transfer sums and the balance of
-// every account, set-wise, through the given query. Catches nothing: a failing
-// statement stops the run and its error reaches the caller.
+// every account, set-wise, through the given query, in one transaction (or inside
+// the caller's). A failing statement stops the run, the totals stay as they were and
+// the error reaches the caller.
 void RebuildAccountTotals(store::Query &query);
 
 } // namespace accounts

@@ -115,11 +115,18 @@ TEST_F(AccountTotals, ExactOverManyCents)
     EXPECT_EQ(totals(2)[6], "-100");
 }
 
-// A failing statement stops the run; the error reaches the caller.
+// A failing statement stops the run; the error reaches the caller and the totals
+// of the last rebuild stay.
 TEST_F(AccountTotals, StopsAtTheFirstFailure)
 {
+    db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
+    entry(2, "25", 1);
+    rebuild();
+    entry(2, "5", 1);
     db.exec(QStringLiteral("drop table x_zc"));
     EXPECT_THROW(rebuild(), store::StoreError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(totals(1), (std::vector<std::string> {"0", "25", "0", "0", "0", "0", "-25"}));
 }
 
 } // namespace

@@ -143,6 +143,14 @@ int timing(qint64 entries, const QString &dirPath, int runs)
             << median(rebuildOnly) << " ms), median of " << runs << "\n";
         out.flush();
     }
+    // Where the rebuild spends its time, statement by statement.
+    for (const QString &statement : accounts::accountTotalsStatements()) {
+        QElapsedTimer t;
+        t.start();
+        db->exec(statement);
+        out << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms  " << statement.left(70)
+            << "\n";
+    }
     if (!messages.isEmpty())
         out << "messages: " << messages.texts().join(QStringLiteral(" | ")) << "\n";
     return 0;
