@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "money.h"
 #include "store_error.h"
+#include "tuned_statements.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -134,6 +135,17 @@ Statement::Statement(Connection &connection, const QString &statement, const Par
     : m_connection(connection), m_key(connection.translate(statement))
 {
     m_stmt = connection.acquire(m_key);
+    // How each column's values are read, from its declared type, once.
+    m_decoding.resize(size_t(sqlite3_column_count(m_stmt)), Decoding::Plain);
+    for (size_t c = 0; c < m_decoding.size(); ++c) {
+        const char *decl = sqlite3_column_decltype(m_stmt, int(c));
+        if (!decl)
+            continue;
+        if (qstricmp(decl, "MONEY") == 0)
+            m_decoding[c] = Decoding::Money;
+        else if (qstricmp(decl, "DATE") == 0 || qstricmp(decl, "DATETIME") == 0)
+            m_decoding[c] = Decoding::Date;
+    }
     const int count = sqlite3_bind_parameter_count(m_stmt);
     if (count == 0)
         return;
@@ -210,8 +222,7 @@ QVariant Statement::value(int i) const
         return {};
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(m_stmt, i);
-        const char *decl = sqlite3_column_decltype(m_stmt, i);
-        if (decl && qstricmp(decl, "MONEY") == 0)
+        if (m_decoding[size_t(i)] == Decoding::Money)
             return double(v);
         return v;
     }
@@ -224,8 +235,7 @@ QVariant Statement::value(int i) const
     default: {
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
         const int length = sqlite3_column_bytes(m_stmt, i);
-        const char *decl = sqlite3_column_decltype(m_stmt, i);
-        if (decl && (qstricmp(decl, "DATE") == 0 || qstricmp(decl, "DATETIME") == 0))
+        if (m_decoding[size_t(i)] == Decoding::Date)
             return dateValue(text, length);
         return QString::fromUtf8(text, length);
     }
@@ -273,11 +283,13 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
         throw StoreError(StoreError::Kind::NotADatabase,
                          QStringLiteral("%1 不是数据库文件").arg(path));
 
-    sqlite3 *db = openHandle(path, password, SQLITE_OPEN_READWRITE);
+    sqlite3 *db = openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
         == SQLITE_OK) {
-        sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY;", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY; "
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
+                     nullptr, nullptr, nullptr);
         return std::unique_ptr<Connection>(new Connection(db, path));
     }
     sqlite3_close_v2(db);
@@ -302,7 +314,8 @@ std::unique_ptr<Connection> Connection::create(const QString &path, const QStrin
     if (QFileInfo::exists(path))
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("文件 %1 已经存在，不会覆盖它").arg(path));
-    sqlite3 *db = openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3 *db = openHandle(path, password,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     return std::unique_ptr<Connection>(new Connection(db, path));
 }
 
@@ -311,7 +324,8 @@ QString Connection::translate(const QString &statement)
     const auto found = m_translations.constFind(statement);
     if (found != m_translations.cend())
         return *found;
-    const QString sql = Dialect::translate(statement);
+    const auto tuned = tunedStatement(statement);
+    const QString sql = tuned ? *tuned : Dialect::translate(statement);
     if (m_translations.size() > 2000)
         m_translations.clear();
     m_translations.insert(statement, sql);

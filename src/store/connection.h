@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,9 +40,12 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    enum class Decoding : char { Plain, Money, Date };
+
     Connection &m_connection;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_key;
+    std::vector<Decoding> m_decoding;
 };
 
 // The one connection to the encrypted database file. Statements are texts of the

@@ -253,6 +253,87 @@ Tokens yearStart(const Tokens &v, int offset)
     return out;
 }
 
+Tokens slice(const Tokens &t, qsizetype from, qsizetype to)
+{
+    return Tokens(t.begin() + from, t.begin() + to);
+}
+
+bool sameTokens(const Tokens &a, const Tokens &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].type != b[k].type || a[k].text.compare(b[k].text, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the right side of a comparison ends: at the next AND, OR or clause word, or
+// a closing parenthesis or comma of this depth.
+qsizetype operandEnd(const Tokens &t, qsizetype from)
+{
+    static const char16_t *const stops[] = {u"and",   u"or",    u"group", u"order", u"having",
+                                            u"limit", u"union", u"then",  u"else",  u"end"};
+    int depth = 0;
+    for (qsizetype i = from; i < qsizetype(t.size()); ++i) {
+        if (isPunct(t[i], u"(")) {
+            ++depth;
+        } else if (isPunct(t[i], u")")) {
+            if (depth-- == 0)
+                return i;
+        } else if (depth == 0) {
+            if (isPunct(t[i], u","))
+                return i;
+            for (const char16_t *stop : stops) {
+                if (isWord(t[i], stop))
+                    return i;
+            }
+        }
+    }
+    return qsizetype(t.size());
+}
+
+// printf('%04d-%02d-01', y, m), and the first day of the month after it.
+Tokens monthStart(const Tokens &y, const Tokens &m)
+{
+    Tokens out {word(QStringLiteral("printf")),
+                punct(QStringLiteral("(")),
+                {Token::String, QStringLiteral("%04d-%02d-01")},
+                punct(QStringLiteral(","))};
+    append(out, parenthesised(y));
+    out.push_back(punct(QStringLiteral(",")));
+    append(out, parenthesised(m));
+    out.push_back(punct(QStringLiteral(")")));
+    return out;
+}
+
+Tokens monthAfter(const Tokens &y, const Tokens &m)
+{
+    Tokens out {word(QStringLiteral("date")), punct(QStringLiteral("("))};
+    append(out, monthStart(y, m));
+    append(out,
+           {punct(QStringLiteral(",")),
+            {Token::String, QStringLiteral("+1 month")},
+            punct(QStringLiteral(")"))});
+    return out;
+}
+
+// (x >= from AND x < to)
+Tokens dateRange(const Tokens &x, const Tokens &from, const Tokens &to)
+{
+    Tokens range {punct(QStringLiteral("("))};
+    append(range, x);
+    range.push_back(punct(QStringLiteral(">=")));
+    append(range, from);
+    range.push_back(word(QStringLiteral("AND")));
+    append(range, x);
+    range.push_back(punct(QStringLiteral("<")));
+    append(range, to);
+    range.push_back(punct(QStringLiteral(")")));
+    return range;
+}
+
 Tokens rewriteFunctions(const Tokens &in);
 
 // format(), year() and month() over ISO date text; everything else is copied.
@@ -318,26 +399,34 @@ Tokens rewriteFunctions(const Tokens &in)
         if (args.size() != 1 || args[0].empty())
             refuse(t.text + QStringLiteral("() 需要一个参数"));
         const Tokens x = parenthesised(args[0]);
-        // year(d) = v  becomes  (d >= 'v-01-01' AND d < 'v+1-01-01'), which an index serves.
+        // year(d) = v  becomes  (d >= 'v-01-01' AND d < 'v+1-01-01'), which an index
+        // serves; year(d) = v AND month(d) = w  becomes the range of that one month.
         const bool standsAlone
             = i == 0 || in[i - 1].type == Token::Word || isPunct(in[i - 1], u"(");
-        if (isWord(t, u"year") && standsAlone && close + 2 < n && isPunct(in[close + 1], u"=")
-            && (in[close + 2].type == Token::Number || in[close + 2].type == Token::Param
-                || in[close + 2].type == Token::String)
-            && !(close + 3 < n && in[close + 3].type == Token::Punct
-                 && !isPunct(in[close + 3], u")") && !isPunct(in[close + 3], u","))) {
-            const Tokens v {in[close + 2]};
-            Tokens range {punct(QStringLiteral("("))};
-            append(range, x);
-            range.push_back(punct(QStringLiteral(">=")));
-            append(range, yearStart(v, 0));
-            range.push_back(word(QStringLiteral("AND")));
-            append(range, x);
-            range.push_back(punct(QStringLiteral("<")));
-            append(range, yearStart(v, 1));
-            range.push_back(punct(QStringLiteral(")")));
-            append(out, range);
-            i = close + 2;
+        const qsizetype vEnd
+            = isWord(t, u"year") && standsAlone && close + 1 < n && isPunct(in[close + 1], u"=")
+            ? operandEnd(in, close + 2)
+            : -1;
+        if (vEnd > close + 2) {
+            const Tokens v = rewriteFunctions(slice(in, close + 2, vEnd));
+            const Tokens original = slice(in, i + 2, close);
+            if (vEnd + 3 < n && isWord(in[vEnd], u"and") && isWord(in[vEnd + 1], u"month")
+                && isPunct(in[vEnd + 2], u"(")) {
+                const qsizetype monthClose = matchingParen(in, vEnd + 2);
+                const qsizetype wEnd = monthClose > 0 && monthClose + 1 < n
+                        && isPunct(in[monthClose + 1], u"=")
+                        && sameTokens(slice(in, vEnd + 3, monthClose), original)
+                    ? operandEnd(in, monthClose + 2)
+                    : -1;
+                if (wEnd > monthClose + 2) {
+                    const Tokens w = rewriteFunctions(slice(in, monthClose + 2, wEnd));
+                    append(out, dateRange(x, monthStart(v, w), monthAfter(v, w)));
+                    i = wEnd - 1;
+                    continue;
+                }
+            }
+            append(out, dateRange(x, yearStart(v, 0), yearStart(v, 1)));
+            i = vEnd - 1;
             continue;
         }
         append(out, castInteger(isWord(t, u"year") ? substrOf(x, 1, 4) : substrOf(x, 6, 2)));
@@ -415,11 +504,6 @@ qsizetype findTopLevelWord(const Tokens &t, qsizetype from, qsizetype to, QStrin
             return i;
     }
     return -1;
-}
-
-Tokens slice(const Tokens &t, qsizetype from, qsizetype to)
-{
-    return Tokens(t.begin() + from, t.begin() + to);
 }
 
 // Drops "table." from the target of each assignment of a SET clause.

@@ -210,10 +210,11 @@ void Query::open()
     // Calculated and lookup fields keep their place after the columns of the statement.
     for (int e = 0; e < m_extras.size(); ++e)
         fields.push_back(m_fields.value(m_physicalCount + e));
+    Q_EMIT aboutToReset();
     m_physicalCount = columns;
     m_fields = std::move(fields);
     m_open = true;
-    resetRows(std::move(rows));
+    resetRows(std::move(rows), false);
 }
 
 void Query::close()
@@ -230,9 +231,10 @@ int Query::execSql()
     return m_connection.exec(m_sql, m_params);
 }
 
-void Query::resetRows(QVector<Row> rows)
+void Query::resetRows(QVector<Row> rows, bool announce)
 {
-    Q_EMIT aboutToReset();
+    if (announce)
+        Q_EMIT aboutToReset();
     m_rows = std::move(rows);
     m_saved = m_rows;
     m_deleted.clear();
@@ -415,7 +417,15 @@ void Query::setValue(int row, int column, const QVariant &newValue)
     for (int e = 0; e < m_extras.size(); ++e)
         Q_EMIT valueChanged(row, m_physicalCount + e);
     if (m_mode == UpdateMode::Immediate && r.state == Row::State::Modified) {
-        writeUpdate(writableTable(), r);
+        try {
+            writeUpdate(writableTable(), r);
+        } catch (...) {
+            // Refused: the row shows again what the file holds.
+            r.values = r.original;
+            r.state = Row::State::Unchanged;
+            Q_EMIT valueChanged(row, column);
+            throw;
+        }
         applyWrittenRow(r);
     }
 }

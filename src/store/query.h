@@ -153,7 +153,7 @@ private:
     };
 
     int physicalCount() const { return m_physicalCount; }
-    void resetRows(QVector<Row> rows);
+    void resetRows(QVector<Row> rows, bool announce = true);
     void moveTo(int row, bool forceSignal);
     QString writableTable() const;
     int keyColumn(const QString &table) const;

@@ -123,9 +123,12 @@ void createSchema(Connection &connection)
 
     // What the pages filter, join and group by.
     ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
-                          "CREATE INDEX s_shouru_fenlei ON s_shouru (f_fenleiid);\n"
+                          // Covering indexes: whole-history sums read only the index.
+                          "CREATE INDEX s_shouru_fenlei_date ON s_shouru (f_fenleiid, s_date, "
+                          "s_userid, s_zhanghuid, s_jine);\n"
                           "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
-                          "CREATE INDEX s_shouru_account ON s_shouru (s_zhanghuid);\n"
+                          "CREATE INDEX s_shouru_account_cover ON s_shouru (s_zhanghuid, "
+                          "f_fenleiid, s_userid, s_jine);\n"
                           "CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class);\n"
                           "CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date);\n"
                           "CREATE INDEX s_jie_account ON s_jie (z_id);\n"
@@ -144,6 +147,19 @@ void createSchema(Connection &connection)
         "e.s_date AS s_date FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON "
         "e.f_fenleiid = sub.id INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id "
         "WHERE parent.f_class = 'Z';\n");
+
+    // Statistics of a household's file after some years, so that the planner picks
+    // the indexes above from the first day on.
+    ddl += QStringLiteral("ANALYZE sqlite_master;\n"
+                          "DELETE FROM sqlite_stat1;\n"
+                          "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                          "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2'), "
+                          "('s_shouru', 's_shouru_account_cover', '1000000 200000 4348 1087 2'), "
+                          "('s_shouru', 's_shouru_date', '1000000 274'), "
+                          "('s_shouru', 's_shouru_user', '1000000 250000'), "
+                          "('s_fenlei', 's_fenlei_parent', '58 5 5'), "
+                          "('s_fenlei', 'sqlite_autoindex_s_fenlei_1', '58 1'), "
+                          "('s_user', NULL, '4'), ('z_zhanghu', NULL, '5');\n");
 
     connection.beginTransaction();
     try {

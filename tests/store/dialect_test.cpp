@@ -48,10 +48,18 @@ const Translation Translations[] = {
     {"year and month on their own", u"select year(s_date), month(s_date) from s_z_all",
      u"select CAST(substr((s_date), 1, 4) AS INTEGER), CAST(substr((s_date), 6, 2) AS "
      u"INTEGER) from s_z_all"},
-    {"year compared to a value becomes a range",
+    {"year and month compared to values become the month's range",
      u"select n_date from notebook where Year(n_date)=:y and month(n_date)=:m",
-     u"select n_date from notebook where ((n_date) >= printf('%04d-01-01', (:y)) AND (n_date) < "
-     u"printf('%04d-01-01', (:y) + 1)) and CAST(substr((n_date), 6, 2) AS INTEGER) = :m"},
+     u"select n_date from notebook where ((n_date) >= printf('%04d-%02d-01', (:y), (:m)) "
+     u"AND (n_date) < date(printf('%04d-%02d-01', (:y), (:m)), '+1 month'))"},
+    {"year alone becomes the year's range, expressions kept",
+     u"select sum(s_jine) from s_z_all where year(s_date)=2012-1 and f_class='Z'",
+     u"select sum(s_jine) from s_z_all where ((s_date) >= printf('%04d-01-01', (2012 - 1)) "
+     u"AND (s_date) < printf('%04d-01-01', (2012 - 1) + 1)) and f_class = 'Z'"},
+    {"month of another column stays a plain month",
+     u"select 1 from s_jie where year(j_date)=2012 and month(zdate)=3",
+     u"select 1 from s_jie where ((j_date) >= printf('%04d-01-01', (2012)) AND (j_date) < "
+     u"printf('%04d-01-01', (2012) + 1)) and CAST(substr((zdate), 6, 2) AS INTEGER) = 3"},
     {"update with inner join",
      u"UPDATE z_zhanghu INNER JOIN x_shou ON x_shou.xid= z_zhanghu.id SET "
      u"z_zhanghu.z_shouru=x_shou.Xmoney",
