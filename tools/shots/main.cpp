@@ -1,0 +1,54 @@
+// pelora-shots FILE OUTDIR: opens the main window on FILE as a logged-in member,
+// visits every navigation entry and saves a picture of the window for each page.
+// For looking at the program without clicking through it by hand.
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "store/app_settings.h"
+#include "store/clock.h"
+#include "store/data_module.h"
+#include "widgets/appearance.h"
+#include "widgets/message_service.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPixmap>
+#include <QTextStream>
+#include <QThread>
+
+int main(int argc, char **argv)
+{
+    shell::Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    widgets::applyAppearance(app);
+    widgets::ScriptedMessageService messages;
+    app.setMessages(&messages);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: pelora-shots FILE OUTDIR\n";
+        return 2;
+    }
+    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    store::Tx_Data x_Data(args[1], settings.databasePassword);
+    store::SystemClock clock;
+    shell::TForm1 Form1(
+        {x_Data, messages, clock, settings, [](const QUrl &) {}, [] { return true; }, {}, {}});
+    Form1.show();
+    QDir out(args[2]);
+    out.mkpath(QStringLiteral("."));
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    settle();
+    Form1.grab().save(out.filePath(QStringLiteral("start.png")));
+    for (const char *entry :
+         {"Label3", "Label9", "Label10", "Label11", "Label16", "Label12", "Label13", "Label5"}) {
+        Form1.navigate(QString::fromLatin1(entry));
+        settle();
+        Form1.grab().save(out.filePath(QString::fromLatin1(entry) + QStringLiteral(".png")));
+    }
+    QTextStream(stdout) << "messages: " << messages.texts().join(u'|') << '\n';
+    return 0;
+}
