@@ -334,6 +334,11 @@ void DataGrid::focusOutEvent(QFocusEvent *event)
 
 void DataGrid::updateGeometries()
 {
+    // QTableView::updateGeometries() sets the viewport margins with a bottom of 0;
+    // the footer's margin is put back afterwards. Changing the margins resizes the
+    // viewport, which calls this again: the nested call must not reset them.
+    if (m_placing)
+        return;
     QTableView::updateGeometries();
     placeFooter();
 }
@@ -347,7 +352,7 @@ void DataGrid::placeFooter()
     const int height = m_footerShown ? rowHeight() : 0;
     if (m.bottom() != height) {
         setViewportMargins(m.left(), m.top(), m.right(), height);
-        QTableView::updateGeometries();
+        fitVerticalRange();
     }
     if (m_footerShown) {
         const QRect vg = viewport()->geometry();
@@ -356,6 +361,33 @@ void DataGrid::placeFooter()
         m_footer->update();
     }
     m_placing = false;
+}
+
+// The vertical range for the viewport left above the footer (the table view took
+// it from the viewport before the footer's margin).
+void DataGrid::fitVerticalRange()
+{
+    if (!model())
+        return;
+    const int h = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setRange(0, qMax(0, verticalHeader()->length() - h));
+        bar->setPageStep(h);
+        return;
+    }
+    const int rows = model()->rowCount(rootIndex());
+    int fit = 0;
+    for (int r = rows - 1, used = 0; r >= 0; --r) {
+        if (isRowHidden(r))
+            continue;
+        used += QTableView::rowHeight(r);
+        if (used > h)
+            break;
+        ++fit;
+    }
+    bar->setRange(0, qMax(0, rows - fit));
+    bar->setPageStep(qMax(1, fit));
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)

@@ -96,6 +96,7 @@ protected:
 private:
     void followQuery();
     void placeFooter();
+    void fitVerticalRange();
     void fitColumns();
     void updateRow(int row);
 
