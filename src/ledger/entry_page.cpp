@@ -73,6 +73,7 @@ EntryPage::EntryPage(const QString &classLetter, store::Connection &db,
     buildChart(band);
 
     m_list = new EntryList(db, messages, m_class, this);
+    m_list->grid()->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -243,6 +244,8 @@ void EntryPage::connectHandlers()
 
 bool EntryPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == m_list->grid()->viewport())
+        m_list->fitNoteColumn();
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == Edit3)
             widgets::runGuarded(m_messages, [this] { Edit3Click(); });
@@ -296,12 +299,6 @@ void EntryPage::FormShow()
     Edit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!isExpenditure())
         refreshMonthPanel();
-}
-
-void EntryPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_list->fitNoteColumn();
 }
 
 // ---- entry list ---------------------------------------------------------------------

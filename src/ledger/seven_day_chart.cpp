@@ -7,6 +7,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLinearGradient>
 #include <QValueAxis>
 #include <algorithm>
@@ -49,7 +50,8 @@ QChart *sevenDayChart(const QVector<DayTotal> &bars)
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setMargins(QMargins(0, 8, 4, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
 
     const QColor color = widgets::colors::SkyBlue.darker(125);
@@ -76,14 +78,17 @@ QChart *sevenDayChart(const QVector<DayTotal> &bars)
     auto *days = new QBarCategoryAxis;
     days->append(labels);
     QFont small = days->labelsFont();
-    small.setPixelSize(10);
+    small.setPixelSize(9);
     days->setLabelsFont(small);
+    days->setLabelsAngle(-90); // whole labels in the narrow slots
     auto *amounts = new QValueAxis;
     amounts->setRange(low, sevenDayAxisMax(bars));
     amounts->setLabelFormat(u"%g"_s);
     amounts->setTickCount(5);
     amounts->setLabelsAngle(270);
     amounts->setLabelsFont(small);
+    days->setLabelsBrush(QColor(60, 60, 60));
+    amounts->setLabelsBrush(QColor(60, 60, 60));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(days);

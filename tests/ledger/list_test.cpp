@@ -144,6 +144,24 @@ TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
     EXPECT_EQ(edit(u"Edit1")->text(), u"3"_s);
 }
 
+TEST_F(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
+{
+    for (int i = 0; i < 30; ++i)
+        addEntry(u"买菜"_s, QString::number(i + 1), today(), QString::number(i));
+    open();
+    widgets::DataGrid *list = grid(u"DBGridEh1");
+    QWidget *footer = list->findChild<QWidget *>(u"footer"_s);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_FALSE(footer->isHidden());
+    const QRect viewport = list->viewport()->geometry();
+    EXPECT_GE(footer->geometry().top(), viewport.bottom());
+    EXPECT_LE(footer->geometry().bottom(), list->rect().bottom());
+    EXPECT_EQ(list->footerText(u"金额"_s), u"￥465.00"_s);
+    list->scrollToBottom();
+    const QRect last = list->visualRect(list->model()->index(29, 1));
+    EXPECT_LE(last.bottom(), list->viewport()->height());
+}
+
 TEST_F(ListTest, SevenDayChartShowsEveryBarInDateOrder)
 {
     const double amounts[] = {5, 7, 20000, 300, 12.5, 8, 9, 6361.64};
