@@ -23,8 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
@@ -81,6 +83,7 @@ int shots(const QString &outDir, const QString &hold)
     };
     const Shot all[] = {
         {QStringLiteral("desktop"), factory<reports::Tf_main>(), -1},
+        {QStringLiteral("desktop-editor"), factory<reports::Tf_main>(), -1},
         {QStringLiteral("accounts"), factory<accounts::Tf_zhanghu>(), 0},
         {QStringLiteral("accounts-charts"), factory<accounts::Tf_zhanghu>(), 1},
         {QStringLiteral("transfers"), factory<accounts::Tf_zhuanzhang>(), -1},
@@ -93,6 +96,10 @@ int shots(const QString &outDir, const QString &hold)
         auto panel = host(s.make, *db, messages, clock);
         if (s.tab >= 0)
             panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(s.tab);
+        if (s.name == u"desktop-editor") {
+            auto *link = panel->findChild<QLabel *>(QStringLiteral("Label1"));
+            QTest::mouseClick(link, Qt::LeftButton);
+        }
         QApplication::processEvents();
         if (!hold.isEmpty()) {
             QTimer::singleShot(4000, qApp, &QApplication::quit);
