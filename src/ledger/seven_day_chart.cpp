@@ -50,7 +50,7 @@ QChart *sevenDayChart(const QVector<DayTotal> &bars)
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 8, 4, 0));
+    chart->setMargins(QMargins(0, 16, 4, 0)); // room for the top value label
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
 

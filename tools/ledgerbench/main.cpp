@@ -1,24 +1,25 @@
-// pelora-ledgerbench [--db FILE] [--entries N] [--runs N]
+// pelora-ledgerbench [--db FILE] [--entries N] [--runs N] [--cpu]
 //   Times the entry pages on a benchmark database (made when FILE is missing):
 //   page creation to first paint, a save with its list reload, and a search over a year.
 // pelora-ledgerbench --show z|s [--seconds N] [--shot FILE.png]
 //   Shows one page with a few entries in a 773 x 486 window, as the main window hosts it.
 #include "bench_data.h"
 #include "ledger/entry_page.h"
+#include "ledger/ledger_statements.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
+#include "raw_sql.h"
 #include "starter_database.h"
 #include "store/clock.h"
 #include "store/connection.h"
+#include "store/query.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 #include "widgets/skin.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,26 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString Password = u"bench-password"_s;
+
+// Wall-clock time, or with --cpu the processor time of this thread (for a machine
+// busy with other work).
+bool useCpuTime = false;
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_start(now()) { }
+    double ms() const { return (now() - m_start) / 1e6; }
+
+private:
+    static double now()
+    {
+        timespec ts {};
+        clock_gettime(useCpuTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+    }
+    double m_start;
+};
 
 double median(std::vector<double> v)
 {
@@ -60,23 +82,21 @@ double openPage(bool expenditure, store::Connection &db, widgets::MessageService
                 const store::Clock &clock, std::unique_ptr<ledger::EntryPage> &page)
 {
     page.reset();
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     page = makePage(expenditure, db, messages, clock);
     page->show();
     page->repaint();
     QApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e6;
+    return t.ms();
 }
 
 int runBench(const QString &path, qint64 entries, int runs)
 {
-    QElapsedTimer made;
-    made.start();
+    const Stopwatch made;
     if (!QFileInfo::exists(path)) {
         bench::createBenchmarkDatabase(path, Password, entries);
         std::printf("made %s with %lld entries in %.1f s\n", qPrintable(path), entries,
-                    double(made.elapsed()) / 1000);
+                    made.ms() / 1000);
     }
     auto db = store::Connection::open(path, Password);
     widgets::ScriptedMessageService messages;
@@ -95,10 +115,9 @@ int runBench(const QString &path, qint64 entries, int runs)
             child<QLineEdit>(page.get(), u"Edit3"_s)->setText(category);
             child<QLineEdit>(page.get(), u"Edit1"_s)->setText(u"12.5"_s);
             child<QLineEdit>(page.get(), u"Edit2"_s)->setText(u"bench"_s);
-            QElapsedTimer t;
-            t.start();
+            const Stopwatch t;
             child<QPushButton>(page.get(), u"Button3"_s)->click();
-            save.push_back(double(t.nsecsElapsed()) / 1e6);
+            save.push_back(t.ms());
         }
 
         const QDate today = clock.today();
@@ -108,14 +127,44 @@ int runBench(const QString &path, qint64 entries, int runs)
                 child<QLineEdit>(page.get(), u"Edit4"_s)->setText(withText ? u"午饭"_s : QString());
                 child<QDateEdit>(page.get(), u"DateTimePicker3"_s)->setDate(today.addYears(-1));
                 child<QDateEdit>(page.get(), u"DateTimePicker4"_s)->setDate(today);
-                QElapsedTimer t;
-                t.start();
+                const Stopwatch t;
                 child<QPushButton>(page.get(), u"Button9"_s)->click();
                 page->repaint();
-                (withText ? textSearch : search).push_back(double(t.nsecsElapsed()) / 1e6);
+                (withText ? textSearch : search).push_back(t.ms());
             }
         }
         db->exec(u"delete from s_shouru where s_other='bench'"_s);
+        {
+            store::Query q(*db);
+            const auto b = ledger::statements::searchRange(expenditure ? u"Z"_s : u"S"_s,
+                                                           today.addYears(-1), today);
+            std::vector<double> raw;
+            for (int i = 0; i < runs; ++i) {
+                const Stopwatch t;
+                ledger::statements::openOn(q, b);
+                raw.push_back(t.ms());
+            }
+            std::printf("  year range query alone %.1f ms, %d rows\n", median(raw),
+                        q.recordCount());
+            const QString sql = db->translate(b.sql);
+            std::printf("  %s\n", qPrintable(sql));
+            const std::vector<bench::RawBind> binds {
+                (expenditure ? u"Z"_s : u"S"_s).toStdString(),
+                today.addYears(-1).toString(u"yyyy-MM-dd"_s).toStdString(),
+                today.toString(u"yyyy-MM-dd"_s).toStdString()};
+            std::vector<double> engine;
+            size_t n = 0;
+            for (int i = 0; i < runs; ++i) {
+                const Stopwatch t;
+                n = bench::rawSelect(db->handle(), sql.toStdString(), binds).size();
+                engine.push_back(t.ms());
+            }
+            std::printf("  the same statement on the raw engine handle %.1f ms, %zu rows\n",
+                        median(engine), n);
+            for (const bench::RawRow &row :
+                 bench::rawSelect(db->handle(), "EXPLAIN QUERY PLAN " + sql.toStdString()))
+                std::printf("    %s\n", row.back().text.c_str());
+        }
         std::printf("%s page: open %.1f ms, save + reload %.1f ms, year search %.1f ms, "
                     "year search with text %.1f ms (medians of %d)\n",
                     expenditure ? "expenditure" : "income", median(open), median(save),
@@ -181,19 +230,6 @@ int show(QApplication &app, bool expenditure, int seconds, const QString &shot)
     if (!shot.isEmpty()) {
         QTimer::singleShot(800, &window, [&] {
             window.grab().save(shot);
-            if (auto *f = window.findChild<QWidget *>(u"footer"_s)) {
-                const QRect g = f->geometry();
-                std::printf("footer %d %d %d %d visible %d hidden %d\n", g.x(), g.y(), g.width(),
-                            g.height(), f->isVisible(), f->isHidden());
-                QWidget *grid = f->parentWidget();
-                const QRect gg = grid->geometry();
-                std::printf("grid %d %d %d %d\n", gg.x(), gg.y(), gg.width(), gg.height());
-                auto *view = qobject_cast<QAbstractScrollArea *>(grid);
-                const QMargins m;
-                const QRect vg = view->viewport()->geometry();
-                std::printf("margins %d %d %d %d viewport %d %d %d %d\n", m.left(), m.top(),
-                            m.right(), m.bottom(), vg.x(), vg.y(), vg.width(), vg.height());
-            }
             std::printf("saved %s\n", qPrintable(shot));
         });
     }
@@ -217,9 +253,12 @@ int main(int argc, char **argv)
     const QCommandLineOption runsOption(u"runs"_s, u"Timed runs (median)."_s, u"n"_s, u"9"_s);
     const QCommandLineOption showOption(u"show"_s, u"Show the page z or s."_s, u"page"_s);
     const QCommandLineOption secondsOption(u"seconds"_s, u"How long to show."_s, u"n"_s, u"10"_s);
+    const QCommandLineOption cpuOption(u"cpu"_s, u"Measure this thread's processor time."_s);
     const QCommandLineOption shotOption(u"shot"_s, u"Save the window as PNG."_s, u"file"_s);
-    p.addOptions({dbOption, entriesOption, runsOption, showOption, secondsOption, shotOption});
+    p.addOptions(
+        {dbOption, entriesOption, runsOption, showOption, secondsOption, shotOption, cpuOption});
     p.process(app);
+    useCpuTime = p.isSet(cpuOption);
     if (p.isSet(showOption))
         return show(app, p.value(showOption).toLower() != u"s", p.value(secondsOption).toInt(),
                     p.value(shotOption));
