@@ -1,6 +1,7 @@
 #include "calculator_box.h"
 
 #include "amount_edit.h"
+#include "page_parts.h"
 #include "widgets/guard.h"
 
 #include <QLineEdit>
@@ -22,7 +23,7 @@ CalculatorBox::CalculatorBox(CalculatorState &state, QLineEdit &amount, IconLabe
 {
     setObjectName(u"GroupBox8"_s);
     setFixedSize(180, 188);
-    setAutoFillBackground(true);
+    makeFloating(this);
 
     constexpr int left = 8, top = 22, step = 41, rowStep = 32;
     QPushButton *back = addKey(u"Button10"_s, u"Backspace"_s, left, top, 2 * step + 33);
@@ -103,6 +104,7 @@ QPushButton *CalculatorBox::addKey(const QString &name, const QString &text, int
     b->setFocusPolicy(Qt::NoFocus);
     QFont f = b->font();
     f.setBold(true);
+    f.setPixelSize(14);
     b->setFont(f);
     return b;
 }

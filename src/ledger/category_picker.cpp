@@ -1,5 +1,6 @@
 #include "category_picker.h"
 
+#include "page_parts.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/lookup_combo.h"
@@ -21,7 +22,7 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 {
     setObjectName(u"GroupBox5"_s);
     setFixedSize(240, 173);
-    setAutoFillBackground(true);
+    makeFloating(this);
     m_tops->setObjectName(u"ADOQuery4"_s);
     m_list->setObjectName(u"ADOQuery3"_s);
 

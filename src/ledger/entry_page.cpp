@@ -6,6 +6,7 @@
 #include "entry_list.h"
 #include "info_panel.h"
 #include "ledger_statements.h"
+#include "page_parts.h"
 #include "search_box.h"
 #include "seven_day_chart.h"
 #include "store/clock.h"
@@ -188,7 +189,7 @@ void EntryPage::buildFloatingBoxes()
     GroupBox7->setObjectName(u"GroupBox7"_s);
     GroupBox7->setFixedSize(241, 105);
     GroupBox7->move((773 - 241) / 2, (486 - 105) / 2);
-    GroupBox7->setAutoFillBackground(true);
+    makeFloating(GroupBox7);
     GroupBox7->installEventFilter(this);
     auto *saved = new QLabel(u"保存成功！"_s, GroupBox7);
     saved->setObjectName(u"Label20"_s);

@@ -1,5 +1,7 @@
 #include "search_box.h"
 
+#include "page_parts.h"
+
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,16 +10,6 @@
 namespace ledger {
 
 using namespace Qt::StringLiterals;
-
-QDateEdit *makeDatePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(u"yyyy-MM-dd"_s);
-    picker->setCalendarPopup(true);
-    picker->setMinimumDate(QDate(1900, 1, 1));
-    return picker;
-}
 
 SearchBox::SearchBox(QWidget *parent)
     : QGroupBox(u"模糊查询"_s, parent)
@@ -29,7 +21,7 @@ SearchBox::SearchBox(QWidget *parent)
 {
     setObjectName(u"GroupBox6"_s);
     setFixedSize(249, 125);
-    setAutoFillBackground(true);
+    makeFloating(this);
     Edit4->setObjectName(u"Edit4"_s);
     Edit4->setGeometry(10, 22, 229, 22);
     Edit4->setToolTip(u"按项目名称或备注查找"_s);

@@ -30,7 +30,4 @@ private:
     QPushButton *Button9;
 };
 
-// A date picker in the program's fixed format.
-QDateEdit *makeDatePicker(const QString &name, QWidget *parent);
-
 } // namespace ledger

@@ -1,7 +1,7 @@
 // pelora-ledgerbench [--db FILE] [--entries N] [--runs N] [--cpu]
 //   Times the entry pages on a benchmark database (made when FILE is missing):
 //   page creation to first paint, a save with its list reload, and a search over a year.
-// pelora-ledgerbench --show z|s [--seconds N] [--shot FILE.png]
+// pelora-ledgerbench --show z|s [--seconds N] [--shot FILE.png] [--open calc|picker|search]
 //   Shows one page with a few entries in a 773 x 486 window, as the main window hosts it.
 #include "bench_data.h"
 #include "ledger/entry_page.h"
@@ -21,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -207,7 +208,8 @@ void addSamples(store::Connection &db, const QDate &today)
             u"f_name='食品酒水')"_s);
 }
 
-int show(QApplication &app, bool expenditure, int seconds, const QString &shot)
+int show(QApplication &app, bool expenditure, int seconds, const QString &shot,
+         const QString &floating)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"fmy.dll"_s);
@@ -227,6 +229,13 @@ int show(QApplication &app, bool expenditure, int seconds, const QString &shot)
     page->setGeometry(0, 0, 773, 486);
     window.move(40, 40);
     window.show();
+    // One of the floating boxes, opened as a user would.
+    if (floating == u"calc")
+        QMetaObject::invokeMethod(child<QLabel>(page.get(), u"Image7"_s), "clicked");
+    else if (floating == u"picker")
+        child<QLineEdit>(page.get(), u"Edit3"_s)->setText(u"c"_s);
+    else if (floating == u"search")
+        child<QPushButton>(page.get(), u"Button7"_s)->click();
     if (!shot.isEmpty()) {
         QTimer::singleShot(800, &window, [&] {
             window.grab().save(shot);
@@ -253,15 +262,17 @@ int main(int argc, char **argv)
     const QCommandLineOption runsOption(u"runs"_s, u"Timed runs (median)."_s, u"n"_s, u"9"_s);
     const QCommandLineOption showOption(u"show"_s, u"Show the page z or s."_s, u"page"_s);
     const QCommandLineOption secondsOption(u"seconds"_s, u"How long to show."_s, u"n"_s, u"10"_s);
+    const QCommandLineOption openOption(u"open"_s, u"With --show: calc, picker or search."_s,
+                                        u"box"_s);
     const QCommandLineOption cpuOption(u"cpu"_s, u"Measure this thread's processor time."_s);
     const QCommandLineOption shotOption(u"shot"_s, u"Save the window as PNG."_s, u"file"_s);
-    p.addOptions(
-        {dbOption, entriesOption, runsOption, showOption, secondsOption, shotOption, cpuOption});
+    p.addOptions({dbOption, entriesOption, runsOption, showOption, secondsOption, shotOption,
+                  cpuOption, openOption});
     p.process(app);
     useCpuTime = p.isSet(cpuOption);
     if (p.isSet(showOption))
         return show(app, p.value(showOption).toLower() != u"s", p.value(secondsOption).toInt(),
-                    p.value(shotOption));
+                    p.value(shotOption), p.value(openOption));
     return runBench(p.value(dbOption), p.value(entriesOption).toLongLong(),
                     std::max(1, p.value(runsOption).toInt()));
 }
