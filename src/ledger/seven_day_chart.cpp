@@ -17,6 +17,9 @@ namespace ledger {
 
 using namespace Qt::StringLiterals;
 
+// Value axis intervals: few enough that upright labels of five digits fit.
+constexpr int AxisSteps = 3;
+
 QVector<DayTotal> sevenDayBars(const store::Query &query)
 {
     QVector<DayTotal> bars;
@@ -38,11 +41,15 @@ double sevenDayAxisMax(const QVector<DayTotal> &bars)
     for (const DayTotal &b : bars)
         high = std::max(high, b.amount);
     if (high <= 0)
-        return 10;
-    // 10 % headroom, rounded up to a round step of the value's magnitude.
-    const double target = high * 1.1;
-    const double step = std::pow(10.0, std::floor(std::log10(target))) / 2;
-    return std::ceil(target / step) * step;
+        return AxisSteps;
+    // 10 % headroom, split into round steps so every tick label is a short number.
+    const double step = high * 1.1 / AxisSteps;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    for (const double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+        if (m * magnitude >= step)
+            return AxisSteps * m * magnitude;
+    }
+    return AxisSteps * 10 * magnitude;
 }
 
 QChart *sevenDayChart(const QVector<DayTotal> &bars)
@@ -84,7 +91,7 @@ QChart *sevenDayChart(const QVector<DayTotal> &bars)
     auto *amounts = new QValueAxis;
     amounts->setRange(low, sevenDayAxisMax(bars));
     amounts->setLabelFormat(u"%g"_s);
-    amounts->setTickCount(5);
+    amounts->setTickCount(AxisSteps + 1);
     amounts->setLabelsAngle(270);
     amounts->setLabelsFont(small);
     days->setLabelsBrush(QColor(60, 60, 60));

@@ -198,11 +198,9 @@ TEST(SevenDayAxis, RoomAboveTheLargestBar)
     {
         double largest;
         double low, high;
-    } cases[] = {{0, 10, 10},
-                 {0.4, 0.44, 0.5},
-                 {6361.64, 6997.8, 7500},
-                 {20000, 22000, 25000},
-                 {100, 110, 150}};
+    } cases[] = {
+        {0, 3, 3},       {0.4, 0.44, 0.5},         {6361.64, 6997.8, 7500}, {20000, 22000, 25000},
+        {100, 110, 150}, {99999, 109998.9, 150000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.largest);
         const double max = ledger::sevenDayAxisMax({{u"01-01"_s, c.largest}, {u"01-02"_s, 0}});
