@@ -49,6 +49,8 @@ inline const QString ChooseAccount = QStringLiteral("对不起，请选择账户
 inline const QString SelectFirst = QStringLiteral("对不起，请先选择要删除的记录");
 inline const QString ConfirmDelete = QStringLiteral("是否确定删除？");
 inline const QString Saved = QStringLiteral("保存成功！");
+inline const QString EntryGone
+    = QStringLiteral("对不起，要修改的记录已被删除，请点击“增加”后重新保存");
 } // namespace messages
 
 } // namespace ledger

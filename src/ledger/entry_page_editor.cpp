@@ -152,10 +152,14 @@ void EntryPage::Button3Click()
     values.note = Edit2->text();
     values.accountId = DBLookupComboboxEh2->keyValue();
     values.date = DateTimePicker2->date();
-    if (m_mode == u"add")
+    if (m_mode == u"add") {
         statements::run(m_db, statements::insertEntry(values, m_class));
-    else
-        statements::run(m_db, statements::updateEntry(values, editid->text().toLongLong()));
+    } else if (statements::run(m_db, statements::updateEntry(values, editid->text().toLongLong()))
+               == 0) {
+        // The entry was deleted since it was loaded: nothing was saved, so no notice.
+        m_messages.error(messages::EntryGone);
+        return;
+    }
 
     GroupBox7->show();
     GroupBox7->raise();

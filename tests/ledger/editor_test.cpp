@@ -100,6 +100,27 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::SelectFirst});
 }
 
+TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
+{
+    addEntry(u"买菜"_s, u"12"_s, today(), u"菜场"_s);
+    open();
+    clickRow(u"DBGridEh1", 0);
+    messages.answer(true);
+    click(u"Button2"); // the mode stays "edit"
+    ASSERT_EQ(entries(), 0);
+    ASSERT_EQ(page->mode(), u"edit"_s);
+    messages.clear();
+    click(u"Button3");
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::EntryGone});
+    EXPECT_TRUE(box(u"GroupBox7")->isHidden());
+    EXPECT_EQ(edit(u"Edit2")->text(), u"菜场"_s); // what was typed is still there
+    click(u"Button1");
+    pickCategory(u"mc"_s);
+    typeAmount(u"12"_s);
+    click(u"Button3");
+    EXPECT_EQ(entries(), 1);
+}
+
 TEST_F(EditorTest, DeleteNeedsOk)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u""_s);
