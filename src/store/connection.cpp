@@ -242,6 +242,14 @@ QVariant Statement::value(int i) const
     }
 }
 
+std::optional<std::string_view> Statement::plainText(int i) const
+{
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT || m_decoding[size_t(i)] != Decoding::Plain)
+        return std::nullopt;
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, i)));
+}
+
 // ---- Connection ------------------------------------------------------------
 
 Connection::Connection(sqlite3 *db, const QString &path) : m_db(db), m_path(path)

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -37,6 +39,9 @@ public:
     // The value in the current row: NULL as an invalid QVariant, text as QString,
     // DATE columns as QDate (QDateTime when a time is kept), MONEY as double.
     QVariant value(int i) const;
+    // The bytes of a plain text value (not a date), for callers that share repeated
+    // texts; empty optional for every other kind of value.
+    std::optional<std::string_view> plainText(int i) const;
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:

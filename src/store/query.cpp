@@ -4,6 +4,8 @@
 #include "store_error.h"
 
 #include <QDateTime>
+#include <string_view>
+#include <unordered_map>
 
 namespace store {
 namespace {
@@ -99,6 +101,36 @@ void runNative(Connection &connection, const QString &sql, const QVector<QVarian
     if (rc != SQLITE_DONE)
         connection.raise();
 }
+
+// Shares the QString of every distinct text of one result column, up to a few
+// hundred of them; a column of mostly different texts stops being cached.
+class TextCache
+{
+public:
+    QVariant get(std::string_view raw)
+    {
+        if (m_full)
+            return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        const auto found = m_texts.find(raw);
+        if (found != m_texts.end())
+            return found->second;
+        QVariant text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        if (m_texts.size() >= 512)
+            m_full = true;
+        else
+            m_texts.emplace(std::string(raw), text);
+        return text;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> m_texts;
+    bool m_full = false;
+};
 
 } // namespace
 
@@ -199,11 +231,16 @@ void Query::open()
             {st.columnName(i), st.baseTable(i), st.baseColumn(i), kindOf(st.declaredType(i))});
     }
     QVector<Row> rows;
+    // Names repeat from row to row (categories, members, accounts): each distinct
+    // text of a column is made once and shared.
+    std::vector<TextCache> texts(static_cast<size_t>(columns));
     while (st.step()) {
         Row row;
-        row.values.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values[i] = st.value(i);
+        row.values.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            const std::optional<std::string_view> raw = st.plainText(i);
+            row.values.push_back(raw ? texts[size_t(i)].get(*raw) : st.value(i));
+        }
         row.original = row.values;
         rows.push_back(std::move(row));
     }

@@ -123,9 +123,9 @@ void createSchema(Connection &connection)
 
     // What the pages filter, join and group by.
     ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
-                          // Covering indexes: whole-history sums read only the index.
+                          // Covering indexes: lists and whole-history sums read only the index.
                           "CREATE INDEX s_shouru_fenlei_date ON s_shouru (f_fenleiid, s_date, "
-                          "s_userid, s_zhanghuid, s_jine);\n"
+                          "s_userid, s_zhanghuid, s_jine, s_other);\n"
                           "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
                           "CREATE INDEX s_shouru_account_cover ON s_shouru (s_zhanghuid, "
                           "f_fenleiid, s_userid, s_jine);\n"
@@ -153,7 +153,7 @@ void createSchema(Connection &connection)
     ddl += QStringLiteral("ANALYZE sqlite_master;\n"
                           "DELETE FROM sqlite_stat1;\n"
                           "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
-                          "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2'), "
+                          "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2 1'), "
                           "('s_shouru', 's_shouru_account_cover', '1000000 200000 4348 1087 2'), "
                           "('s_shouru', 's_shouru_date', '1000000 274'), "
                           "('s_shouru', 's_shouru_user', '1000000 250000'), "
