@@ -136,7 +136,7 @@ struct AccountCase
 TEST_F(Desktop, AccountFigures)
 {
     const AccountCase cases[] = {
-        {"spec example",
+        {"household example",
          {{3000, 800, 0}, {1500, 0, 300}, {500, 0, 0}},
          {"5000", "800", "5800", "300", "5500"}},
         {"cents add up exactly",
