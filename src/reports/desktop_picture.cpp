@@ -1,5 +1,7 @@
 #include "desktop_picture.h"
 
+#include "widgets/palette.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,19 +9,13 @@
 namespace reports::desktop_picture {
 namespace {
 
-const QColor Deep(0x2b, 0x5f, 0x8c);
-const QColor Mid(0x3f, 0x7f, 0xb3);
+using widgets::palette::Deep;
+using widgets::palette::Mid;
+using widgets::palette::pictureFont;
+
 const QColor Line(0xc9, 0xdb, 0xec);
 const QColor Ink(0x33, 0x4a, 0x60);
 const QColor Soft(0x7a, 0x90, 0xa6);
-
-QFont face(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("黑体"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 void card(QPainter &p, const QRectF &r)
 {
@@ -38,7 +34,7 @@ void groupTag(QPainter &p, const QRect &r, const QString &text, const QColor &ti
     path.addRoundedRect(QRectF(r), 5, 5);
     p.fillPath(path, tint);
     p.setPen(Deep);
-    p.setFont(face(14, true));
+    p.setFont(pictureFont(14, true));
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
@@ -46,7 +42,7 @@ void groupTag(QPainter &p, const QRect &r, const QString &text, const QColor &ti
 void caption(QPainter &p, int figureLeft, int top, const QString &text, bool strong = false)
 {
     p.setPen(strong ? Deep : Ink);
-    p.setFont(face(13, strong));
+    p.setFont(pictureFont(13, strong));
     p.drawText(QRect(figureLeft - 230, top, 222, FigureHeight), Qt::AlignRight | Qt::AlignVCenter,
                text + QStringLiteral("："));
 }
@@ -62,7 +58,7 @@ void heading(QPainter &p, int left, int top, const QString &text, const QColor &
 {
     p.fillRect(QRect(left, top + 2, 4, 12), bar);
     p.setPen(Deep);
-    p.setFont(face(13, true));
+    p.setFont(pictureFont(13, true));
     p.drawText(QRect(left + 10, top, 240, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
@@ -139,11 +135,11 @@ QPixmap editorStrip()
     p.drawPath(path);
     p.fillRect(QRect(12, 14, 4, 16), Mid);
     p.setPen(Deep);
-    p.setFont(face(14, true));
+    p.setFont(pictureFont(14, true));
     p.drawText(QRect(22, 10, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("个性签名编辑"));
     p.setPen(Soft);
-    p.setFont(face(12));
+    p.setFont(pictureFont(12));
     p.drawText(QRect(130, 10, 500, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("写一句话，每次打开桌面都能看到"));
     return pm;

@@ -1,5 +1,7 @@
 #include "artwork.h"
 
+#include "widgets/palette.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,19 +10,13 @@ namespace shell {
 namespace artwork {
 namespace {
 
-const QColor Deep(0x2b, 0x5f, 0x8c);
-const QColor Mid(0x3f, 0x7f, 0xb3);
+using widgets::palette::Deep;
+using widgets::palette::Mid;
+using widgets::palette::pictureFont;
+
 const QColor Pale(0xe9, 0xf2, 0xfa);
 const QColor Line(0xa7, 0xc4, 0xde);
 const QColor Ink(0x24, 0x3b, 0x53);
-
-QFont uiFont(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("黑体"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 // A round coin with the yuan sign: the program's mark.
 void coin(QPainter &p, const QPointF &centre, qreal radius, const QColor &face, const QColor &sign)
@@ -34,7 +30,7 @@ void coin(QPainter &p, const QPointF &centre, qreal radius, const QColor &face, 
     p.setPen(QPen(face.darker(130), 1));
     p.drawEllipse(centre, radius, radius);
     p.setPen(sign);
-    p.setFont(uiFont(int(radius * 1.2), true));
+    p.setFont(pictureFont(int(radius * 1.2), true));
     p.drawText(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
                Qt::AlignCenter, QStringLiteral("¥"));
     p.restore();
@@ -50,7 +46,7 @@ void captionStrip(QPainter &p, const QRect &r)
     p.fillRect(r, g);
     coin(p, QPointF(r.left() + 22, r.center().y() + 0.5), 12, QColor(0xf2, 0xc1, 0x4e), Deep);
     p.setPen(Qt::white);
-    p.setFont(uiFont(15, true));
+    p.setFont(pictureFont(15, true));
     p.drawText(r.adjusted(42, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Pelora家庭记账本"));
 }
@@ -65,11 +61,11 @@ void topBar(QPainter &p, const QRect &r)
     p.drawLine(r.bottomLeft(), r.bottomRight());
     coin(p, QPointF(r.left() + 44, r.top() + 36), 22, QColor(0xf2, 0xc1, 0x4e), Deep);
     p.setPen(Deep);
-    p.setFont(uiFont(24, true));
+    p.setFont(pictureFont(24, true));
     p.drawText(QRect(r.left() + 78, r.top() + 10, 400, 32), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("家庭记账本"));
     p.setPen(QColor(0x6b, 0x86, 0xa0));
-    p.setFont(uiFont(12));
+    p.setFont(pictureFont(12));
     p.drawText(QRect(r.left() + 80, r.top() + 44, 400, 20), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("精打细算　持家有道"));
 }
@@ -118,17 +114,17 @@ QPixmap loginBackground(const QSize &size)
     p.fillRect(band, b);
     coin(p, QPointF(80, 88), 34, QColor(0xf2, 0xc1, 0x4e), Deep);
     p.setPen(Qt::white);
-    p.setFont(uiFont(18, true));
+    p.setFont(pictureFont(18, true));
     p.drawText(QRect(0, 134, 160, 28), Qt::AlignCenter, QStringLiteral("Pelora"));
-    p.setFont(uiFont(14));
+    p.setFont(pictureFont(14));
     p.drawText(QRect(0, 162, 160, 24), Qt::AlignCenter, QStringLiteral("家庭记账本"));
 
     p.setPen(Deep);
-    p.setFont(uiFont(18, true));
+    p.setFont(pictureFont(18, true));
     p.drawText(QRect(176, 30, 280, 36), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("欢迎使用"));
     p.setPen(Ink);
-    p.setFont(uiFont(12));
+    p.setFont(pictureFont(12));
     p.drawText(QRect(172, 88, 56, 22), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("用户名："));
     p.drawText(QRect(172, 120, 56, 24), Qt::AlignRight | Qt::AlignVCenter,
@@ -159,7 +155,7 @@ QPixmap loginButton(const QString &text, const QSize &size, bool primary, bool p
     p.setPen(primary ? Deep.darker(120) : QColor(0xa9, 0xb4, 0xbf));
     p.drawPath(path);
     p.setPen(primary ? Qt::white : Ink);
-    p.setFont(uiFont(14, true));
+    p.setFont(pictureFont(14, true));
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
     return pm;
 }
