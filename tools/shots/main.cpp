@@ -10,6 +10,7 @@
 #include "widgets/message_service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPixmap>
 #include <QTextStream>
@@ -49,6 +50,27 @@ int main(int argc, char **argv)
         settle();
         Form1.grab().save(out.filePath(QString::fromLatin1(entry) + QStringLiteral(".png")));
     }
+    // Twenty rounds over every page: the memory in use should stay where it was.
+    auto residentKb = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+        return 0L;
+    };
+    const long before = residentKb();
+    for (int round = 0; round < 20; ++round) {
+        for (const char *entry : {"Label3", "Label9", "Label10", "Label11", "Label16", "Label12",
+                                  "Label13", "Label5"}) {
+            Form1.navigate(QString::fromLatin1(entry));
+            QCoreApplication::processEvents();
+        }
+    }
+    settle();
+    QTextStream(stdout) << "resident memory after one round " << before << " kB, after twenty more "
+                        << residentKb() << " kB\n";
     QTextStream(stdout) << "messages: " << messages.texts().join(u'|') << '\n';
     return 0;
 }
