@@ -227,7 +227,9 @@ void TForm1::navigate(const QString &control)
     if (it->rebuildFirst
         && !widgets::runGuarded(m_services.messages, [this] { RebuildAccountTotals(); }))
         return;
-    if (hostPage(it->page))
+    // A page that failed to open still moves the highlight; a page this build does
+    // not have yet changes nothing.
+    if (hostPage(it->page) != Hosting::NotBuilt)
         highlight(*it);
 }
 
@@ -257,14 +259,15 @@ void TForm1::highlight(const NavEntry &entry)
     }
 }
 
-bool TForm1::hostPage(PageId id)
+TForm1::Hosting TForm1::hostPage(PageId id)
 {
     QWidget *page = nullptr;
     const PageContext context {m_services.data, m_services.messages, m_services.clock};
     // A page that cannot be made leaves the page shown before in place, silently.
-    if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); })
-        || !page)
-        return false;
+    if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); }))
+        return Hosting::Failed;
+    if (!page)
+        return Hosting::NotBuilt;
     page->setWindowFlags(Qt::Widget);
     page->setGeometry(m_pnlShow->rect());
     m_pnlShow->layout()->addWidget(page);
@@ -273,7 +276,7 @@ bool TForm1::hostPage(PageId id)
     delete m_page.data();
     m_page = page;
     m_pageId = id;
-    return true;
+    return Hosting::Hosted;
 }
 
 void TForm1::hostStartPage()

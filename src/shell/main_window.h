@@ -78,7 +78,8 @@ private:
     void buildMiddle();
     void buildFooter();
     ClickLabel *addEntry(QWidget *bar, const NavEntry &entry);
-    bool hostPage(PageId page);
+    enum class Hosting { Hosted, Failed, NotBuilt };
+    Hosting hostPage(PageId page);
     void highlight(const NavEntry &entry);
     void firstShow();
     void Timer1Timer();

@@ -287,6 +287,34 @@ TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
     EXPECT_EQ(w->currentPage()->geometry(), w->PnlShow()->rect());
 }
 
+// A page that throws while it is made: no message, the page before stays, and
+// the entry is highlighted all the same.
+TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
+{
+    TForm1::Services services {data,
+                               messages,
+                               clock,
+                               store::AppSettings::load(QString()),
+                               {},
+                               {},
+                               [](PageId id, const shell::PageContext &, QWidget *parent) {
+                                   if (id == PageId::Borrowed)
+                                       throw std::runtime_error("cannot make it");
+                                   return new QWidget(parent);
+                               },
+                               {}};
+    TForm1 w(services);
+    w.navigate(QStringLiteral("Label10"));
+    QWidget *before = w.currentPage();
+    w.navigate(QStringLiteral("Label15"));
+    EXPECT_EQ(w.currentPage(), before);
+    EXPECT_EQ(w.currentPageId(), std::optional<PageId>(PageId::Income));
+    EXPECT_TRUE(w.findChild<shell::ClickLabel *>(QStringLiteral("Label15"))->font().bold());
+    EXPECT_EQ(w.findChild<shell::ClickLabel *>(QStringLiteral("Label10"))->textColor(),
+              QColor(Qt::black));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(MainWindowTest, RebuildFailureShowsTheErrorAndOpensNothing)
 {
     auto w = make();
