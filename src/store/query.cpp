@@ -406,16 +406,25 @@ QVariant Query::value(int row, int column) const
 
 void Query::addCalculatedField(const QString &name, Calculation calculation)
 {
+    // A field added to an open query changes its columns: views are told.
+    if (m_open)
+        Q_EMIT aboutToReset();
     m_fields.insert(m_physicalCount + m_extras.size(), {name, {}, {}, FieldKind::Calculated});
     m_extras.push_back({std::move(calculation), std::nullopt});
+    if (m_open)
+        Q_EMIT resetDone();
 }
 
 void Query::addLookupField(const QString &name, const QString &keyOf, const Query *source,
                            const QString &sourceKey, const QString &sourceResult)
 {
     // baseColumn of a lookup field names its key field in this query.
+    if (m_open)
+        Q_EMIT aboutToReset();
     m_fields.insert(m_physicalCount + m_extras.size(), {name, {}, keyOf, FieldKind::Lookup});
     m_extras.push_back({{}, Lookup {source, sourceKey, sourceResult}});
+    if (m_open)
+        Q_EMIT resetDone();
 }
 
 // ---- Query: editing ---------------------------------------------------------------

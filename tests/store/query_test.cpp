@@ -210,6 +210,13 @@ TEST_F(QueryTest, CalculatedAndLookupFields)
     EXPECT_EQ(q.fieldByName(QStringLiteral("转出账户")).asString(), QStringLiteral("现金"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("双倍")).asFloat(), 100.0);
 
+    // A field added to an open query is announced like a reload.
+    QSignalSpy reset(&q, &Query::resetDone);
+    q.addCalculatedField(QStringLiteral("备注长度"),
+                         [](const Query &, int) { return QVariant(0); });
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(q.fieldCount(), 7);
+
     // Choosing a name in the lookup column sets the key.
     q.setFieldValue(QStringLiteral("转出账户"), QStringLiteral("支付宝"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("zh1")).asInteger(), 3);
