@@ -18,9 +18,10 @@ void AmountEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
     // Backspace arrives as a key that types "\b"; the filter decides on it too.
-    const QChar key = event->key() == Qt::Key_Backspace ? QChar(8)
-        : typed.isEmpty()                               ? QChar()
-                                                        : typed.front();
+    // Delete types nothing, though X11 hands it over with the text "\x7f".
+    const QChar key = event->key() == Qt::Key_Backspace     ? QChar(8)
+        : event->key() == Qt::Key_Delete || typed.isEmpty() ? QChar()
+                                                            : typed.front();
     if (!key.isNull() && !amountKeyAccepted(text(), key)) {
         event->accept(); // dropped without a sound
         return;

@@ -226,6 +226,11 @@ TEST_F(EditorTest, KeyFilterOnTheAmountEdit)
     QTest::keyClick(amount, Qt::Key_Backspace);
     QTest::keyClick(amount, Qt::Key_9);
     EXPECT_EQ(amount->text(), u"12.39"_s);
+    // Delete is no typed character: it works even where no key would be taken
+    // (X11 sends it with the text "\x7f").
+    amount->setCursorPosition(0);
+    QTest::sendKeyEvent(QTest::Click, amount, Qt::Key_Delete, QString(QChar(0x7f)), {});
+    EXPECT_EQ(amount->text(), u"2.39"_s);
 }
 
 TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
