@@ -176,6 +176,7 @@ void Tf_zhanghu::loadGrid()
     for (const auto &w : widths)
         DBGridEh3->column(w.column).width = w.width;
     DBGridEh3->applyColumns();
+    DBGridEh3->setInputMethodClosed(QStringLiteral("起始金额"));
     DBGridEh3->setFooterVisible(true);
     DBGridEh3->setFooterColor(widgets::colors::FooterYellow);
     DBGridEh3->setFooterText(QStringLiteral("账户名称"), QStringLiteral("合计:"));

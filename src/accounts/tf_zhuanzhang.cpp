@@ -136,6 +136,7 @@ void Tf_zhuanzhang::FormCreate()
                                QStringLiteral("账户"));
     DBGridEh7->setDateEditor(QStringLiteral("转账时间"));
     DBGridEh7->setDisplayFormat(QStringLiteral("转账时间"), widgets::DisplayFormat::Date);
+    DBGridEh7->setInputMethodClosed(QStringLiteral("转账金额"));
     Button41Click();
 }
 

@@ -74,6 +74,23 @@ TEST_F(AccountsPage, GridShowsTheAccounts)
     EXPECT_LT(grid()->columnWidth(rows().fieldIndex(QStringLiteral("备注"))), 130);
 }
 
+// The opening balance is typed with Latin keys; names and notes keep the input method.
+TEST_F(AccountsPage, OpeningBalanceEditorTakesLatinKeys)
+{
+    open();
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("起始金额"), false},
+        {QStringLiteral("账户名称"), true},
+        {QStringLiteral("备注"), true},
+    };
+    for (const auto &[field, inputMethod] : cases) {
+        QWidget *editor = editorOf(grid(), 0, field);
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        EXPECT_EQ(editor->testAttribute(Qt::WA_InputMethodEnabled), inputMethod)
+            << field.toStdString();
+    }
+}
+
 // Every money column is summed, opening balances included; empty cells count nothing.
 TEST_F(AccountsPage, FootersSumEveryMoneyColumn)
 {

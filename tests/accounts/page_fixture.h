@@ -60,6 +60,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Opens the editor of a cell, as a double click would, and returns it.
+    QWidget *editorOf(widgets::DataGrid *grid, int row, const QString &field)
+    {
+        auto *model = grid->queryModel();
+        const QModelIndex index = model->index(row, model->columnOf(field));
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        QCoreApplication::processEvents();
+        return grid->indexWidget(index);
+    }
+
     QVariant scalar(const QString &statement, const store::Params &params = {})
     {
         store::Query q(db);

@@ -100,6 +100,23 @@ TEST_F(TransfersPage, OpensOnThisMonthUpToToday)
     EXPECT_EQ(rows().recordCount(), 3);
 }
 
+// The amount is typed with Latin keys; the note keeps the input method.
+TEST_F(TransfersPage, AmountEditorTakesLatinKeys)
+{
+    transfer(1, 2, "2026-06-02", 8);
+    open();
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("转账金额"), false},
+        {QStringLiteral("备注"), true},
+    };
+    for (const auto &[field, inputMethod] : cases) {
+        QWidget *editor = editorOf(grid(), 0, field);
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        EXPECT_EQ(editor->testAttribute(Qt::WA_InputMethodEnabled), inputMethod)
+            << field.toStdString();
+    }
+}
+
 // Entered through the lookup cells, stored with both keys; the next rebuild moves
 // both balances, and a self-transfer leaves its account's balance alone.
 TEST_F(TransfersPage, SavedTransfersMoveBalancesAfterTheRebuild)
