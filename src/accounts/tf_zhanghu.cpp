@@ -225,7 +225,14 @@ void Tf_zhanghu::Button9Click()
 
 void Tf_zhanghu::Button28Click()
 {
-    if (ADOQuery1->recordCount() == 1) {
+    // A new row not yet saved is no account: it does not spare the last stored one.
+    const int idColumn = ADOQuery1->fieldIndex(QStringLiteral("编号"));
+    int stored = 0;
+    for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
+        if (!ADOQuery1->value(row, idColumn).isNull())
+            ++stored;
+    }
+    if (ADOQuery1->recordCount() == 1 || stored == 1) {
         m_messages.error(QStringLiteral("错误提示：至少保留一个类别！"));
         return;
     }

@@ -265,6 +265,24 @@ TEST_F(AccountsPage, DeleteGuards)
     EXPECT_EQ(count("z_zhanghu"), 1);
 }
 
+// A new row not yet saved does not count as a second account: the last stored
+// account still cannot be deleted.
+TEST_F(AccountsPage, LastStoredAccountStaysBesideANewRow)
+{
+    db.exec(QStringLiteral("delete from z_zhanghu where id>1"));
+    open();
+    click("Button27");
+    ASSERT_EQ(rows().recordCount(), 2);
+    clickCell(grid(), 0, QStringLiteral("账户名称"));
+    ASSERT_EQ(selected(), QStringLiteral("1"));
+    messages.answer(true);
+    click("Button28");
+    EXPECT_EQ(messages.messages(),
+              (QVector<Message> {{Kind::Error, QStringLiteral("错误提示：至少保留一个类别！")}}));
+    EXPECT_EQ(count("z_zhanghu"), 1);
+    EXPECT_EQ(rows().recordCount(), 2);
+}
+
 TEST_F(AccountsPage, ChartsFollowTheAccountsEachTimeTheTabShows)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_yue=100*id, z_shouru=10*id, z_zhichu=id"));
