@@ -73,6 +73,8 @@ Tf_main::Tf_main(store::Connection &db, widgets::MessageService &messages,
     setMinimumSize(desktop_picture::PageSize);
 
     Label2->setObjectName(QStringLiteral("Label2"));
+    // The signature is shown as typed, even where it looks like markup.
+    Label2->setTextFormat(Qt::PlainText);
     Label2->setGeometry(16, 14, 697, 18);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(738, 14, 28, 18);

@@ -278,6 +278,29 @@ TEST_F(Desktop, SignatureEditor)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A signature that looks like markup is shown as typed, both when the page opens
+// and after the editor stores it.
+TEST_F(Desktop, SignatureShowsMarkupAsTyped)
+{
+    const QString markup = QStringLiteral("<b>粗</b> & <i>斜</i>");
+    const auto shownWhole = [&] {
+        auto *label = control("Label2");
+        return label->text() == markup
+            && label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(markup);
+    };
+    db.exec(QStringLiteral("update sys_sys set daytxt=:t"), {{QStringLiteral("t"), markup}});
+    open();
+    EXPECT_TRUE(shownWhole());
+
+    db.exec(QStringLiteral("update sys_sys set daytxt='x'"));
+    open();
+    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    control<QLineEdit>("Edit6")->setText(markup);
+    QTest::mouseClick(control<QPushButton>("Button57"), Qt::LeftButton);
+    EXPECT_TRUE(shownWhole());
+    EXPECT_EQ(storedSignature(), markup);
+}
+
 // A failing statement ends the filling there and reaches the general error display.
 TEST_F(Desktop, FailureStopsTheFilling)
 {
