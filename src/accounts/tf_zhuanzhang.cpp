@@ -179,7 +179,7 @@ bool Tf_zhuanzhang::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid lays out its viewport after this event: size the columns once it has.
     if (watched == DBGridEh7 && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { arrangeColumns(); });
+        QTimer::singleShot(0, this, widgets::guarded(m_messages, [this] { arrangeColumns(); }));
     return QWidget::eventFilter(watched, event);
 }
 
