@@ -85,9 +85,8 @@ void QueryModel::addLookupField(const QString &name, const QString &keyField,
                                 const store::Query *source, const QString &sourceKey,
                                 const QString &sourceResult)
 {
-    beginResetModel();
+    // The query announces the new column as a reload.
     m_query->addLookupField(name, keyField, source, sourceKey, sourceResult);
-    endResetModel();
     ColumnSettings &s = settings(name);
     s.lookupSource = source;
     s.lookupListField = sourceResult;

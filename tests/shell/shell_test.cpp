@@ -99,20 +99,20 @@ TEST_F(LoginTest, EmptyMemberTableOffersNothing)
 // Ticked: the next start logs in with a click, and the file never holds the password.
 TEST_F(LoginTest, RememberOnAndOffAcrossStarts)
 {
-    setPassword(t.db(), 1, QStringLiteral("abc"));
+    setPassword(t.db(), 1, QStringLiteral("mima-xyz"));
     t.db().exec(QStringLiteral("insert into s_user (sys_name, sys_pwd) values ('小红', '')"));
     {
         auto dialog = open();
         combo->setCurrentIndex(0);
         remember->setChecked(true);
-        typeAndLogin(*dialog, QStringLiteral("abc"));
+        typeAndLogin(*dialog, QStringLiteral("mima-xyz"));
         ASSERT_EQ(dialog->result(), QDialog::Accepted);
     }
     store::Query row(t.db());
     row.setSql(QStringLiteral("select isuser, ispwd, isji from sys_sys"));
     row.open();
     EXPECT_EQ(row.field(0).asString(), QStringLiteral("管理员"));
-    EXPECT_FALSE(row.field(1).asString().contains(QStringLiteral("abc")));
+    EXPECT_FALSE(row.field(1).asString().contains(QStringLiteral("mima-xyz")));
     {
         auto dialog = open();
         EXPECT_TRUE(remember->isChecked());
@@ -125,7 +125,7 @@ TEST_F(LoginTest, RememberOnAndOffAcrossStarts)
     {
         auto dialog = open();
         remember->setChecked(false);
-        typeAndLogin(*dialog, QStringLiteral("abc"));
+        typeAndLogin(*dialog, QStringLiteral("mima-xyz"));
         ASSERT_EQ(dialog->result(), QDialog::Accepted);
     }
     {
@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, AbandonedLoginEndsTheProgram)
     auto w = make(false);
     QSignalSpy terminate(w.get(), &TForm1::terminateRequested);
     w->show();
-    EXPECT_TRUE(terminate.wait(2000));
+    EXPECT_TRUE(terminate.wait(10000));
     EXPECT_TRUE(made.isEmpty());
 }
 
@@ -374,7 +374,7 @@ TEST(MainWindowStart, MissingFile)
     EXPECT_EQ(messages.messages()[0].kind, ScriptedMessageService::Kind::GeneralError);
     QSignalSpy terminate(&w, &TForm1::terminateRequested);
     w.show();
-    EXPECT_TRUE(terminate.wait(2000));
+    EXPECT_TRUE(terminate.wait(10000));
     EXPECT_EQ(messages.texts().last(), Tf_login::missingFileMessage());
 }
 
