@@ -509,7 +509,7 @@ void Query::post()
         Row &r = m_rows[i];
         if (r.state != Row::State::Inserted)
             continue;
-        writeInsert(writableTable(), r, i);
+        writeInsert(writableTable(), r);
         applyWrittenRow(r);
     }
 }
@@ -578,7 +578,7 @@ void Query::updateBatch()
             if (m_rows[i].state != Row::State::Inserted)
                 continue;
             Row copy = m_rows[i];
-            writeInsert(table, copy, i);
+            writeInsert(table, copy);
             if (key >= 0)
                 newIds.push_back({i, copy.values[key]});
         }
@@ -641,7 +641,7 @@ int Query::keyColumn(const QString &table) const
     return -1;
 }
 
-void Query::writeInsert(const QString &table, Row &row, int)
+void Query::writeInsert(const QString &table, Row &row)
 {
     const int key = keyColumn(table);
     QStringList names;

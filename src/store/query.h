@@ -157,7 +157,7 @@ private:
     void moveTo(int row, bool forceSignal);
     QString writableTable() const;
     int keyColumn(const QString &table) const;
-    void writeInsert(const QString &table, Row &row, int rowIndex);
+    void writeInsert(const QString &table, Row &row);
     void writeUpdate(const QString &table, const Row &row);
     void writeDelete(const QString &table, const Row &row);
     void applyWrittenRow(Row &row);
