@@ -14,7 +14,6 @@ using widgets::palette::Deep;
 using widgets::palette::Mid;
 using widgets::palette::pictureFont;
 
-const QColor Pale(0xe9, 0xf2, 0xfa);
 const QColor Line(0xa7, 0xc4, 0xde);
 const QColor Ink(0x24, 0x3b, 0x53);
 

@@ -410,11 +410,6 @@ qint64 Connection::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int Connection::changes() const
-{
-    return sqlite3_changes(m_db);
-}
-
 void Connection::raise(const QString &context) const
 {
     QString message = engineMessage(m_db);

@@ -78,7 +78,6 @@ public:
     bool inTransaction() const;
 
     qint64 lastInsertId() const;
-    int changes() const;
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 

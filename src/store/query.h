@@ -69,7 +69,6 @@ public:
     const Params &parameters() const { return m_params; }
     void open();  // runs the statement and holds every row; pending changes are dropped
     void close(); // drops the rows
-    void requery() { open(); }
     bool isOpen() const { return m_open; }
     int execSql(); // runs a statement that returns no rows; rows changed
     Connection &connection() const { return m_connection; }
