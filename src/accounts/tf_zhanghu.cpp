@@ -1,7 +1,7 @@
 #include "tf_zhanghu.h"
 
 #include "accounts_statements.h"
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 
 #include "store/query.h"
 #include "widgets/charts.h"
@@ -89,9 +89,9 @@ QWidget *Tf_zhanghu::buildAccountsTab()
 {
     TabSheet5 = new QWidget;
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    Button27 = toolButton(QStringLiteral("Button27"), QStringLiteral("增加"), TabSheet5);
-    Button28 = toolButton(QStringLiteral("Button28"), QStringLiteral("删除"), TabSheet5);
-    Button9 = toolButton(QStringLiteral("Button9"), QStringLiteral("保存"), TabSheet5);
+    Button27 = widgets::toolButton(QStringLiteral("Button27"), QStringLiteral("增加"), TabSheet5);
+    Button28 = widgets::toolButton(QStringLiteral("Button28"), QStringLiteral("删除"), TabSheet5);
+    Button9 = widgets::toolButton(QStringLiteral("Button9"), QStringLiteral("保存"), TabSheet5);
     Label23 = new QLabel(QStringLiteral("0"), TabSheet5);
     Label23->setObjectName(QStringLiteral("Label23"));
     Label23->hide();
@@ -184,7 +184,7 @@ void Tf_zhanghu::loadGrid()
     for (const QString &column : TotalColumns)
         DBGridEh3->setFooterSum(column, widgets::DisplayFormat::Money);
     // Large amounts widen their columns rather than being cut; the note gives way.
-    widenToFitText(DBGridEh3, QStringList {QStringLiteral("起始金额")} + TotalColumns,
+    widgets::widenToFitText(DBGridEh3, QStringList {QStringLiteral("起始金额")} + TotalColumns,
                    QStringLiteral("备注"), 40);
 }
 

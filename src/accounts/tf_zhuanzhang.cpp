@@ -1,7 +1,7 @@
 #include "tf_zhuanzhang.h"
 
 #include "accounts_statements.h"
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 
 #include "store/clock.h"
 #include "store/query.h"
@@ -87,14 +87,14 @@ void Tf_zhuanzhang::buildToolbar()
 {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Button38 = toolButton(QStringLiteral("Button38"), QStringLiteral("增加"), Panel1);
-    Button39 = toolButton(QStringLiteral("Button39"), QStringLiteral("删除"), Panel1);
-    Button40 = toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), Panel1);
+    Button38 = widgets::toolButton(QStringLiteral("Button38"), QStringLiteral("增加"), Panel1);
+    Button39 = widgets::toolButton(QStringLiteral("Button39"), QStringLiteral("删除"), Panel1);
+    Button40 = widgets::toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), Panel1);
     Label1 = new QLabel(QStringLiteral("注意：前四项为必填项目。"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     DateTimePicker1 = datePicker(QStringLiteral("DateTimePicker1"), Panel1);
     DateTimePicker2 = datePicker(QStringLiteral("DateTimePicker2"), Panel1);
-    Button41 = toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
+    Button41 = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
 
     auto *row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 4, 4, 2);

@@ -1,7 +1,7 @@
 #include "calculator_box.h"
 
 #include "amount_edit.h"
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 #include "widgets/guard.h"
 
 #include <QLineEdit>
@@ -23,7 +23,7 @@ CalculatorBox::CalculatorBox(CalculatorState &state, QLineEdit &amount, IconLabe
 {
     setObjectName(u"GroupBox8"_s);
     setFixedSize(180, 188);
-    makeFloating(this);
+    widgets::makeFloating(this);
 
     constexpr int left = 8, top = 22, step = 41, rowStep = 32;
     QPushButton *back = addKey(u"Button10"_s, u"Backspace"_s, left, top, 2 * step + 33);

@@ -1,6 +1,6 @@
 #include "category_picker.h"
 
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/lookup_combo.h"
@@ -22,7 +22,7 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 {
     setObjectName(u"GroupBox5"_s);
     setFixedSize(240, 173);
-    makeFloating(this);
+    widgets::makeFloating(this);
     m_tops->setObjectName(u"ADOQuery4"_s);
     m_list->setObjectName(u"ADOQuery3"_s);
 

@@ -6,7 +6,7 @@
 #include "entry_list.h"
 #include "info_panel.h"
 #include "ledger_statements.h"
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 #include "search_box.h"
 #include "seven_day_chart.h"
 #include "store/clock.h"
@@ -110,7 +110,7 @@ void EntryPage::buildToolbars(QWidget *band)
     Button4 = makeButton(u"Button4"_s, u"昨天"_s, band, 425, 7, 48);
     Button5 = makeButton(u"Button5"_s, u"今天"_s, band, 477, 7, 48);
     Button6 = makeButton(u"Button6"_s, u"明天"_s, band, 529, 7, 48);
-    DateTimePicker1 = makeDatePicker(u"DateTimePicker1"_s, band);
+    DateTimePicker1 = widgets::makeDatePicker(u"DateTimePicker1"_s, band);
     DateTimePicker1->setGeometry(581, 7, 104, 24);
     Button7 = makeButton(u"Button7"_s, u"模糊查询"_s, band, 689, 7, 76);
     Button28 = makeButton(u"Button28"_s, QString(), band, 0, 0, 1);
@@ -137,7 +137,7 @@ void EntryPage::buildInputPanel(QWidget *band)
         ++line;
         return label;
     };
-    DateTimePicker2 = makeDatePicker(u"DateTimePicker2"_s, panel);
+    DateTimePicker2 = widgets::makeDatePicker(u"DateTimePicker2"_s, panel);
     place(u"日　期："_s, DateTimePicker2, {});
     DBLookupComboboxEh1 = new widgets::LookupComboBox(panel);
     DBLookupComboboxEh1->setObjectName(u"DBLookupComboboxEh1"_s);
@@ -189,7 +189,7 @@ void EntryPage::buildFloatingBoxes()
     GroupBox7->setObjectName(u"GroupBox7"_s);
     GroupBox7->setFixedSize(241, 105);
     GroupBox7->move((773 - 241) / 2, (486 - 105) / 2);
-    makeFloating(GroupBox7);
+    widgets::makeFloating(GroupBox7);
     GroupBox7->installEventFilter(this);
     auto *saved = new QLabel(u"保存成功！"_s, GroupBox7);
     saved->setObjectName(u"Label20"_s);

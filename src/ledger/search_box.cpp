@@ -1,6 +1,6 @@
 #include "search_box.h"
 
-#include "page_parts.h"
+#include "widgets/page_kit.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -14,14 +14,14 @@ using namespace Qt::StringLiterals;
 SearchBox::SearchBox(QWidget *parent)
     : QGroupBox(u"模糊查询"_s, parent)
     , Edit4(new QLineEdit(this))
-    , DateTimePicker3(makeDatePicker(u"DateTimePicker3"_s, this))
-    , DateTimePicker4(makeDatePicker(u"DateTimePicker4"_s, this))
+    , DateTimePicker3(widgets::makeDatePicker(u"DateTimePicker3"_s, this))
+    , DateTimePicker4(widgets::makeDatePicker(u"DateTimePicker4"_s, this))
     , Button8(new QPushButton(u"取消"_s, this))
     , Button9(new QPushButton(u"查询"_s, this))
 {
     setObjectName(u"GroupBox6"_s);
     setFixedSize(249, 125);
-    makeFloating(this);
+    widgets::makeFloating(this);
     Edit4->setObjectName(u"Edit4"_s);
     Edit4->setGeometry(10, 22, 229, 22);
     Edit4->setToolTip(u"按项目名称或备注查找"_s);

@@ -43,8 +43,32 @@ QFont pageFont()
 
 } // namespace
 
+// The frame's side of the page context.
+class TForm1::FrameServices final : public widgets::ShellServices
+{
+public:
+    explicit FrameServices(TForm1 &frame) : m_frame(frame) { }
+    QString startPageCode() const override
+    {
+        return m_frame.m_services.data.startPageCode();
+    }
+    void setStartPageCode(const QString &code) override
+    {
+        m_frame.m_services.data.setStartPageCode(code);
+    }
+    store::AppSettings settings() const override { return m_frame.m_services.settings; }
+    void endProgram() override { Q_EMIT m_frame.terminateRequested(); }
+    void showStatus(const QString &text) override { m_frame.showStatus(text); }
+    void rebuildAccountTotals() override { m_frame.RebuildAccountTotals(); }
+
+private:
+    TForm1 &m_frame;
+};
+
 TForm1::TForm1(Services services, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), m_services(std::move(services))
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
+      m_services(std::move(services)),
+      m_frameServices(std::make_unique<FrameServices>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelora家庭记账本"));
@@ -192,6 +216,25 @@ void TForm1::buildFooter()
     m_clock->setGeometry(754 - 70, 8, 270, 18);
     m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_clock->setStyleSheet(QStringLiteral("color: #3b5670;"));
+
+    m_status = new QLabel(footer);
+    m_status->setObjectName(QStringLiteral("l_status"));
+    m_status->setGeometry(300, 8, 380, 18);
+    m_status->setStyleSheet(QStringLiteral("color: #a03020;"));
+    m_status->setVisible(false);
+}
+
+QString TForm1::statusText() const
+{
+    return m_status->toolTip();
+}
+
+void TForm1::showStatus(const QString &text)
+{
+    const QFontMetrics metrics(m_status->font());
+    m_status->setText(metrics.elidedText(text, Qt::ElideRight, m_status->width()));
+    m_status->setToolTip(text);
+    m_status->setVisible(!text.isEmpty());
 }
 
 ClickLabel *TForm1::addEntry(QWidget *bar, const NavEntry &entry)
@@ -262,7 +305,8 @@ void TForm1::highlight(const NavEntry &entry)
 TForm1::Hosting TForm1::hostPage(PageId id)
 {
     QWidget *page = nullptr;
-    const PageContext context {m_services.data, m_services.messages, m_services.clock};
+    const PageContext context {m_services.data.ADOConnection1(), m_services.messages,
+                               m_services.clock, *m_frameServices};
     // A page that cannot be made leaves the page shown before in place, silently.
     if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); }))
         return Hosting::Failed;

@@ -63,6 +63,9 @@ public:
     std::optional<PageId> currentPageId() const { return m_pageId; }
     QWidget *PnlShow() const { return m_pnlShow; }
     QString clockText() const;
+    // The short text of the footer's status area (empty when there is none).
+    QString statusText() const;
+    void showStatus(const QString &text);
 
 Q_SIGNALS:
     // Asked to end the program (close control, failed or abandoned login).
@@ -86,12 +89,16 @@ private:
     void openVendorPage(const QString &path);
     void loadSkin();
 
+    class FrameServices;
+
     Services m_services;
+    std::unique_ptr<FrameServices> m_frameServices; // what pages may ask of the frame
     std::unique_ptr<store::Query> m_query4; // the totals rebuild runs through it
     QWidget *m_pnlShow = nullptr;
     QWidget *m_leftBar = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_footerLine = nullptr;
+    QLabel *m_status = nullptr;
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_page;
     std::optional<PageId> m_pageId;

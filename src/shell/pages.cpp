@@ -15,22 +15,22 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
 {
     switch (page) {
     case PageId::Desktop:
-        return new reports::Tf_main(c.data.ADOConnection1(), c.messages, c.clock, parent);
+        return new reports::Tf_main(c.db, c.messages, c.clock, parent);
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
     case PageId::Expenditure:
-        return new ledger::Tf_zhichu(c.data.ADOConnection1(), c.messages, c.clock, parent);
+        return new ledger::Tf_zhichu(c.db, c.messages, c.clock, parent);
     case PageId::Income:
-        return new ledger::Tf_shouru(c.data.ADOConnection1(), c.messages, c.clock, parent);
+        return new ledger::Tf_shouru(c.db, c.messages, c.clock, parent);
     case PageId::Accounts:
-        return new accounts::Tf_zhanghu(c.data.ADOConnection1(), c.messages, c.clock, parent);
+        return new accounts::Tf_zhanghu(c.db, c.messages, c.clock, parent);
     case PageId::Transfers:
-        return new accounts::Tf_zhuanzhang(c.data.ADOConnection1(), c.messages, c.clock, parent);
+        return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.data.ADOConnection1(), c.messages, c.clock,
+        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
                                                parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.data.ADOConnection1(), c.messages, c.clock,
+        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
                                                parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.

@@ -2,25 +2,15 @@
 
 #include "start_page.h"
 
-class QWidget;
+#include "widgets/page_context.h"
 
-namespace store {
-class Clock;
-class Tx_Data;
-} // namespace store
-namespace widgets {
-class MessageService;
-}
+class QWidget;
 
 namespace shell {
 
-// What every page receives: the data module, the message service and the clock.
-struct PageContext
-{
-    store::Tx_Data &data;
-    widgets::MessageService &messages;
-    const store::Clock &clock;
-};
+// What every page receives: the connection, the message service, the clock and
+// the frame's services.
+using PageContext = widgets::PageContext;
 
 // A new instance of the page, child of parent; nullptr for a page this build does
 // not have yet. Throws whatever the page's creation throws.

@@ -129,9 +129,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-// ---- Statement -------------------------------------------------------------
+// ---- PreparedStatement -------------------------------------------------------------
 
-Statement::Statement(Connection &connection, const QString &statement, const Params &params)
+PreparedStatement::PreparedStatement(Connection &connection, const QString &statement, const Params &params)
     : m_connection(connection), m_key(connection.translate(statement))
 {
     m_stmt = connection.acquire(m_key);
@@ -170,13 +170,13 @@ Statement::Statement(Connection &connection, const QString &statement, const Par
     }
 }
 
-Statement::~Statement()
+PreparedStatement::~PreparedStatement()
 {
     if (m_stmt)
         m_connection.release(m_key, m_stmt);
 }
 
-bool Statement::step()
+bool PreparedStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -187,35 +187,35 @@ bool Statement::step()
     m_connection.raise();
 }
 
-int Statement::columnCount() const
+int PreparedStatement::columnCount() const
 {
     return sqlite3_column_count(m_stmt);
 }
 
-QString Statement::columnName(int i) const
+QString PreparedStatement::columnName(int i) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
 }
 
-QString Statement::declaredType(int i) const
+QString PreparedStatement::declaredType(int i) const
 {
     const char *t = sqlite3_column_decltype(m_stmt, i);
     return t ? QString::fromUtf8(t).toUpper() : QString();
 }
 
-QString Statement::baseTable(int i) const
+QString PreparedStatement::baseTable(int i) const
 {
     const char *t = sqlite3_column_table_name(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
-QString Statement::baseColumn(int i) const
+QString PreparedStatement::baseColumn(int i) const
 {
     const char *t = sqlite3_column_origin_name(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
-QVariant Statement::value(int i) const
+QVariant PreparedStatement::value(int i) const
 {
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:
@@ -242,7 +242,7 @@ QVariant Statement::value(int i) const
     }
 }
 
-std::optional<std::string_view> Statement::plainText(int i) const
+std::optional<std::string_view> PreparedStatement::plainText(int i) const
 {
     if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT || m_decoding[size_t(i)] != Decoding::Plain)
         return std::nullopt;
@@ -369,7 +369,7 @@ void Connection::release(const QString &sql, sqlite3_stmt *stmt)
 
 int Connection::exec(const QString &statement, const Params &params)
 {
-    Statement st(*this, statement, params);
+    PreparedStatement st(*this, statement, params);
     while (st.step()) { }
     return sqlite3_changes(m_db);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include "statement.h"
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,20 +15,17 @@ struct sqlite3_stmt;
 
 namespace store {
 
-// Values for the ":name" parameters of a statement; names compare without case.
-using Params = QVariantMap;
-
 class Connection;
 
 // One prepared statement, parameters bound, ready to step. Holds the engine's
 // statement while it lives; the connection keeps prepared statements for reuse.
-class Statement
+class PreparedStatement
 {
 public:
-    Statement(Connection &connection, const QString &statement, const Params &params);
-    ~Statement();
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    PreparedStatement(Connection &connection, const QString &statement, const Params &params);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
 
     // Advances to the next row; false when there is none.
     bool step();
@@ -69,6 +67,7 @@ public:
 
     // Runs a statement that returns no rows; the number of rows it changed.
     int exec(const QString &statement, const Params &params = {});
+    int exec(const Statement &statement) { return exec(statement.text, statement.params); }
     // Runs engine SQL as it stands (schema scripts, pragmas); no translation.
     void execNative(const QString &sql);
 
@@ -88,7 +87,7 @@ public:
     [[noreturn]] void raise(const QString &context = {}) const;
 
 private:
-    friend class Statement;
+    friend class PreparedStatement;
     Connection(sqlite3 *db, const QString &path);
     static sqlite3 *openHandle(const QString &path, const QString &password, int flags);
     sqlite3_stmt *acquire(const QString &sql);

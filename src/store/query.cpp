@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "transaction.h"
+
 #include "engine.h"
 #include "store_error.h"
 
@@ -215,6 +217,19 @@ void Query::setSql(const QString &statement)
     m_sql = statement;
 }
 
+void Query::prepare(const Statement &statement)
+{
+    close();
+    m_sql = statement.text;
+    m_params = statement.params;
+}
+
+void Query::open(const Statement &statement)
+{
+    prepare(statement);
+    open();
+}
+
 void Query::setParameter(const QString &name, const QVariant &value)
 {
     m_params.insert(name, value);
@@ -222,7 +237,7 @@ void Query::setParameter(const QString &name, const QVariant &value)
 
 void Query::open()
 {
-    Statement st(m_connection, m_sql, m_params);
+    PreparedStatement st(m_connection, m_sql, m_params);
     const int columns = st.columnCount();
     QVector<FieldInfo> fields;
     fields.reserve(columns + m_extras.size());
@@ -558,43 +573,26 @@ void Query::updateBatch()
     if (!hasPendingChanges())
         return;
     const QString table = writableTable();
-    const bool ownTransaction = !m_connection.inTransaction();
-    if (ownTransaction)
-        m_connection.beginTransaction();
-    else
-        m_connection.execNative(QStringLiteral("SAVEPOINT pelora_batch"));
+    Transaction transaction(m_connection);
 
     // Ids of appended rows are kept aside until everything is written.
     QVector<QPair<int, QVariant>> newIds;
     const int key = keyColumn(table);
-    try {
-        for (const Row &r : std::as_const(m_deleted))
-            writeDelete(table, r);
-        for (const Row &r : std::as_const(m_rows)) {
-            if (r.state == Row::State::Modified)
-                writeUpdate(table, r);
-        }
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].state != Row::State::Inserted)
-                continue;
-            Row copy = m_rows[i];
-            writeInsert(table, copy);
-            if (key >= 0)
-                newIds.push_back({i, copy.values[key]});
-        }
-        if (ownTransaction)
-            m_connection.commit();
-        else
-            m_connection.execNative(QStringLiteral("RELEASE pelora_batch"));
-    } catch (...) {
-        if (ownTransaction) {
-            m_connection.rollback();
-        } else {
-            m_connection.execNative(QStringLiteral("ROLLBACK TO pelora_batch"));
-            m_connection.execNative(QStringLiteral("RELEASE pelora_batch"));
-        }
-        throw;
+    for (const Row &r : std::as_const(m_deleted))
+        writeDelete(table, r);
+    for (const Row &r : std::as_const(m_rows)) {
+        if (r.state == Row::State::Modified)
+            writeUpdate(table, r);
     }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].state != Row::State::Inserted)
+            continue;
+        Row copy = m_rows[i];
+        writeInsert(table, copy);
+        if (key >= 0)
+            newIds.push_back({i, copy.values[key]});
+    }
+    transaction.commit();
     for (const auto &[row, id] : newIds) {
         m_rows[row].values[key] = id;
         Q_EMIT valueChanged(row, key);

@@ -64,6 +64,9 @@ public:
 
     // -- statement ---------------------------------------------------------
     void setSql(const QString &statement); // closes the query; parameters kept
+    // Takes the statement's text and values (without opening); closes the query.
+    void prepare(const Statement &statement);
+    void open(const Statement &statement); // prepare, then open
     const QString &sql() const { return m_sql; }
     void setParameter(const QString &name, const QVariant &value);
     const Params &parameters() const { return m_params; }

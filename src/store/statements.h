@@ -1,5 +1,8 @@
 #pragma once
 
+#include "statement.h"
+
+#include <QDate>
 #include <QString>
 
 // Statements sent by more than one part of the program, in the pages' dialect.
@@ -40,6 +43,61 @@ inline QString createViewEntries()
                " FROM ((s_shouru INNER JOIN v_fenlei ON s_shouru.f_fenleiid = v_fenlei.id) "
                "INNER JOIN s_user ON s_shouru.s_userid = s_user.id) INNER JOIN z_zhanghu ON "
                "s_shouru.s_zhanghuid = z_zhanghu.id");
+}
+
+} // namespace store::statements
+
+// -- figures that several pages show ------------------------------------------------------
+namespace store::statements {
+
+// Income ("S") or expenditure ("Z") booked from :d1 to :d2, both included.
+inline Statement classSum(const QString &classLetter, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("Select sum(s_jine) as a from s_z_all where f_class=:cls and  s_date "
+                           "between :d1  and :d2"),
+            {{QStringLiteral("cls"), classLetter},
+             {QStringLiteral("d1"), from},
+             {QStringLiteral("d2"), to}}};
+}
+
+// The monthly budget of an expenditure top category.
+inline Statement budgetOf(qint64 topId)
+{
+    return {QStringLiteral("Select y_money from s_yushuan where f_id=:id"),
+            {{QStringLiteral("id"), topId}}};
+}
+
+// What was spent under a top category (any of its second-level categories) from :d1 to :d2.
+inline Statement spendingOf(qint64 topId, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("Select sum(s_jine) as a from v_flbb where  f_id= :id and  s_date "
+                           "between :d1   and  :d2"),
+            {{QStringLiteral("id"), topId},
+             {QStringLiteral("d1"), from},
+             {QStringLiteral("d2"), to}}};
+}
+
+// One row per top category with a budget row and spending in the month (:xyear, :xmonth
+// as decimal text): name, the month's spending, the budget and its remark.
+inline Statement budgetComparison(int year, int month)
+{
+    return {QStringLiteral("SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, "
+                           "s_yushuan.y_x\n"
+                           "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, "
+                           "Sum(s_ys.s_jine) AS xxmoney\n"
+                           "FROM s_ys where year(s_date)=:xyear and month(s_date)=:xmonth\n"
+                           "GROUP BY s_ys.xid, s_ys.f_name\n"
+                           ") s_ys_2 ON s_yushuan.f_id = s_ys_2.xid;"),
+            {{QStringLiteral("xyear"), QString::number(year)},
+             {QStringLiteral("xmonth"), QString::number(month)}}};
+}
+
+// Borrowed, lent and balance summed over every account (the totals as last rebuilt).
+inline Statement accountSums()
+{
+    return {QStringLiteral(
+                "select sum(z_jieru) as 借入,sum(z_jiechu) as 借出,sum(z_yue) as 余额 from z_zhanghu"),
+            {}};
 }
 
 } // namespace store::statements

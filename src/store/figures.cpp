@@ -1,0 +1,74 @@
+#include "figures.h"
+
+#include "query.h"
+#include "statements.h"
+
+namespace store::figures {
+namespace {
+
+// The first column of the first row as money; 0 for no row or NULL.
+Money firstMoney(Connection &db, const Statement &statement)
+{
+    Query query(db);
+    query.open(statement);
+    if (query.isEmpty())
+        return {};
+    return query.field(0).asMoney();
+}
+
+} // namespace
+
+QDate monthStart(const QDate &day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+QDate monthEnd(const QDate &day)
+{
+    return QDate(day.year(), day.month(), day.daysInMonth());
+}
+
+Money classSum(Connection &db, const QString &classLetter, const QDate &from, const QDate &to)
+{
+    return firstMoney(db, statements::classSum(classLetter, from, to));
+}
+
+Money monthSum(Connection &db, const QString &classLetter, const QDate &day)
+{
+    return classSum(db, classLetter, monthStart(day), monthEnd(day));
+}
+
+Money budgetOf(Connection &db, qint64 topId)
+{
+    return firstMoney(db, statements::budgetOf(topId));
+}
+
+Money spendingOf(Connection &db, qint64 topId, const QDate &from, const QDate &to)
+{
+    return firstMoney(db, statements::spendingOf(topId, from, to));
+}
+
+QVector<BudgetLine> budgetComparison(Connection &db, int year, int month)
+{
+    Query query(db);
+    query.open(statements::budgetComparison(year, month));
+    QVector<BudgetLine> lines;
+    lines.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) {
+        query.setCurrentRow(row);
+        lines.push_back({query.field(0).asString(), query.field(1).asMoney(),
+                         query.field(2).asMoney(), query.field(3).asString()});
+    }
+    return lines;
+}
+
+AccountSums accountSums(Connection &db)
+{
+    Query query(db);
+    query.open(statements::accountSums());
+    if (query.isEmpty())
+        return {};
+    return {query.field(0).asMoney(), query.field(1).asMoney(), query.field(2).asMoney()};
+}
+
+} // namespace store::figures

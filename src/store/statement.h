@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace store {
+
+// Values for the ":name" parameters of a statement; names compare without case.
+using Params = QVariantMap;
+
+// A statement exactly as a page sends it, in the pages' dialect, with the values
+// bound to its ":name" parameters. Every subsystem's *_statements file builds these;
+// a query opens one (Query::open), the connection runs one (Connection::exec).
+// Values never go into the text: the text of one statement is the same on every call,
+// so its translation and its prepared form are made once.
+struct Statement
+{
+    QString text;
+    Params params;
+
+    // The same statement with one more value bound.
+    Statement with(const QString &name, const QVariant &value) const
+    {
+        Statement s = *this;
+        s.params.insert(name, value);
+        return s;
+    }
+    bool operator==(const Statement &) const = default;
+};
+
+} // namespace store

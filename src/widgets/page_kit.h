@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+
+// Pieces that the pages' bars and panels share.
+namespace widgets {
+
+class DataGrid;
+
+// A date picker in the program's fixed format, with a drop-down calendar.
+QDateEdit *makeDatePicker(const QString &name, QWidget *parent);
+
+// A box that floats over the page: opaque, with a thin frame, so the controls
+// beneath do not show through whatever the skin does with group boxes.
+void makeFloating(QGroupBox *box);
+
+// A toolbar button of the pages, sized for two or four characters.
+QPushButton *toolButton(const QString &objectName, const QString &text, QWidget *parent);
+
+// Widens the given columns where a cell or footer text would not fit their set
+// width, and takes the room from `donor`, which keeps at least `donorMinimum`.
+void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,
+                    int donorMinimum);
+
+} // namespace widgets
