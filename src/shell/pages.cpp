@@ -5,6 +5,7 @@
 #include "categories/category_page.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
+#include "printing/tf_dayin.h"
 #include "reports/tf_main.h"
 #include "store/data_module.h"
 #include "wannianli.h"
@@ -32,6 +33,8 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::ExpenseClasses:
         return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
                                                parent);
+    case PageId::PrintExport:
+        return new printing::Tf_dayin(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;

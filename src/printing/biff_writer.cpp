@@ -1,0 +1,210 @@
+#include "biff_writer.h"
+
+#include <QIODevice>
+#include <QtEndian>
+#include <cstring>
+#include <memory>
+#include <unicode/ucnv.h>
+
+namespace printing {
+namespace {
+
+enum : quint16 {
+    Bof = 0x0809,
+    Label = 0x0204,
+    Number = 0x0203,
+    Blank = 0x0201,
+    Eof = 0x000A,
+};
+
+constexpr int MaxLabelBytes = 255;
+
+// Unicode to code page 936 through ICU; one converter serves a whole sheet.
+class Cp936
+{
+public:
+    Cp936()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_converter.reset(ucnv_open("windows-936", &status));
+        if (U_FAILURE(status) || !m_converter)
+            throw SheetError("code page 936 is not available");
+        status = U_ZERO_ERROR;
+        ucnv_setSubstChars(m_converter.get(), "?", 1, &status);
+    }
+
+    // At most MaxLabelBytes bytes, cut before a character that does not fit whole.
+    QByteArray encode(const QString &text)
+    {
+        QByteArray out;
+        bool ascii = true;
+        for (QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            out = text.left(MaxLabelBytes).toLatin1();
+            return out;
+        }
+        // Every character takes at least one byte: no more than 255 of them can fit.
+        qsizetype units = qMin(text.size(), qsizetype(MaxLabelBytes) + 1);
+        if (units < text.size() && text.at(units - 1).isHighSurrogate())
+            ++units;
+        char buffer[2 * (MaxLabelBytes + 2)];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length
+            = ucnv_fromUChars(m_converter.get(), buffer, sizeof buffer,
+                              reinterpret_cast<const UChar *>(text.utf16()), int32_t(units), &status);
+        if (U_FAILURE(status))
+            throw SheetError("a text cannot be written in code page 936");
+        // Lead bytes 0x81-0xFE open a two-byte character; keep whole characters only.
+        int kept = 0;
+        while (kept < length) {
+            const auto lead = static_cast<unsigned char>(buffer[kept]);
+            const int size = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+            if (kept + size > MaxLabelBytes)
+                break;
+            kept += size;
+        }
+        return QByteArray(buffer, kept);
+    }
+
+private:
+    struct Closer
+    {
+        void operator()(UConverter *c) const { ucnv_close(c); }
+    };
+    std::unique_ptr<UConverter, Closer> m_converter;
+};
+
+// Little-endian records into one buffer.
+class Stream
+{
+public:
+    explicit Stream(QByteArray &out) : m_out(out) { }
+
+    void record(quint16 type, quint16 length)
+    {
+        word(type);
+        word(length);
+    }
+    void word(quint16 value)
+    {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        m_out.append(bytes, 2);
+    }
+    void real(double value)
+    {
+        char bytes[8];
+        qToLittleEndian(value, bytes);
+        m_out.append(bytes, 8);
+    }
+    void bytes(const QByteArray &data) { m_out.append(data); }
+
+private:
+    QByteArray &m_out;
+};
+
+class SheetWriter
+{
+public:
+    explicit SheetWriter(QByteArray &out) : m_stream(out) { }
+
+    void begin()
+    {
+        m_stream.record(Bof, 8);
+        for (quint16 word : {0, 0x0010, 0, 0})
+            m_stream.word(word);
+    }
+
+    // The next cell: the column advances, and the row after the last column.
+    void cell(const SheetCell &cell, int columns)
+    {
+        switch (cell.kind) {
+        case SheetCell::Kind::Blank:
+            m_stream.record(Blank, 6);
+            address();
+            break;
+        case SheetCell::Kind::Number:
+            m_stream.record(Number, 14);
+            address();
+            m_stream.real(cell.number);
+            break;
+        case SheetCell::Kind::Label: {
+            const QByteArray text = m_cp936.encode(cell.text);
+            m_stream.record(Label, quint16(8 + text.size()));
+            address();
+            m_stream.word(quint16(text.size()));
+            m_stream.bytes(text);
+            break;
+        }
+        }
+        if (++m_column == columns) {
+            m_column = 0;
+            ++m_row;
+        }
+    }
+
+    void end() { m_stream.record(Eof, 0); }
+
+    QByteArray encode(const QString &text) { return m_cp936.encode(text); }
+
+private:
+    void address()
+    {
+        m_stream.word(m_row);
+        m_stream.word(m_column);
+        m_stream.word(0); // format index
+    }
+
+    Stream m_stream;
+    Cp936 m_cp936;
+    quint16 m_row = 0;
+    quint16 m_column = 0;
+};
+
+} // namespace
+
+QByteArray labelBytes(const QString &text)
+{
+    return Cp936().encode(text);
+}
+
+QByteArray worksheet(const SheetSource &sheet)
+{
+    const int columns = sheet.columnCount();
+    const int rows = sheet.rowCount();
+    if (rows > MaxSheetRows)
+        throw SheetError(QStringLiteral("共有%1行记录，Excel工作表最多只能容纳%2行，请缩小查询范围。")
+                             .arg(rows)
+                             .arg(MaxSheetRows)
+                             .toStdString());
+    QByteArray out;
+    // Most cells are short: reserve about what a row of dates, names and an amount takes.
+    out.reserve(64 + qsizetype(rows + 2) * columns * 20);
+    SheetWriter writer(out);
+    writer.begin();
+    if (columns > 0) {
+        for (int c = 0; c < columns; ++c)
+            writer.cell(SheetCell::label(sheet.title(c)), columns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                writer.cell(sheet.cell(r, c), columns);
+        for (int c = 0; c < columns; ++c)
+            writer.cell(sheet.footer(c), columns);
+    }
+    writer.end();
+    return out;
+}
+
+void writeWorksheet(const SheetSource &sheet, QIODevice &out)
+{
+    const QByteArray bytes = worksheet(sheet);
+    if (out.write(bytes) != bytes.size())
+        throw SheetError(out.errorString().toStdString());
+}
+
+} // namespace printing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "biff_writer.h"
+#include "store/statement.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+namespace store {
+class Query;
+}
+
+// The entry list of the print and export page, as a statement and as a worksheet.
+// The page and the command-line exporter share it, so both write the same file.
+namespace printing {
+
+// The member list's first item: every member.
+inline const QString AllMembers = QStringLiteral("全部用户");
+inline const QString IncomeText = QStringLiteral("收入");
+inline const QString ExpenditureText = QStringLiteral("支出");
+// The first column's footer, and the column whose sum the footer shows.
+inline const QString FooterLabel = QStringLiteral("合计:");
+inline const QString AmountField = QStringLiteral("金额");
+
+// What the page's bar says: a date range, a class list text and a member list text.
+struct EntryChoice
+{
+    QDate from;
+    QDate to;
+    QString classText;  // "支出" gives expenditure, anything else income
+    QString memberText; // "全部用户" gives every member
+};
+
+// "Z" for "支出", "S" for anything else.
+QString classLetterOf(const QString &classText);
+store::Statement entryStatement(const EntryChoice &choice);
+
+// A query's rows as a worksheet: the field names as titles; empty values blank,
+// numeric fields as numbers, everything else as the text it shows (dates yyyy-MM-dd);
+// a footer of texts with the sum of one column.
+class QuerySheet final : public SheetSource
+{
+public:
+    QuerySheet(const store::Query &query, const QString &firstColumnFooter,
+               const QString &sumField);
+
+    int columnCount() const override;
+    int rowCount() const override;
+    QString title(int column) const override;
+    SheetCell cell(int row, int column) const override;
+    SheetCell footer(int column) const override;
+
+private:
+    const store::Query &m_query;
+    QString m_firstFooter;
+    int m_sumColumn;
+    double m_sum = 0;
+};
+
+// The entry list's worksheet: "合计:" under the first column, the amount sum under 金额.
+QuerySheet entrySheet(const store::Query &query);
+
+// Writes the worksheet to the file, replacing it only once it is complete.
+// Throws SheetError when the rows do not fit or the file cannot be written.
+void exportEntries(const store::Query &query, const QString &path);
+
+// The file name to write for a name chosen in a save dialog: ".xls" is added unless
+// the name already ends in it (in any case).
+QString worksheetFileName(const QString &chosen);
+
+} // namespace printing

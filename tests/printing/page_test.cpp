@@ -1,0 +1,236 @@
+// The print and export page: its bar, the query and the export to a worksheet file.
+#include "page_fixture.h"
+#include "sheet_records.h"
+
+#include "printing/biff_writer.h"
+#include "widgets/data_grid.h"
+#include "widgets/query_model.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+
+using Dayin = DayinFixture;
+
+class DayinData : public DayinFixture
+{
+protected:
+    DayinData()
+    {
+        entry("S", 100, QDate(2026, 3, 1));     // first day of the range
+        entry("S", 412.5, QDate(2026, 3, 31), 2); // last day, the second member
+        entry("S", 7, QDate(2026, 2, 28));      // the day before
+        entry("S", 9, QDate(2026, 4, 1));       // the day after
+        entry("Z", 50, QDate(2026, 3, 15));     // the other class
+        open();
+    }
+
+    void choose(const QDate &from, const QDate &to, const QString &member, const QString &cls)
+    {
+        control<QDateEdit>("DateTimePicker14")->setDate(from);
+        control<QDateEdit>("DateTimePicker13")->setDate(to);
+        auto *members = control<QComboBox>("ComboBox3");
+        members->setCurrentIndex(members->findText(member));
+        auto *classes = control<QComboBox>("ComboBox4");
+        classes->setCurrentIndex(classes->findText(cls));
+    }
+
+    widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh18"); }
+
+    QStringList column(const QString &field)
+    {
+        QStringList cells;
+        for (int row = 0; row < grid()->queryModel()->rowCount(); ++row)
+            cells << grid()->cellText(row, field);
+        return cells;
+    }
+
+    // Exports through the page with a save dialog that answers `chosen`.
+    QByteArray exportAs(const QString &chosen, const QString &expectedFile)
+    {
+        page->setFileChooser([&](QWidget *, const QString &title, const QString &filter) {
+            asked << title << filter;
+            return chosen;
+        });
+        click("Button61");
+        QFile file(expectedFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+
+    QTemporaryDir dir;
+    QStringList asked;
+};
+
+TEST_F(Dayin, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
+{
+    open(QDate(2026, 6, 15));
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker14")->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker13")->date(), QDate(2026, 6, 15));
+    auto *members = control<QComboBox>("ComboBox3");
+    QStringList names;
+    for (int i = 0; i < members->count(); ++i)
+        names << members->itemText(i);
+    EXPECT_EQ(names, (QStringList {QStringLiteral("全部用户"), QStringLiteral("管理员"),
+                                   QStringLiteral("小王")}));
+    EXPECT_EQ(members->currentText(), QStringLiteral("全部用户"));
+    auto *classes = control<QComboBox>("ComboBox4");
+    EXPECT_EQ(classes->count(), 2);
+    EXPECT_EQ(classes->currentText(), QStringLiteral("收入"));
+    EXPECT_EQ(classes->itemText(1), QStringLiteral("支出"));
+    auto *hint = control<QLabel>("Label1");
+    EXPECT_EQ(hint->text(), QStringLiteral("先点查询"));
+    EXPECT_TRUE(hint->font().bold());
+    EXPECT_EQ(control<QPushButton>("Button61")->text(), QStringLiteral("导出Excel"));
+    // The grid stays empty until the first query.
+    EXPECT_EQ(control<widgets::DataGrid>("DBGridEh18")->queryModel()->rowCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DayinData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
+{
+    struct Case
+    {
+        QString member;
+        QString cls;
+        QStringList dates;
+        QString footer;
+    } cases[] = {
+        {QStringLiteral("全部用户"), QStringLiteral("收入"),
+         {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")}, QStringLiteral("￥512.50")},
+        {QStringLiteral("小王"), QStringLiteral("收入"), {QStringLiteral("2026-03-31")},
+         QStringLiteral("￥412.50")},
+        {QStringLiteral("管理员"), QStringLiteral("支出"), {QStringLiteral("2026-03-15")},
+         QStringLiteral("￥50.00")},
+    };
+    for (const Case &c : cases) {
+        choose(QDate(2026, 3, 1), QDate(2026, 3, 31), c.member, c.cls);
+        click("Button58");
+        EXPECT_EQ(column(QStringLiteral("日期")), c.dates) << c.member.toStdString();
+        EXPECT_EQ(grid()->footerText(QStringLiteral("金额")), c.footer);
+        EXPECT_EQ(grid()->footerText(QStringLiteral("日期")), QStringLiteral("合计:"));
+    }
+    EXPECT_EQ(grid()->queryModel()->query().fieldCount(), 5);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(grid()->columnWidth(c), 100);
+    EXPECT_TRUE(grid()->isFooterVisible());
+    EXPECT_EQ(grid()->horizontalHeader()->height(), 18);
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(DayinData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
+{
+    choose(QDate(2026, 3, 31), QDate(2026, 3, 1), QStringLiteral("全部用户"),
+           QStringLiteral("收入"));
+    click("Button58");
+    EXPECT_TRUE(column(QStringLiteral("日期")).isEmpty());
+    EXPECT_EQ(grid()->footerText(QStringLiteral("金额")), QStringLiteral("￥.00"));
+}
+
+TEST_F(DayinData, ExportWithoutAQueryWritesTheCurrentChoices)
+{
+    choose(QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("全部用户"),
+           QStringLiteral("收入"));
+    const QByteArray bytes
+        = exportAs(dir.filePath(QStringLiteral("三月")), dir.filePath(QStringLiteral("三月.xls")));
+    EXPECT_EQ(asked, (QStringList {QStringLiteral("导出Excel"), QStringLiteral("Excel表格 (*.xls)")}));
+    ASSERT_FALSE(bytes.isEmpty());
+    const QVector<SheetRecord> r = readRecords(bytes);
+    // BOF, five titles, two rows of five, the footer, EOF.
+    ASSERT_EQ(r.size(), 1 + 5 + 10 + 5 + 1);
+    EXPECT_EQ(r.first().type, 0x0809);
+    EXPECT_EQ(r.last().type, 0x000A);
+    EXPECT_EQ(r[1].text, printing::labelBytes(QStringLiteral("日期")));
+    EXPECT_EQ(r[6].text, QByteArray("2026-03-01"));
+    EXPECT_EQ(r[10].type, 0x0203); // the amount is a number
+    EXPECT_EQ(r[10].number, 100);
+    EXPECT_EQ(r[13].text, printing::labelBytes(QStringLiteral("小王")));
+    EXPECT_EQ(r[15].number, 412.5);
+    EXPECT_EQ((std::pair {r[16].row, r[16].column}), (std::pair {3, 0}));
+    EXPECT_EQ(r[16].text, printing::labelBytes(QStringLiteral("合计:")));
+    EXPECT_EQ(r[17].type, 0x0204);
+    EXPECT_TRUE(r[17].text.isEmpty());
+    EXPECT_EQ(r[20].type, 0x0203);
+    EXPECT_EQ(r[20].number, 512.5);
+    // The export queried: the grid shows what the file holds.
+    EXPECT_EQ(column(QStringLiteral("日期")).size(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(DayinData, AnEmptyResultExportsTitlesAndFooterOnly)
+{
+    choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"),
+           QStringLiteral("支出"));
+    const QString path = dir.filePath(QStringLiteral("empty.xls"));
+    const QVector<SheetRecord> r = readRecords(exportAs(path, path));
+    ASSERT_EQ(r.size(), 1 + 5 + 5 + 1);
+    EXPECT_EQ(r[6].row, 1);
+    EXPECT_EQ(r[6].text, printing::labelBytes(QStringLiteral("合计:")));
+    EXPECT_EQ(r[10].type, 0x0203);
+    EXPECT_EQ(r[10].number, 0);
+}
+
+TEST_F(DayinData, ChosenFileNamesGetOneXlsEnding)
+{
+    struct Case
+    {
+        QString chosen;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("三月.xls"), QStringLiteral("三月.xls")},
+        {QStringLiteral("四月.XLS"), QStringLiteral("四月.XLS")},
+        {QStringLiteral("五月"), QStringLiteral("五月.xls")},
+        {QStringLiteral("六月.xlsx"), QStringLiteral("六月.xlsx.xls")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(exportAs(dir.filePath(c.chosen), dir.filePath(c.written)).isEmpty())
+            << c.chosen.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("三月.xls.xls"))));
+}
+
+TEST_F(DayinData, CancellingTheSaveDialogWritesNothing)
+{
+    exportAs(QString(), QString());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DayinData, AFileThatCannotBeWrittenIsReported)
+{
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/x.xls"));
+    exportAs(path, path);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages()[0].kind, Kind::GeneralError);
+}
+
+TEST_F(Dayin, AMemberNameWithAQuoteIsQueriedAndExported)
+{
+    db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (3, :n, '')"),
+            {{QStringLiteral("n"), QStringLiteral("O'Neil \"小\"")}});
+    entry("S", 25, QDate(2026, 5, 1), 3);
+    open();
+    auto *members = control<QComboBox>("ComboBox3");
+    members->setCurrentIndex(members->findText(QStringLiteral("O'Neil \"小\"")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.xls"));
+    page->setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
+    click("Button61");
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+    const QVector<SheetRecord> r = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? readRecords(file.readAll())
+                                              : QVector<SheetRecord>();
+    }();
+    ASSERT_EQ(r.size(), 1 + 5 + 5 + 5 + 1);
+    EXPECT_EQ(r[8].text, printing::labelBytes(QStringLiteral("O'Neil \"小\"")));
+}
+
+} // namespace
