@@ -1,5 +1,6 @@
 #include "biff_writer.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 #include <cstring>
@@ -52,11 +53,14 @@ public:
         qsizetype units = qMin(text.size(), qsizetype(MaxLabelBytes) + 1);
         if (units < text.size() && text.at(units - 1).isHighSurrogate())
             ++units;
+        // Names, categories and accounts repeat from row to row: convert each once.
+        if (const auto known = m_known.constFind(text); known != m_known.cend())
+            return known.value();
         char buffer[2 * (MaxLabelBytes + 2)];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length
-            = ucnv_fromUChars(m_converter.get(), buffer, sizeof buffer,
-                              reinterpret_cast<const UChar *>(text.utf16()), int32_t(units), &status);
+        const int32_t length = ucnv_fromUChars(m_converter.get(), buffer, sizeof buffer,
+                                               reinterpret_cast<const UChar *>(text.utf16()),
+                                               int32_t(units), &status);
         if (U_FAILURE(status))
             throw SheetError("a text cannot be written in code page 936");
         // Lead bytes 0x81-0xFE open a two-byte character; keep whole characters only.
@@ -68,7 +72,10 @@ public:
                 break;
             kept += size;
         }
-        return QByteArray(buffer, kept);
+        out = QByteArray(buffer, kept);
+        if (m_known.size() < MaxKnown)
+            m_known.insert(text, out);
+        return out;
     }
 
 private:
@@ -76,7 +83,9 @@ private:
     {
         void operator()(UConverter *c) const { ucnv_close(c); }
     };
+    static constexpr qsizetype MaxKnown = 4096;
     std::unique_ptr<UConverter, Closer> m_converter;
+    QHash<QString, QByteArray> m_known;
 };
 
 // Little-endian records into one buffer.
@@ -178,10 +187,11 @@ QByteArray worksheet(const SheetSource &sheet)
     const int columns = sheet.columnCount();
     const int rows = sheet.rowCount();
     if (rows > MaxSheetRows)
-        throw SheetError(QStringLiteral("共有%1行记录，Excel工作表最多只能容纳%2行，请缩小查询范围。")
-                             .arg(rows)
-                             .arg(MaxSheetRows)
-                             .toStdString());
+        throw SheetError(
+            QStringLiteral("共有%1行记录，Excel工作表最多只能容纳%2行，请缩小查询范围。")
+                .arg(rows)
+                .arg(MaxSheetRows)
+                .toStdString());
     QByteArray out;
     // Most cells are short: reserve about what a row of dates, names and an amount takes.
     out.reserve(64 + qsizetype(rows + 2) * columns * 20);

@@ -4,8 +4,22 @@
 #include "store/query.h"
 
 #include <QSaveFile>
+#include <cstdio>
 
 namespace printing {
+namespace {
+
+// yyyy-MM-dd, without parsing a format for every cell.
+QString isoDate(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text);
+}
+
+} // namespace
 
 QString classLetterOf(const QString &classText)
 {
@@ -68,7 +82,7 @@ SheetCell QuerySheet::cell(int row, int column) const
         break;
     case store::FieldKind::Date:
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-            return SheetCell::label(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+            return SheetCell::label(isoDate(value.toDate()));
         return SheetCell::label(value.toString().left(10));
     default:
         break;
@@ -94,7 +108,8 @@ void exportEntries(const store::Query &query, const QString &path)
     const QByteArray bytes = worksheet(entrySheet(query));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw SheetError(QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()).toStdString());
+        throw SheetError(
+            QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()).toStdString());
 }
 
 QString worksheetFileName(const QString &chosen)

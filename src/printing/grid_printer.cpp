@@ -17,7 +17,7 @@ namespace printing {
 namespace {
 
 constexpr double MmPerPixel = 25.4 / 96.0; // the grid's pixel sizes, at 96 dots per inch
-constexpr double PaddingMm = 0.8;           // between a cell's line and its text
+constexpr double PaddingMm = 0.8;          // between a cell's line and its text
 constexpr double LineMm = 0.15;
 
 struct Column
@@ -108,8 +108,9 @@ int GridPrinter::print(QPagedPaintDevice &device) const
         if (p > 0 && !device.newPage())
             throw std::runtime_error("the printer refused a new page");
         const PrintedPage &page = pages[p];
-        line(0, titleMm, [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); },
-             centred);
+        line(
+            0, titleMm, [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); },
+            centred);
         double top = titleMm;
         for (int r = page.firstRow; r < page.firstRow + page.rows; ++r, top += rowMm) {
             line(
@@ -121,10 +122,12 @@ int GridPrinter::print(QPagedPaintDevice &device) const
                 });
         }
         if (page.footer && model)
-            line(top, rowMm, [&](int c) { return model->footerText(c); }, [&](int c) {
-                return model->footerSum(c) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                           : leftAligned(c);
-            });
+            line(
+                top, rowMm, [&](int c) { return model->footerText(c); },
+                [&](int c) {
+                    return model->footerSum(c) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                               : leftAligned(c);
+                });
     }
     painter.end();
     return int(pages.size());

@@ -52,11 +52,11 @@ TEST(Worksheet, MatchesTheHandMadeFile)
     TableSheet sheet;
     sheet.titles = {QStringLiteral("日期"), QStringLiteral("项目"), QStringLiteral("金额"),
                     QStringLiteral("备注")};
-    sheet.rows = {{SheetCell::label(QStringLiteral("2026-01-05")),
-                   SheetCell::label(QStringLiteral("工资")), SheetCell::value(512.5),
-                   SheetCell::blank()},
-                  {SheetCell::label(QStringLiteral("2026-01-06")), SheetCell::label(longName),
-                   SheetCell::value(1234.56), SheetCell::label(u'x' + longName)}};
+    sheet.rows
+        = {{SheetCell::label(QStringLiteral("2026-01-05")),
+            SheetCell::label(QStringLiteral("工资")), SheetCell::value(512.5), SheetCell::blank()},
+           {SheetCell::label(QStringLiteral("2026-01-06")), SheetCell::label(longName),
+            SheetCell::value(1234.56), SheetCell::label(u'x' + longName)}};
     sheet.footers = {SheetCell::label(QStringLiteral("合计:")), SheetCell::label(QString()),
                      SheetCell::value(1747.06), SheetCell::label(QString())};
 

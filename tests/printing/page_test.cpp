@@ -23,11 +23,11 @@ class DayinData : public DayinFixture
 protected:
     DayinData()
     {
-        entry("S", 100, QDate(2026, 3, 1));     // first day of the range
+        entry("S", 100, QDate(2026, 3, 1));       // first day of the range
         entry("S", 412.5, QDate(2026, 3, 31), 2); // last day, the second member
-        entry("S", 7, QDate(2026, 2, 28));      // the day before
-        entry("S", 9, QDate(2026, 4, 1));       // the day after
-        entry("Z", 50, QDate(2026, 3, 15));     // the other class
+        entry("S", 7, QDate(2026, 2, 28));        // the day before
+        entry("S", 9, QDate(2026, 4, 1));         // the day after
+        entry("Z", 50, QDate(2026, 3, 15));       // the other class
         open();
     }
 
@@ -78,8 +78,9 @@ TEST_F(Dayin, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
     QStringList names;
     for (int i = 0; i < members->count(); ++i)
         names << members->itemText(i);
-    EXPECT_EQ(names, (QStringList {QStringLiteral("全部用户"), QStringLiteral("管理员"),
-                                   QStringLiteral("小王")}));
+    EXPECT_EQ(names,
+              (QStringList {QStringLiteral("全部用户"), QStringLiteral("管理员"),
+                            QStringLiteral("小王")}));
     EXPECT_EQ(members->currentText(), QStringLiteral("全部用户"));
     auto *classes = control<QComboBox>("ComboBox4");
     EXPECT_EQ(classes->count(), 2);
@@ -103,11 +104,17 @@ TEST_F(DayinData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
         QStringList dates;
         QString footer;
     } cases[] = {
-        {QStringLiteral("全部用户"), QStringLiteral("收入"),
-         {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")}, QStringLiteral("￥512.50")},
-        {QStringLiteral("小王"), QStringLiteral("收入"), {QStringLiteral("2026-03-31")},
+        {QStringLiteral("全部用户"),
+         QStringLiteral("收入"),
+         {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")},
+         QStringLiteral("￥512.50")},
+        {QStringLiteral("小王"),
+         QStringLiteral("收入"),
+         {QStringLiteral("2026-03-31")},
          QStringLiteral("￥412.50")},
-        {QStringLiteral("管理员"), QStringLiteral("支出"), {QStringLiteral("2026-03-15")},
+        {QStringLiteral("管理员"),
+         QStringLiteral("支出"),
+         {QStringLiteral("2026-03-15")},
          QStringLiteral("￥50.00")},
     };
     for (const Case &c : cases) {
@@ -140,7 +147,8 @@ TEST_F(DayinData, ExportWithoutAQueryWritesTheCurrentChoices)
            QStringLiteral("收入"));
     const QByteArray bytes
         = exportAs(dir.filePath(QStringLiteral("三月")), dir.filePath(QStringLiteral("三月.xls")));
-    EXPECT_EQ(asked, (QStringList {QStringLiteral("导出Excel"), QStringLiteral("Excel表格 (*.xls)")}));
+    EXPECT_EQ(asked,
+              (QStringList {QStringLiteral("导出Excel"), QStringLiteral("Excel表格 (*.xls)")}));
     ASSERT_FALSE(bytes.isEmpty());
     const QVector<SheetRecord> r = readRecords(bytes);
     // BOF, five titles, two rows of five, the footer, EOF.
@@ -166,8 +174,7 @@ TEST_F(DayinData, ExportWithoutAQueryWritesTheCurrentChoices)
 
 TEST_F(DayinData, AnEmptyResultExportsTitlesAndFooterOnly)
 {
-    choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"),
-           QStringLiteral("支出"));
+    choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"), QStringLiteral("支出"));
     const QString path = dir.filePath(QStringLiteral("empty.xls"));
     const QVector<SheetRecord> r = readRecords(exportAs(path, path));
     ASSERT_EQ(r.size(), 1 + 5 + 5 + 1);

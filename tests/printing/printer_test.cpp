@@ -44,9 +44,18 @@ TEST_F(Printing, RowsFillThePagesUnderTheTitlesAndTheFooterCloses)
         // Five rows a page: the last page is full, the footer gets one of its own.
         {4.77 + 5 * 5.83, {{0, 5, false}, {5, 5, false}, {10, 0, true}}},
         // Paper smaller than a row still carries one row a page.
-        {3, {{0, 1, false}, {1, 1, false}, {2, 1, false}, {3, 1, false}, {4, 1, false},
-             {5, 1, false}, {6, 1, false}, {7, 1, false}, {8, 1, false}, {9, 1, false},
-             {10, 0, true}}},
+        {3,
+         {{0, 1, false},
+          {1, 1, false},
+          {2, 1, false},
+          {3, 1, false},
+          {4, 1, false},
+          {5, 1, false},
+          {6, 1, false},
+          {7, 1, false},
+          {8, 1, false},
+          {9, 1, false},
+          {10, 0, true}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(printer()->layout(c.heightMm), c.pages) << c.heightMm;

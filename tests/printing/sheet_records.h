@@ -25,7 +25,8 @@ inline void PrintTo(const SheetRecord &r, std::ostream *out)
 inline QVector<SheetRecord> readRecords(const QByteArray &bytes)
 {
     QVector<SheetRecord> records;
-    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    const auto word
+        = [&](qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
     qsizetype at = 0;
     while (at + 4 <= bytes.size()) {
         SheetRecord r;

@@ -1,0 +1,81 @@
+// pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls
+// Writes the entry list of the print and export page as a worksheet file, with the
+// same query and writer: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
+// (or S and Z), MEMBER a member's name (every member when left out or 全部用户).
+// OUT is written as given. --time prints how long the query and the file took.
+#include "printing/entry_sheet.h"
+#include "store/app_settings.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "store/store_error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+namespace {
+
+int usage(QTextStream &err)
+{
+    err << "usage: pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls\n"
+           "  FROM, TO  yyyy-MM-dd, both included\n"
+           "  CLASS     收入 or 支出 (S or Z)\n"
+           "  MEMBER    a member's name; every member when left out\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    QStringList args = app.arguments().mid(1);
+    const bool timed = args.removeAll(QStringLiteral("--time")) > 0;
+    if (args.size() != 5 && args.size() != 6)
+        return usage(err);
+
+    printing::EntryChoice choice;
+    choice.from = QDate::fromString(args[1], QStringLiteral("yyyy-MM-dd"));
+    choice.to = QDate::fromString(args[2], QStringLiteral("yyyy-MM-dd"));
+    if (!choice.from.isValid() || !choice.to.isValid()) {
+        err << "dates must be yyyy-MM-dd\n";
+        return usage(err);
+    }
+    const QString cls = args[3];
+    if (cls == QStringLiteral("Z") || cls == printing::ExpenditureText)
+        choice.classText = printing::ExpenditureText;
+    else if (cls == QStringLiteral("S") || cls == printing::IncomeText)
+        choice.classText = printing::IncomeText;
+    else {
+        err << "class must be 收入 or 支出 (S or Z)\n";
+        return usage(err);
+    }
+    choice.memberText = args.size() == 6 ? args[4] : printing::AllMembers;
+    const QString target = args.last();
+
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+        auto db = store::Connection::open(args[0], settings.databasePassword);
+        const qint64 opened = clock.restart();
+        store::Query query(*db);
+        query.open(printing::entryStatement(choice));
+        const qint64 queried = clock.restart();
+        printing::exportEntries(query, target);
+        const qint64 written = clock.elapsed();
+        if (timed) {
+            err << "rows " << query.recordCount() << ", open " << opened << " ms, query " << queried
+                << " ms, write " << written << " ms, query and write " << queried + written
+                << " ms\n";
+        }
+    } catch (const store::StoreError &e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}
