@@ -1,4 +1,7 @@
 // pelora-printbench [ENTRIES] [PREVIEW_ROWS]
+// pelora-printbench show DBFILE FROM TO [SECONDS]
+//     Shows the page on a database file with the entries of FROM..TO listed and the
+//     print preview open, for SECONDS (default 20), for a screenshot from outside.
 // Makes a benchmark database of ENTRIES entries (default 300 000) in a temporary
 // folder, then times:
 //  - the query and the worksheet export (expenditure) of the longest list a worksheet holds, and
@@ -10,9 +13,11 @@
 #include "printing/biff_writer.h"
 #include "printing/entry_sheet.h"
 #include "printing/tf_dayin.h"
+#include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "widgets/appearance.h"
 #include "widgets/message_service.h"
 
 #include <QApplication>
@@ -25,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <ctime>
 
 namespace {
@@ -123,10 +129,46 @@ void timePreview(store::Connection &db, const bench::BenchData &data, int rows)
 
 } // namespace
 
+int show(const QStringList &args)
+{
+    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    auto db = store::Connection::open(args[2], settings.databasePassword);
+    widgets::BoxMessageService messages;
+    store::SystemClock clock;
+    printing::Tf_dayin page({*db, messages, clock});
+    page.resize(773, 486);
+    page.move(0, 0);
+    page.show();
+    page.findChild<QDateEdit *>(QStringLiteral("DateTimePicker14"))
+        ->setDate(QDate::fromString(args[3], QStringLiteral("yyyy-MM-dd")));
+    page.findChild<QDateEdit *>(QStringLiteral("DateTimePicker13"))
+        ->setDate(QDate::fromString(args[4], QStringLiteral("yyyy-MM-dd")));
+    page.findChild<QPushButton *>(QStringLiteral("Button58"))->click();
+    QTimer::singleShot(3000, &page, [&page] {
+        page.findChild<QPushButton *>(QStringLiteral("Button59"))->click();
+        if (auto *window = page.findChild<QPrintPreviewDialog *>()) {
+            window->move(300, 60);
+            window->resize(960, 720);
+            // The last page, where the footer row is.
+            if (auto *preview = window->findChild<QPrintPreviewWidget *>()) {
+                preview->setCurrentPage(preview->pageCount());
+                preview->setZoomFactor(1.2);
+            }
+        }
+    });
+    QTimer::singleShot((args.size() > 5 ? args[5].toInt() : 20) * 1000, qApp,
+                       &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 5 && args[1] == QStringLiteral("show")) {
+        widgets::applyAppearance(app);
+        return show(args);
+    }
     const qint64 entries = args.size() > 1 ? args[1].toLongLong() : 300000;
     const int previewRows = args.size() > 2 ? args[2].toInt() : 1000;
     QTemporaryDir dir;
