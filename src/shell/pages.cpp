@@ -2,7 +2,9 @@
 
 #include "accounts/tf_zhanghu.h"
 #include "accounts/tf_zhuanzhang.h"
+#include "budget/tf_yushuan.h"
 #include "categories/category_page.h"
+#include "diary/tf_rijiben.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
 #include "reports/tf_main.h"
@@ -27,11 +29,13 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Transfers:
         return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_shouruleibie(c.db, c.messages, c.clock, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock, parent);
+    case PageId::Budget:
+        return new budget::Tf_yushuan(c, parent);
+    case PageId::Diary:
+        return new diary::Tf_rijiben(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
