@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -71,14 +72,14 @@ Tf_yushuan::Tf_yushuan(const widgets::PageContext &context, QWidget *parent)
     PageControl1->addTab(buildComparisonTab(), QStringLiteral("预算查询"));
     PageControl1->addTab(buildBudgetTab(), QStringLiteral("预算定制"));
 
-    // "保存" sits at the top right, level with the tabs.
-    Button1 = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("保存"), this);
-    PageControl1->setCornerWidget(Button1, Qt::TopRightCorner);
-    Button1->hide();
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl1);
+
+    // "保存" lies over the page at the top right, level with the tabs.
+    Button1 = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("保存"), this);
+    Button1->resize(Button1->sizeHint().expandedTo(Button1->minimumSize()));
+    Button1->hide();
 
     auto &messages = m_context.messages;
     widgets::connectGuarded(Button42, &QPushButton::clicked, this, messages,
@@ -245,6 +246,13 @@ void Tf_yushuan::Button1Click()
     });
     if (!saved)
         m_context.messages.error(saveFailedMessage());
+}
+
+void Tf_yushuan::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Button1->move(width() - Button1->width() - 6, 2);
+    Button1->raise();
 }
 
 // The remark editor takes no more than the column holds.
