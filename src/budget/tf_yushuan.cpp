@@ -162,8 +162,11 @@ void Tf_yushuan::FormCreate()
     const QDate today = m_context.clock.today();
     SpinEdit1->setValue(today.month());
     SpinEdit2->setValue(today.year());
-    ADOQuery15->open(statements::categoryNames());
-    Button42Click();
+    // A refused statement is shown, and the page still opens.
+    widgets::runGuarded(m_context.messages, [this] {
+        ADOQuery15->open(statements::categoryNames());
+        Button42Click();
+    });
 }
 
 void Tf_yushuan::Button42Click()

@@ -131,8 +131,11 @@ void Tf_rijiben::FormCreate()
     const QDate today = m_context.clock.today();
     SpinEdit4->setValue(today.month());
     SpinEdit3->setValue(today.year());
-    Button54Click();
-    Button1Click();
+    // A refused statement is shown, and the page still opens.
+    widgets::runGuarded(m_context.messages, [this] {
+        Button54Click();
+        Button1Click();
+    });
 }
 
 // Loads the notes of the month in the boxes. What was typed is written first; when
