@@ -2,7 +2,9 @@
 
 #include "accounts/tf_zhanghu.h"
 #include "accounts/tf_zhuanzhang.h"
+#include "budget/tf_yushuan.h"
 #include "categories/category_page.h"
+#include "diary/tf_rijiben.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
 #include "printing/tf_dayin.h"
@@ -35,6 +37,10 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
                                                parent);
     case PageId::PrintExport:
         return new printing::Tf_dayin(c, parent);
+    case PageId::Budget:
+        return new budget::Tf_yushuan(c, parent);
+    case PageId::Diary:
+        return new diary::Tf_rijiben(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;

@@ -1,0 +1,301 @@
+#include "diary/tf_rijiben.h"
+#include "store/clock.h"
+#include "store/query.h"
+#include "temp_database.h"
+#include "widgets/data_grid.h"
+#include "widgets/message_service.h"
+#include "widgets/query_model.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Kind = widgets::ScriptedMessageService::Kind;
+
+const QString DateField = QStringLiteral("日期");
+
+// A starter database with notes in April and May 2024, a clock on 15 May 2024 and
+// the diary page, driven through its controls.
+class DiaryPageTest : public ::testing::Test
+{
+protected:
+    DiaryPageTest()
+    {
+        addNote(QStringLiteral("2024-05-03"), QStringLiteral("三号：买了菜"));
+        addNote(QStringLiteral("2024-05-10 20:15:00"), QStringLiteral("十号：交了房租"));
+        addNote(QStringLiteral("2024-04-28"), QStringLiteral("四月的记录"));
+    }
+    void TearDown() override { page.reset(); }
+
+    diary::Tf_rijiben &open()
+    {
+        page.reset();
+        page = std::make_unique<diary::Tf_rijiben>(
+            widgets::PageContext {database.db(), messages, clock});
+        page->resize(773, 486);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+
+    template<typename T> T *control(const char *name) const
+    {
+        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    widgets::DataGrid *list() const { return control<widgets::DataGrid>("DBGridEh17"); }
+    QPlainTextEdit *memo() const { return control<QPlainTextEdit>("DBMemo1"); }
+
+    void click(const char *button)
+    {
+        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // The dates the list shows, top to bottom.
+    QStringList dates() const
+    {
+        QStringList shown;
+        for (int row = 0; row < list()->query()->recordCount(); ++row)
+            shown << list()->cellText(row, DateField);
+        return shown;
+    }
+    int currentRow() const { return list()->query()->currentRow(); }
+
+    // A click on a note of the list, as the user picks it.
+    void pick(int row)
+    {
+        auto *model = list()->queryModel();
+        const QRect r = list()->visualRect(model->index(row, model->columnOf(DateField)));
+        ASSERT_TRUE(r.isValid()) << row;
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString &text)
+    {
+        memo()->setFocus();
+        memo()->moveCursor(QTextCursor::End);
+        memo()->insertPlainText(text);
+    }
+
+    void showMonth(int year, int month)
+    {
+        control<QSpinBox>("SpinEdit3")->setValue(year);
+        control<QSpinBox>("SpinEdit4")->setValue(month);
+        click("Button54");
+    }
+
+    void addNote(const QString &date, const QString &text)
+    {
+        database.db().exec(QStringLiteral("insert into notebook (n_date,n_info) values (:d,:t)"),
+                           {{QStringLiteral("d"), date}, {QStringLiteral("t"), text}});
+    }
+
+    int noteCount()
+    {
+        store::Query q(database.db());
+        q.setSql(QStringLiteral("select count(*) from notebook"));
+        q.open();
+        return q.value(0, 0).toInt();
+    }
+
+    QStringList storedTexts(const QString &date)
+    {
+        store::Query q(database.db());
+        q.setSql(QStringLiteral("select n_info from notebook where n_date=:d order by id"));
+        q.setParameter(QStringLiteral("d"), date);
+        q.open();
+        QStringList texts;
+        for (int row = 0; row < q.recordCount(); ++row)
+            texts << q.value(row, 0).toString();
+        return texts;
+    }
+
+    void expectNoMessages() const
+    {
+        EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    }
+
+    testsupport::TempDatabase database;
+    widgets::ScriptedMessageService messages;
+    store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
+    std::unique_ptr<diary::Tf_rijiben> page;
+};
+
+TEST_F(DiaryPageTest, OpensOnThisMonthNewestFirstWithANewNoteAtTheEnd)
+{
+    open();
+    EXPECT_EQ(dates(),
+              (QStringList {QStringLiteral("2024-05-10"), QStringLiteral("2024-05-03"),
+                            QStringLiteral("2024-05-15")}));
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_TRUE(memo()->isEnabled());
+    EXPECT_TRUE(memo()->toPlainText().isEmpty());
+    EXPECT_EQ(list()->width(), 153);
+
+    auto *year = control<QSpinBox>("SpinEdit3");
+    EXPECT_EQ(year->value(), 2024);
+    EXPECT_EQ(year->minimum(), 1990);
+    EXPECT_EQ(year->maximum(), 2034);
+    EXPECT_EQ(control<QSpinBox>("SpinEdit4")->value(), 5);
+
+    pick(1);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("三号：买了菜"));
+    expectNoMessages();
+}
+
+TEST_F(DiaryPageTest, TypedTextIsThereWhenTheNoteIsOpenedAgain)
+{
+    open();
+    type(QStringLiteral("今天发了工资"));
+    pick(0);
+    // Leaving the note wrote it.
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
+              QStringList {QStringLiteral("今天发了工资")});
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("十号：交了房租"));
+
+    // A changed note is written when it is left, too.
+    type(QStringLiteral("，还交了水电"));
+    pick(2);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("今天发了工资"));
+    pick(0);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("十号：交了房租，还交了水电"));
+
+    // On a page opened afresh.
+    open();
+    EXPECT_EQ(dates().value(0), QStringLiteral("2024-05-15"));
+    pick(0);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("今天发了工资"));
+    pick(1);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("十号：交了房租，还交了水电"));
+    expectNoMessages();
+}
+
+// A new note nobody wrote in is dropped whenever it is left, not stored empty.
+TEST_F(DiaryPageTest, UntouchedNewNoteLeavesNoRow)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave;
+        int todaysNotesShown; // afterwards; -1 when the page is gone
+    } ways[] = {
+        {"another note", [this] { pick(0); }, 0},
+        {"another month and back",
+         [this] {
+             showMonth(2024, 4);
+             showMonth(2024, 5);
+         },
+         0},
+        {"a second new note", [this] { click("Button1"); }, 1},
+        {"the page", [this] { page.reset(); }, -1},
+    };
+    for (const auto &way : ways) {
+        open();
+        way.leave();
+        EXPECT_EQ(noteCount(), 3) << way.name;
+        if (way.todaysNotesShown >= 0) {
+            EXPECT_EQ(dates().count(QStringLiteral("2024-05-15")), way.todaysNotesShown)
+                << way.name;
+        }
+    }
+    expectNoMessages();
+}
+
+TEST_F(DiaryPageTest, TextTypedBeforeLeavingTheMonthOrThePageIsKept)
+{
+    open();
+    type(QStringLiteral("换个月份前写的"));
+    showMonth(2024, 4);
+    EXPECT_EQ(dates(), QStringList {QStringLiteral("2024-04-28")});
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
+              QStringList {QStringLiteral("换个月份前写的")});
+
+    showMonth(2024, 5);
+    click("Button1");
+    type(QStringLiteral("离开页面前写的"));
+    page.reset();
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
+              (QStringList {QStringLiteral("换个月份前写的"), QStringLiteral("离开页面前写的")}));
+    expectNoMessages();
+}
+
+TEST_F(DiaryPageTest, LongNoteRoundTrips)
+{
+    QString text;
+    text.reserve(100000);
+    for (int i = 0; text.size() < 100000; ++i)
+        text += QStringLiteral("第%1行：记账日记。\n").arg(i);
+    text.truncate(100000);
+    open();
+    type(text);
+    click("Button4");
+    expectNoMessages();
+    open();
+    pick(0);
+    EXPECT_EQ(memo()->toPlainText().size(), 100000);
+    EXPECT_EQ(memo()->toPlainText(), text);
+}
+
+TEST_F(DiaryPageTest, DeleteRemovesTheCurrentNoteAtOnce)
+{
+    open();
+    pick(1);
+    click("Button3");
+    EXPECT_EQ(dates(), QStringList {QStringLiteral("2024-05-10")});
+    EXPECT_EQ(noteCount(), 2);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("十号：交了房租"));
+    expectNoMessages();
+}
+
+TEST_F(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)
+{
+    open();
+    showMonth(2023, 1);
+    EXPECT_TRUE(dates().isEmpty());
+    EXPECT_FALSE(memo()->isEnabled());
+    click("Button3");
+    EXPECT_EQ(messages.texts(Kind::Error),
+              QStringList {diary::Tf_rijiben::nothingToDeleteMessage()});
+    EXPECT_TRUE(messages.texts(Kind::GeneralError).isEmpty());
+    EXPECT_EQ(noteCount(), 3);
+}
+
+TEST_F(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
+{
+    database.db().execNative(QStringLiteral("CREATE TRIGGER refuse_note BEFORE INSERT ON notebook "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    open();
+    type(QStringLiteral("不能丢的话"));
+    click("Button4");
+    ASSERT_EQ(messages.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(
+        messages.texts(Kind::Error).front().startsWith(QStringLiteral("对不起，日记没有保存成功")));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("不能丢的话"));
+    EXPECT_EQ(noteCount(), 3);
+
+    // Leaving the note fails the same way; the text stays with the note.
+    messages.clear();
+    pick(0);
+    EXPECT_EQ(messages.texts(Kind::Error).size(), 1);
+    pick(2);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("不能丢的话"));
+
+    database.db().execNative(QStringLiteral("DROP TRIGGER refuse_note"));
+    messages.clear();
+    click("Button4");
+    expectNoMessages();
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
+              QStringList {QStringLiteral("不能丢的话")});
+}
+
+} // namespace
