@@ -5,6 +5,7 @@
 #include "categories/category_page.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
+#include "loans/loan_register.h"
 #include "reports/tf_main.h"
 #include "store/data_module.h"
 #include "wannianli.h"
@@ -27,11 +28,13 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Transfers:
         return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_shouruleibie(c.db, c.messages, c.clock, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock, parent);
+    case PageId::Borrowed:
+        return new loans::Tf_jieru(c, parent);
+    case PageId::Lent:
+        return new loans::Tf_jiechu(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
