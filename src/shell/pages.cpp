@@ -28,9 +28,11 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Transfers:
         return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock, parent);
+        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
+                                               parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock, parent);
+        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
+                                               parent);
     case PageId::Borrowed:
         return new loans::Tf_jieru(c, parent);
     case PageId::Lent:
