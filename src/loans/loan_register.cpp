@@ -7,18 +7,21 @@
 #include "store/query.h"
 #include "store/transaction.h"
 #include "widgets/data_grid.h"
+#include "widgets/formats.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace loans {
 namespace {
@@ -244,10 +247,46 @@ void LoanRegister::arrangeColumns()
         else
             DBGridEh6->column(c.field).hidden = true;
     }
-    DBGridEh6->applyColumns();
     DBGridEh6->setItemDelegateForColumn(ADOQuery11->fieldIndex(Account), m_accountEditor);
-    // Dates and large amounts widen their columns rather than being cut; the note gives way.
-    widgets::widenToFitText(DBGridEh6, {Date, Amount, Repaid, Balance, DueDate}, Note, 60);
+    fitColumns(); // applies the column settings
+}
+
+// Dates and large amounts widen their columns rather than being cut; the note gives
+// way. The widest amount text is that of the largest or the smallest value, so the
+// rows are scanned for values and only a few texts are measured: a list of ten
+// years of loans still opens at once.
+void LoanRegister::fitColumns()
+{
+    const QFontMetrics metrics(DBGridEh6->font());
+    constexpr int Padding = 8;
+    int taken = 0;
+    const auto widen = [&](const QString &field, int need) {
+        widgets::ColumnSettings &s = DBGridEh6->column(field);
+        if (need + Padding > s.width) {
+            taken += need + Padding - s.width;
+            s.width = need + Padding;
+        }
+    };
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00"));
+    widen(Date, dateWidth);
+    widen(DueDate, dateWidth);
+    for (const QString &field : {Amount, Repaid, Balance}) {
+        const int column = ADOQuery11->fieldIndex(field);
+        store::Money low, high;
+        for (int row = 0; row < ADOQuery11->recordCount(); ++row) {
+            const store::Money value = store::Money::fromVariant(ADOQuery11->value(row, column))
+                                           .value_or(store::Money());
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        widen(field,
+              std::max({metrics.horizontalAdvance(widgets::formats::currency(low)),
+                        metrics.horizontalAdvance(widgets::formats::currency(high)),
+                        metrics.horizontalAdvance(DBGridEh6->footerText(field))}));
+    }
+    widgets::ColumnSettings &note = DBGridEh6->column(Note);
+    note.width = std::max(60, note.width - taken);
+    DBGridEh6->applyColumns();
 }
 
 void LoanRegister::Button35Click()

@@ -48,6 +48,7 @@ private:
     void Button36Click();
     void openList();
     void arrangeColumns();
+    void fitColumns();
     void stampNewRows();
     sql::Filter filter() const;
 
