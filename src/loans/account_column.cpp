@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -35,6 +36,36 @@ void sizeColumns(QTableView *view)
 {
     view->setColumnWidth(0, 40);
 }
+
+// The list that opens on typing is sized by the completer for its rows only: it
+// grows by the titles' height, so that no row hides beneath them.
+class RoomForTitles final : public QObject
+{
+public:
+    RoomForTitles(QTableView *view, QCompleter *completer)
+        : QObject(view), m_view(view), m_completer(completer)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+            const int rows = qMin(m_view->model()->rowCount(), m_completer->maxVisibleItems());
+            const int want = m_view->horizontalHeader()->sizeHint().height()
+                + rows * m_view->verticalHeader()->defaultSectionSize() + 2 * m_view->frameWidth()
+                + 2;
+            if (m_view->height() < want)
+                m_view->resize(m_view->width(), want);
+        }
+        return false;
+    }
+
+private:
+    QTableView *m_view;
+    QCompleter *m_completer;
+};
 
 } // namespace
 
@@ -90,6 +121,7 @@ QWidget *AccountColumnDelegate::createEditor(QWidget *parent, const QStyleOption
     auto *popup = accountView(nullptr);
     completer->setPopup(popup);
     sizeColumns(popup);
+    new RoomForTitles(popup, completer);
     combo->setCompleter(completer);
 
     // A pick from either list ends the edit at once.

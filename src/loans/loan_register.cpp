@@ -267,7 +267,8 @@ void LoanRegister::fitColumns()
             s.width = need + Padding;
         }
     };
-    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00"));
+    // Room for the calendar's drop-down mark on the current row as well.
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
     widen(Date, dateWidth);
     widen(DueDate, dateWidth);
     for (const QString &field : {Amount, Repaid, Balance}) {

@@ -25,6 +25,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -287,7 +288,9 @@ int show(QApplication &app, QChar cls, int seconds, const QString &shot, const Q
             grid->edit(index);
             if (auto *combo = qobject_cast<QComboBox *>(grid->indexWidget(index))) {
                 combo->lineEdit()->clear();
-                QTest::keyClicks(combo->lineEdit(), u"支"_s);
+                // As an input method hands over a typed character.
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, u"支"_s);
+                QApplication::sendEvent(combo->lineEdit(), &key);
             }
         }
     });
