@@ -4,7 +4,11 @@
 #include "accounts/account_totals.h"
 #include "store/figures.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStandardItemModel>
 
 namespace {
@@ -364,6 +368,18 @@ TEST_F(LoanPage, AccountDropDownListsIdAndName)
     const int row = combo->findText(QStringLiteral("支付宝"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(combo->model()->index(row, 0).data().toString(), QStringLiteral("3"));
+
+    // Typing a name opens the matching accounts.
+    combo->lineEdit()->clear();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("银"));
+    QCoreApplication::sendEvent(combo->lineEdit(), &key);
+    QCoreApplication::processEvents();
+    ASSERT_NE(combo->completer(), nullptr);
+    EXPECT_TRUE(combo->completer()->popup()->isVisible());
+    EXPECT_EQ(combo->completer()->completionCount(), 1);
+    EXPECT_EQ(combo->completer()->currentCompletion(), QStringLiteral("银行卡"));
+    combo->completer()->popup()->hide();
+
     combo->setCurrentIndex(row);
     Q_EMIT combo->activated(row);
     QCoreApplication::processEvents();
