@@ -251,10 +251,9 @@ void LoanRegister::arrangeColumns()
     fitColumns(); // applies the column settings
 }
 
-// Dates and large amounts widen their columns rather than being cut; the note gives
-// way. The widest amount text is that of the largest or the smallest value, so the
-// rows are scanned for values and only a few texts are measured: a list of ten
-// years of loans still opens at once.
+// Dates and large amounts widen their columns rather than being cut. The widest amount text is that
+// of the largest or the smallest value, so the rows are scanned for values and only a few texts are
+// measured: a list of ten years of loans still opens at once.
 void LoanRegister::fitColumns()
 {
     const QFontMetrics metrics(DBGridEh6->font());
@@ -285,8 +284,14 @@ void LoanRegister::fitColumns()
                         metrics.horizontalAdvance(widgets::formats::currency(high)),
                         metrics.horizontalAdvance(DBGridEh6->footerText(field))}));
     }
+    // The note gives way, but takes what is left of a wide grid.
+    int others = 0;
+    for (const Column &c : Columns) {
+        if (c.width > 0 && c.field != Note)
+            others += DBGridEh6->column(c.field).width;
+    }
     widgets::ColumnSettings &note = DBGridEh6->column(Note);
-    note.width = std::max(60, note.width - taken);
+    note.width = std::max({60, note.width - taken, DBGridEh6->viewport()->width() - others});
     DBGridEh6->applyColumns();
 }
 
