@@ -8,6 +8,7 @@
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
 #include "printing/tf_dayin.h"
+#include "loans/loan_register.h"
 #include "reports/tf_main.h"
 #include "store/data_module.h"
 #include "wannianli.h"
@@ -41,6 +42,10 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
         return new budget::Tf_yushuan(c, parent);
     case PageId::Diary:
         return new diary::Tf_rijiben(c, parent);
+    case PageId::Borrowed:
+        return new loans::Tf_jieru(c, parent);
+    case PageId::Lent:
+        return new loans::Tf_jiechu(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;

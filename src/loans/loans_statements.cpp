@@ -1,0 +1,59 @@
+#include "loans_statements.h"
+
+namespace loans::sql {
+namespace {
+
+const QString ListColumns
+    = QStringLiteral("select id,j_class,j_date as 日期,z_id,j_chuMoney as 借出金额,j_ruMoney as "
+                     "已还金额,j_shoudate as 预计回收期,j_jiege as 借给,j_jiekuanren as "
+                     "借款人,j_other as 备注 from s_jie where ");
+
+QString condition(Filter filter)
+{
+    switch (filter) {
+    case Filter::Settled:
+        return QStringLiteral("j_class=:j_ZorS and  j_yuMoney=0 and j_date between :t1 and :t2");
+    case Filter::Outstanding:
+        return QStringLiteral("j_class=:j_ZorS and  j_yuMoney<>0 and j_date between :t1 and :t2");
+    case Filter::All:
+        break;
+    }
+    return QStringLiteral("j_class=:j_ZorS and j_date between :t1 and :t2");
+}
+
+} // namespace
+
+store::Statement loanList(Filter filter, QChar classLetter, const QDate &from, const QDate &to)
+{
+    return {ListColumns + condition(filter),
+            {{QStringLiteral("j_ZorS"), QString(classLetter)},
+             {QStringLiteral("t1"), from.toString(QStringLiteral("yyyy-MM-dd"))},
+             {QStringLiteral("t2"), to.toString(QStringLiteral("yyyy-MM-dd"))}}};
+}
+
+store::Statement accountList()
+{
+    return {QStringLiteral("select id,z_name as 账户 from z_zhanghu"), {}};
+}
+
+store::Statement refreshOutstanding()
+{
+    return {QStringLiteral("update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"), {}};
+}
+
+store::Statement deleteLoan(const QVariant &id)
+{
+    return {QStringLiteral("delete from s_jie where id=:id"), {{QStringLiteral("id"), id}}};
+}
+
+store::Statement zeroLentTotals()
+{
+    return {QStringLiteral("UPDATE z_zhanghu  SET z_zhanghu.z_jiechu=0"), {}};
+}
+
+store::Statement zeroBorrowedTotals()
+{
+    return {QStringLiteral("UPDATE z_zhanghu SET z_zhanghu.z_jieru=0"), {}};
+}
+
+} // namespace loans::sql

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "loans/loan_register.h"
+#include "store/clock.h"
+#include "store/query.h"
+#include "temp_database.h"
+#include "widgets/data_grid.h"
+#include "widgets/message_service.h"
+#include "widgets/query_model.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A starter database, scripted messages, a fixed clock and the two loan registers,
+// driven through their named controls. Accounts: 1 现金, 2 银行卡, 3 支付宝.
+class LoanFixture : public ::testing::Test
+{
+protected:
+    LoanFixture() : db(database.db()) { }
+
+    // Opens the register of the class, as the main window hosts it, and waits for
+    // its first list.
+    loans::LoanRegister &open(char classLetter, const QDate &today = QDate(2026, 6, 15))
+    {
+        clock.set(QDateTime(today, QTime(10, 0)));
+        page.reset();
+        const widgets::PageContext context {db, messages, clock};
+        if (classLetter == 'S')
+            page = std::make_unique<loans::Tf_jieru>(context);
+        else
+            page = std::make_unique<loans::Tf_jiechu>(context);
+        page->resize(773, 486);
+        page->show();
+        auto *timer = page->findChild<QTimer *>(QStringLiteral("Timer1"));
+        for (int i = 0; timer && timer->isActive() && i < 200; ++i)
+            QTest::qWait(5);
+        QCoreApplication::processEvents();
+        return *page;
+    }
+
+    template<typename T> T *control(const char *name)
+    {
+        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh6"); }
+    store::Query &rows() { return *grid()->query(); }
+
+    void click(const char *button)
+    {
+        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // Lists the loans of a filter and date range through the bar.
+    void query(const QString &filter, const QDate &from, const QDate &to)
+    {
+        control<QDateEdit>("DateTimePicker3")->setDate(from);
+        control<QDateEdit>("DateTimePicker4")->setDate(to);
+        auto *box = control<QComboBox>("ComboBox1");
+        box->setCurrentIndex(box->findText(filter));
+        click("Button41");
+    }
+
+    void save(bool ok = true)
+    {
+        messages.answer(ok);
+        click("Button37");
+    }
+
+    // Types a value into a cell, as its editor would hand it over.
+    bool type(int row, const QString &field, const QVariant &value)
+    {
+        auto *model = grid()->queryModel();
+        return model->setData(model->index(row, model->columnOf(field)), value);
+    }
+
+    void clickCell(int row, const QString &field)
+    {
+        auto *model = grid()->queryModel();
+        const QRect r = grid()->visualRect(model->index(row, model->columnOf(field)));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+
+    QString cell(int row, const char *field)
+    {
+        return grid()->cellText(row, QString::fromUtf8(field));
+    }
+    QString footer(const char *field) { return grid()->footerText(QString::fromUtf8(field)); }
+
+    // A loan straight into the file; j_yuMoney as the page keeps it.
+    void loan(const char *cls, const char *day, int account, double amount, double repaid = 0)
+    {
+        db.exec(QStringLiteral("insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,"
+                               "j_yuMoney) values (:c,:d,:z,:a,:r,:y)"),
+                {{QStringLiteral("c"), QString::fromLatin1(cls)},
+                 {QStringLiteral("d"), QString::fromLatin1(day)},
+                 {QStringLiteral("z"), account},
+                 {QStringLiteral("a"), amount},
+                 {QStringLiteral("r"), repaid},
+                 {QStringLiteral("y"), amount - repaid}});
+    }
+
+    QVariant scalar(const QString &statement, const store::Params &params = {})
+    {
+        store::Query q(db);
+        q.setSql(statement);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.setParameter(it.key(), it.value());
+        q.open();
+        return q.isEmpty() ? QVariant() : q.value(0, 0);
+    }
+
+    qlonglong loanCount()
+    {
+        return scalar(QStringLiteral("select count(*) from s_jie")).toLongLong();
+    }
+
+    using Kind = widgets::ScriptedMessageService::Kind;
+
+    testsupport::TempDatabase database;
+    store::Connection &db;
+    widgets::ScriptedMessageService messages;
+    store::FixedClock clock {QDateTime()};
+    std::unique_ptr<loans::LoanRegister> page;
+};

@@ -1,0 +1,390 @@
+// The borrowing and lending registers, driven through their controls.
+#include "loan_fixture.h"
+
+#include "accounts/account_totals.h"
+#include "store/figures.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString All = QStringLiteral("全部");
+const QString Outstanding = QStringLiteral("未还清");
+const QString Settled = QStringLiteral("已还清");
+
+class LoanPage : public LoanFixture
+{
+protected:
+    // A new row filled through its cells; the account by name.
+    void fillRow(int row, const QDate &day, const QString &account, const QString &amount,
+                 const QString &repaid = {})
+    {
+        ASSERT_TRUE(type(row, QStringLiteral("日期"), day));
+        ASSERT_TRUE(type(row, QStringLiteral("账户"), account));
+        ASSERT_TRUE(type(row, QStringLiteral("借出金额"), amount));
+        if (!repaid.isEmpty()) {
+            ASSERT_TRUE(type(row, QStringLiteral("已还金额"), repaid));
+        }
+    }
+
+    void rebuild()
+    {
+        store::Query q(db);
+        accounts::RebuildAccountTotals(q);
+    }
+
+    // z_jieru, z_jiechu, z_yue of 现金, as text.
+    std::vector<std::string> cashTotals()
+    {
+        std::vector<std::string> out;
+        for (const char *column : {"z_jieru", "z_jiechu", "z_yue"}) {
+            out.push_back(scalar(QStringLiteral("select ") + QString::fromLatin1(column)
+                                 + QStringLiteral(" from z_zhanghu where id=1"))
+                              .toString()
+                              .toStdString());
+        }
+        return out;
+    }
+};
+
+struct PageCase
+{
+    char cls;
+    const char *amountTitle;
+    const char *other; // the class of the other register
+};
+const PageCase Pages[] = {{'S', "借入金额", "Z"}, {'Z', "借出金额", "S"}};
+
+// Right after opening: this month up to today, the page's class only, the columns
+// laid out and the footer summing what is listed.
+TEST_F(LoanPage, OpensOnThisMonthUpToToday)
+{
+    for (const PageCase &p : Pages) {
+        SCOPED_TRACE(p.cls);
+        const std::string cls(1, p.cls);
+        db.exec(QStringLiteral("delete from s_jie"));
+        loan(cls.c_str(), "2026-05-31", 1, 1);
+        loan(cls.c_str(), "2026-06-01", 2, 20, 5);
+        loan(cls.c_str(), "2026-06-15", 1, 300.5);
+        loan(cls.c_str(), "2026-06-16", 1, 4000);
+        loan(p.other, "2026-06-10", 1, 50000);
+        open(p.cls);
+        EXPECT_EQ(control<QDateEdit>("DateTimePicker3")->date(), QDate(2026, 6, 1));
+        EXPECT_EQ(control<QDateEdit>("DateTimePicker4")->date(), QDate(2026, 6, 15));
+        EXPECT_EQ(control<QComboBox>("ComboBox1")->currentText(), All);
+        ASSERT_EQ(rows().recordCount(), 2);
+        EXPECT_EQ(cell(0, "日期"), QStringLiteral("2026-06-01"));
+        EXPECT_EQ(cell(0, "账户"), QStringLiteral("银行卡"));
+        EXPECT_EQ(cell(0, "余额"), QStringLiteral("￥15.00"));
+        EXPECT_EQ(cell(1, "账户"), QStringLiteral("现金"));
+
+        EXPECT_EQ(footer("日期"), QStringLiteral("合计:"));
+        EXPECT_EQ(footer("借出金额"), QStringLiteral("￥320.50"));
+        EXPECT_EQ(footer("已还金额"), QStringLiteral("￥5.00"));
+        EXPECT_EQ(footer("余额"), QStringLiteral("￥315.50"));
+
+        auto *model = grid()->queryModel();
+        EXPECT_EQ(model->headerData(model->columnOf(QStringLiteral("借出金额")), Qt::Horizontal)
+                      .toString(),
+                  QString::fromUtf8(p.amountTitle));
+        for (const char *hidden : {"id", "j_class", "z_id"})
+            EXPECT_TRUE(grid()->isColumnHidden(rows().fieldIndex(QString::fromLatin1(hidden))))
+                << hidden;
+        const QStringList order
+            = {QStringLiteral("日期"),     QStringLiteral("账户"),   QStringLiteral("借出金额"),
+               QStringLiteral("已还金额"), QStringLiteral("余额"),   QStringLiteral("预计回收期"),
+               QStringLiteral("借给"),     QStringLiteral("借款人"), QStringLiteral("备注")};
+        QHeaderView *header = grid()->horizontalHeader();
+        for (int i = 1; i < order.size(); ++i) {
+            EXPECT_LT(header->visualIndex(rows().fieldIndex(order[i - 1])),
+                      header->visualIndex(rows().fieldIndex(order[i])))
+                << order[i].toStdString();
+        }
+        EXPECT_EQ(grid()->columnWidth(rows().fieldIndex(QStringLiteral("账户"))), 100);
+        EXPECT_EQ(grid()->columnWidth(rows().fieldIndex(QStringLiteral("借款人"))), 100);
+        EXPECT_GE(grid()->columnWidth(rows().fieldIndex(QStringLiteral("日期"))), 60);
+    }
+}
+
+// A loan of 1000 with 300 repaid: 700 at once, 700 stored, listed as outstanding.
+TEST_F(LoanPage, BalanceOfAPartlyRepaidLoan)
+{
+    open('S');
+    click("Button35");
+    fillRow(0, QDate(2026, 6, 3), QStringLiteral("现金"), QStringLiteral("1000"),
+            QStringLiteral("300"));
+    EXPECT_EQ(cell(0, "余额"), QStringLiteral("￥700.00"));
+    EXPECT_EQ(footer("余额"), QStringLiteral("￥700.00"));
+    save();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
+    EXPECT_FALSE(rows().hasPendingChanges());
+    EXPECT_EQ(scalar(QStringLiteral("select j_yuMoney from s_jie")).toDouble(), 700);
+    EXPECT_EQ(scalar(QStringLiteral("select z_id from s_jie")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select j_date from s_jie")).toDate(), QDate(2026, 6, 3));
+
+    query(Outstanding, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    EXPECT_EQ(rows().recordCount(), 1);
+    query(Settled, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    EXPECT_EQ(rows().recordCount(), 0);
+}
+
+// Raising the repaid amount to the full amount settles the loan.
+TEST_F(LoanPage, SettlingMovesTheLoanToSettled)
+{
+    loan("Z", "2026-06-02", 2, 1000, 300);
+    open('Z');
+    query(Outstanding, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    ASSERT_EQ(rows().recordCount(), 1);
+    clickCell(0, QStringLiteral("已还金额"));
+    ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("1000")));
+    EXPECT_EQ(cell(0, "余额"), QStringLiteral("￥0.00"));
+    EXPECT_EQ(footer("余额"), QStringLiteral("￥.00"));
+    save();
+    EXPECT_EQ(scalar(QStringLiteral("select j_yuMoney from s_jie")).toDouble(), 0);
+
+    query(Outstanding, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    EXPECT_EQ(rows().recordCount(), 0);
+    query(Settled, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    EXPECT_EQ(rows().recordCount(), 1);
+}
+
+// The filters list their own loans, and none after the range's last day.
+TEST_F(LoanPage, FiltersAndTheDateRange)
+{
+    loan("S", "2026-06-02", 1, 100, 100); // settled
+    loan("S", "2026-06-03", 1, 100, 40);  // outstanding
+    loan("S", "2026-06-20", 1, 100);      // after the range
+    loan("S", "2026-06-21", 1, 100, 100);
+    open('S');
+    const struct
+    {
+        QString filter;
+        int listed;
+    } cases[] = {{All, 2}, {Outstanding, 1}, {Settled, 1}};
+    for (const auto &c : cases) {
+        query(c.filter, QDate(2026, 6, 1), QDate(2026, 6, 15));
+        EXPECT_EQ(rows().recordCount(), c.listed) << c.filter.toStdString();
+        for (int r = 0; r < rows().recordCount(); ++r)
+            EXPECT_LE(rows().fieldByName(QStringLiteral("日期")).asDate(), QDate(2026, 6, 15));
+    }
+    // Both ends of the range are included.
+    query(All, QDate(2026, 6, 3), QDate(2026, 6, 20));
+    EXPECT_EQ(rows().recordCount(), 2);
+}
+
+// A row typed with the keyboard only, never clicked, is saved with the page's class
+// and shows on its own page, not on the other one.
+TEST_F(LoanPage, KeyboardOnlyRowIsSavedWithItsClass)
+{
+    for (const PageCase &p : Pages) {
+        SCOPED_TRACE(p.cls);
+        db.exec(QStringLiteral("delete from s_jie"));
+        open(p.cls);
+        click("Button35");
+        fillRow(0, QDate(2026, 6, 5), QStringLiteral("银行卡"), QStringLiteral("250"));
+        EXPECT_TRUE(rows().fieldByName(QStringLiteral("j_class")).isNull());
+        save();
+        EXPECT_EQ(scalar(QStringLiteral("select j_class from s_jie")).toString(),
+                  QString(QLatin1Char(p.cls)));
+        EXPECT_EQ(scalar(QStringLiteral("select j_yuMoney from s_jie")).toDouble(), 250);
+        click("Button41");
+        EXPECT_EQ(rows().recordCount(), 1);
+        open(p.other[0]);
+        EXPECT_EQ(rows().recordCount(), 0);
+    }
+}
+
+// A click in a row stamps the page's class at once.
+TEST_F(LoanPage, ClickStampsTheClass)
+{
+    open('Z');
+    click("Button35");
+    clickCell(0, QStringLiteral("借给"));
+    EXPECT_EQ(rows().fieldByName(QStringLiteral("j_class")).asString(), QStringLiteral("Z"));
+}
+
+// Footer sums cover the rows listed, not the whole table; a new row counts at once.
+TEST_F(LoanPage, FootersCoverTheListedRowsOnly)
+{
+    loan("S", "2026-06-02", 1, 100.25, 10);
+    loan("S", "2026-06-03", 2, 1000, 1000);
+    loan("S", "2026-05-03", 2, 7000, 1);
+    loan("Z", "2026-06-03", 2, 9000, 2);
+    open('S');
+    EXPECT_EQ(footer("借出金额"), QStringLiteral("￥1100.25"));
+    EXPECT_EQ(footer("已还金额"), QStringLiteral("￥1010.00"));
+    EXPECT_EQ(footer("余额"), QStringLiteral("￥90.25"));
+    query(Settled, QDate(2026, 6, 1), QDate(2026, 6, 15));
+    EXPECT_EQ(footer("借出金额"), QStringLiteral("￥1000.00"));
+    EXPECT_EQ(footer("余额"), QStringLiteral("￥.00"));
+
+    click("Button35");
+    fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("0.5"));
+    EXPECT_EQ(footer("借出金额"), QStringLiteral("￥1000.50"));
+    EXPECT_EQ(footer("余额"), QStringLiteral("￥.50"));
+}
+
+// Loans saved on the pages move 现金's balance at the next rebuild of the totals:
+// borrowed money adds, lent money subtracts, repaying moves it back.
+TEST_F(LoanPage, LoansMoveTheAccountBalanceThroughARebuild)
+{
+    db.exec(QStringLiteral("update z_zhanghu set z_qcje=500"));
+    rebuild();
+    ASSERT_EQ(cashTotals(), (std::vector<std::string> {"0", "0", "500"}));
+    const struct
+    {
+        char cls;
+        std::vector<std::string> afterLoan;
+        std::vector<std::string> afterRepaid;
+    } cases[] = {
+        {'S', {"1000", "0", "1500"}, {"0", "0", "500"}},
+        {'Z', {"0", "1000", "-500"}, {"0", "0", "500"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cls);
+        db.exec(QStringLiteral("delete from s_jie"));
+        open(c.cls);
+        click("Button35");
+        fillRow(0, QDate(2026, 6, 5), QStringLiteral("现金"), QStringLiteral("1000"));
+        save();
+        rebuild();
+        EXPECT_EQ(cashTotals(), c.afterLoan);
+        const store::figures::AccountSums sums = store::figures::accountSums(db);
+        EXPECT_EQ(sums.balance.toFixed(2).toStdString(), c.cls == 'S' ? "2500.00" : "500.00");
+
+        ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("1000")));
+        save();
+        rebuild();
+        EXPECT_EQ(cashTotals(), c.afterRepaid);
+    }
+}
+
+// A refused save tells the user; the rows and their changes stay to be corrected.
+TEST_F(LoanPage, RefusedSaveKeepsTheRowsAndTellsTheUser)
+{
+    loan("S", "2026-06-02", 1, 100);
+    open('S');
+    ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("60")));
+    click("Button35");
+    fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("80"));
+    ASSERT_TRUE(type(1, QStringLiteral("借给"), QString(51, QChar(u'张'))));
+    save();
+    ASSERT_EQ(messages.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(messages.texts(Kind::Error)[0].startsWith(QStringLiteral("对不起，数据没有保存")));
+    EXPECT_EQ(loanCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select j_ruMoney from s_jie")).toDouble(), 0);
+    EXPECT_EQ(rows().recordCount(), 2);
+    EXPECT_TRUE(rows().hasPendingChanges());
+
+    ASSERT_TRUE(type(1, QStringLiteral("借给"), QStringLiteral("张三")));
+    messages.clear();
+    save();
+    EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(loanCount(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(j_yuMoney) from s_jie")).toDouble(), 120);
+}
+
+TEST_F(LoanPage, CancelDiscardsThePendingChanges)
+{
+    loan("Z", "2026-06-02", 1, 100);
+    open('Z');
+    ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("60")));
+    click("Button35");
+    fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("80"));
+    save(false);
+    EXPECT_EQ(rows().recordCount(), 1);
+    EXPECT_FALSE(rows().hasPendingChanges());
+    EXPECT_EQ(cell(0, "已还金额"), QStringLiteral("￥0.00"));
+    EXPECT_EQ(loanCount(), 1);
+}
+
+// Delete asks with the id, removes the loan, reloads the last query and zeroes
+// both loan totals of every account until the next rebuild.
+TEST_F(LoanPage, DeleteZeroesTheLoanTotalsUntilTheRebuild)
+{
+    loan("S", "2026-06-02", 1, 100);
+    loan("S", "2026-06-03", 1, 40);
+    loan("Z", "2026-06-03", 2, 30);
+    rebuild();
+    open('S');
+    ASSERT_EQ(rows().recordCount(), 2);
+    rows().setCurrentRow(0);
+    const QString id = rows().fieldByName(QStringLiteral("id")).asString();
+
+    messages.answer(false);
+    click("Button36");
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定删除？") + id});
+    EXPECT_EQ(loanCount(), 3);
+
+    // The reload uses the dates of the last query, not what the pickers show now.
+    control<QDateEdit>("DateTimePicker3")->setDate(QDate(2020, 1, 1));
+    messages.clear();
+    messages.answer(true);
+    click("Button36");
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定删除？") + id});
+    EXPECT_EQ(loanCount(), 2);
+    EXPECT_EQ(rows().recordCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(z_jieru)+sum(z_jiechu) from z_zhanghu")).toInt(),
+              0);
+    EXPECT_EQ(cashTotals()[2], "140"); // balances are not touched
+
+    rebuild();
+    EXPECT_EQ(cashTotals(), (std::vector<std::string> {"40", "0", "40"}));
+    EXPECT_EQ(scalar(QStringLiteral("select z_jiechu from z_zhanghu where id=2")).toInt(), 30);
+}
+
+// No row, or a new unsaved one: delete does nothing and says nothing.
+TEST_F(LoanPage, DeleteWithoutIdDoesNothing)
+{
+    open('S');
+    click("Button36");
+    click("Button35");
+    click("Button36");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(rows().recordCount(), 1);
+}
+
+// The account cell's editor lists id and name under titles; a pick sets z_id.
+TEST_F(LoanPage, AccountDropDownListsIdAndName)
+{
+    loan("S", "2026-06-02", 1, 100);
+    open('S');
+    auto *model = grid()->queryModel();
+    const QModelIndex index = model->index(0, model->columnOf(QStringLiteral("账户")));
+    grid()->setCurrentIndex(index);
+    grid()->edit(index);
+    QCoreApplication::processEvents();
+    auto *combo = qobject_cast<QComboBox *>(grid()->indexWidget(index));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->model()->columnCount(), 2);
+    EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("id"));
+    EXPECT_EQ(combo->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("账户"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("现金"));
+    const int row = combo->findText(QStringLiteral("支付宝"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(combo->model()->index(row, 0).data().toString(), QStringLiteral("3"));
+
+    // Typing a name opens the matching accounts.
+    combo->lineEdit()->clear();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("银"));
+    QCoreApplication::sendEvent(combo->lineEdit(), &key);
+    QCoreApplication::processEvents();
+    ASSERT_NE(combo->completer(), nullptr);
+    EXPECT_TRUE(combo->completer()->popup()->isVisible());
+    EXPECT_EQ(combo->completer()->completionCount(), 1);
+    EXPECT_EQ(combo->completer()->currentCompletion(), QStringLiteral("银行卡"));
+    combo->completer()->popup()->hide();
+
+    combo->setCurrentIndex(row);
+    Q_EMIT combo->activated(row);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows().fieldByName(QStringLiteral("z_id")).asInteger(), 3);
+    EXPECT_EQ(cell(0, "账户"), QStringLiteral("支付宝"));
+}
+
+} // namespace
