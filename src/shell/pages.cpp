@@ -5,7 +5,10 @@
 #include "categories/category_page.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
+#include "reports/tf_fenleibaobiao.h"
+#include "reports/tf_liushuibaobiao.h"
 #include "reports/tf_main.h"
+#include "reports/tf_renyuanbaobiao.h"
 #include "store/data_module.h"
 #include "wannianli.h"
 
@@ -32,6 +35,12 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::ExpenseClasses:
         return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
                                                parent);
+    case PageId::Journal:
+        return new reports::Tf_liushuibaobiao(c, parent);
+    case PageId::ClassReport:
+        return new reports::Tf_fenleibaobiao(c, parent);
+    case PageId::MemberReport:
+        return new reports::Tf_renyuanbaobiao(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
