@@ -133,19 +133,19 @@ void addNote(QChart *chart)
     centre();
 }
 
-// A top for the value axis: the highest bar plus room for its mark, rounded up to
-// 1, 2 or 5 times a power of ten, so that five ticks read as round numbers.
-double niceTop(double high, bool roomForUpright)
+// A top for the value axis: the highest bar plus room for its mark, made of five
+// equal ticks of a round step (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten).
+double tickStep(double high, bool roomForUpright)
 {
     if (high <= 0)
-        return 1;
-    const double wanted = high * (roomForUpright ? 1.35 : 1.15);
-    const double power = std::pow(10.0, std::floor(std::log10(wanted / 5)));
-    for (const double step : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * power * 5 >= wanted)
-            return step * power * 5;
+        return 0.2;
+    const double wanted = high * (roomForUpright ? 1.3 : 1.12) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (const double step : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+        if (step * power >= wanted)
+            return step * power;
     }
-    return power * 50;
+    return 10 * power;
 }
 
 } // namespace
@@ -206,10 +206,10 @@ QChart *monthBars(const QString &title, const QStringList &months,
     if (months.size() > 14)
         axisX->setLabelsAngle(-90);
     auto *axisY = new QValueAxis;
-    const double top = niceTop(high, marks > 12);
-    axisY->setRange(0, top);
+    const double step = tickStep(high, marks > 12);
+    axisY->setRange(0, step * 5);
     axisY->setTickCount(6);
-    axisY->setLabelFormat(top >= 5 ? u"%.0f"_s : u"%.2f"_s);
+    axisY->setLabelFormat(step >= 1 && step == std::floor(step) ? u"%.0f"_s : u"%.2f"_s);
     axisY->setLabelsFont(chartFont(11));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
