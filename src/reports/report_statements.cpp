@@ -84,8 +84,7 @@ store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QSt
 
 store::Statement topCategories(const QString &classLetter)
 {
-    return {u"Select * from s_fenlei where f_id=0 and f_class=:cls"_s,
-            {{u"cls"_s, classLetter}}};
+    return {u"Select * from s_fenlei where f_id=0 and f_class=:cls"_s, {{u"cls"_s, classLetter}}};
 }
 
 store::Statement subCategories(const QString &topName, const QString &classLetter)
@@ -95,8 +94,8 @@ store::Statement subCategories(const QString &topName, const QString &classLette
             {{u"name"_s, topName}, {u"cls"_s, classLetter}}};
 }
 
-store::Statement monthlyOfTop(const QString &topName, const QString &classLetter,
-                              const QDate &from, const QDate &to)
+store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
+                              const QDate &to)
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where dfenlei=:dfl and f_class=:cls and  "
@@ -105,8 +104,8 @@ store::Statement monthlyOfTop(const QString &topName, const QString &classLetter
     return s.with(u"dfl"_s, topName).with(u"cls"_s, classLetter);
 }
 
-store::Statement monthlyOfSub(const QString &subName, const QString &classLetter,
-                              const QDate &from, const QDate &to)
+store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
+                              const QDate &to)
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where xfenlei=:xfl and f_class=:cls and  "

@@ -34,10 +34,10 @@ store::Statement topCategories(const QString &classLetter);
 store::Statement subCategories(const QString &topName, const QString &classLetter);
 // Monthly sums over the range (aadate "yyyy-mm", YYY) of a top category, or of a
 // second-level category, within the class.
-store::Statement monthlyOfTop(const QString &topName, const QString &classLetter,
-                              const QDate &from, const QDate &to);
-store::Statement monthlyOfSub(const QString &subName, const QString &classLetter,
-                              const QDate &from, const QDate &to);
+store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
+                              const QDate &to);
+store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
+                              const QDate &to);
 
 // -- member report ---------------------------------------------------------------------
 

@@ -223,9 +223,9 @@ void Tf_fenleibaobiao::ADOQuery20AfterScroll()
     if (ADOQuery20->currentRow() < 0)
         return;
     ADOQuery21->close();
-    ADOQuery21->open(report_sql::categoryBreakdown(
-        DateTimePicker8->date(), DateTimePicker7->date(),
-        ADOQuery20->fieldByName(u"项目"_s).asString(), m_totalsClass));
+    ADOQuery21->open(report_sql::categoryBreakdown(DateTimePicker8->date(), DateTimePicker7->date(),
+                                                   ADOQuery20->fieldByName(u"项目"_s).asString(),
+                                                   m_totalsClass));
 }
 
 // Every showing starts over: the last 180 days and the expenditure categories.
@@ -287,10 +287,9 @@ void Tf_fenleibaobiao::Button1Click()
                           : report_sql::monthlyOfSub(name, m_listClass, from, to));
     const QColor color = m_listClass == u"S"_s ? widgets::colors::MoneyGreen.darker(115)
                                                : widgets::colors::SkyBlue;
-    widgets::charts::setChart(
-        DBChart1,
-        monthBars(name + u"-月统计分析"_s, labelsOf(*ADOQuery1, u"aadate"_s),
-                  {seriesOf(*ADOQuery1, u"YYY"_s, name, color)}));
+    widgets::charts::setChart(DBChart1,
+                              monthBars(name + u"-月统计分析"_s, labelsOf(*ADOQuery1, u"aadate"_s),
+                                        {seriesOf(*ADOQuery1, u"YYY"_s, name, color)}));
 }
 
 } // namespace reports

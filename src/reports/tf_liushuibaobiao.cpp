@@ -112,10 +112,10 @@ void Tf_liushuibaobiao::setUpGrids()
     DBGridEh12->setQuery(ADOQuery19);
     for (widgets::DataGrid *grid : {DBGridEh10, DBGridEh11, DBGridEh12})
         setUpReportGrid(grid);
-    setReportColumns(DBGridEh10,
-                     {{u"x_d"_s, u"日期"_s, 80}, {u"a"_s, u"收入"_s, 95, true},
-                      {u"b"_s, u"支出"_s, 95, true}},
-                     u"x_d"_s);
+    setReportColumns(
+        DBGridEh10,
+        {{u"x_d"_s, u"日期"_s, 80}, {u"a"_s, u"收入"_s, 95, true}, {u"b"_s, u"支出"_s, 95, true}},
+        u"x_d"_s);
     DBGridEh10->setDisplayFormat(u"x_d"_s, widgets::DisplayFormat::Date);
     for (widgets::DataGrid *grid : {DBGridEh11, DBGridEh12})
         setReportColumns(grid,

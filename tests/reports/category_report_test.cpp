@@ -152,12 +152,12 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
 TEST_F(CategoryReport, MonthlyChart)
 {
     const QDate first = QDate(2026, 6, 15).addDays(-180); // 2025-12-17
-    entry(u"买菜"_s, 70, first.addDays(-1));               // before the range
+    entry(u"买菜"_s, 70, first.addDays(-1));              // before the range
     entry(u"买菜"_s, 10, first);
     entry(u"早午晚餐"_s, 2.5, QDate(2025, 12, 31));
     entry(u"买菜"_s, 20, QDate(2026, 1, 1));
     entry(u"烟酒茶"_s, 7, QDate(2026, 6, 15));
-    entry(u"买菜"_s, 70, QDate(2026, 6, 16));              // after it
+    entry(u"买菜"_s, 70, QDate(2026, 6, 16)); // after it
     open();
     showChartTab();
     EXPECT_EQ(at<QDateEdit>(u"DateTimePicker2"_s)->date(), first);

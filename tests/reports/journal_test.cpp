@@ -16,12 +16,12 @@ protected:
     Journal()
     {
         // Around June 2026, the month of the clock.
-        entry(u"工资"_s, 5000, QDate(2026, 5, 31));    // the day before the range
-        entry(u"工资"_s, 100, QDate(2026, 6, 1));      // first day: income only
-        entry(u"买菜"_s, 30.5, QDate(2026, 6, 15));    // last day
+        entry(u"工资"_s, 5000, QDate(2026, 5, 31)); // the day before the range
+        entry(u"工资"_s, 100, QDate(2026, 6, 1));   // first day: income only
+        entry(u"买菜"_s, 30.5, QDate(2026, 6, 15)); // last day
         entry(u"房租"_s, 20, QDate(2026, 6, 15));
         entry(u"奖金"_s, 0.25, QDate(2026, 6, 15));
-        entry(u"买菜"_s, 99, QDate(2026, 6, 16));      // the day after
+        entry(u"买菜"_s, 99, QDate(2026, 6, 16)); // the day after
     }
 
     void open()
@@ -60,15 +60,15 @@ TEST_F(Journal, OpensOnThisMonthWithTheNewestDay)
     open();
     EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker5"_s)->date(), QDate(2026, 6, 1));
     EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker6"_s)->date(), QDate(2026, 6, 15));
-    EXPECT_EQ(summaryRows(), (Rows {{u"2026-06-15"_s, u"￥0.25"_s, u"￥50.50"_s},
-                                    {u"2026-06-01"_s, u"￥100.00"_s, u""_s}}));
+    EXPECT_EQ(summaryRows(),
+              (Rows {{u"2026-06-15"_s, u"￥0.25"_s, u"￥50.50"_s},
+                     {u"2026-06-01"_s, u"￥100.00"_s, u""_s}}));
     EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥100.25"_s, u"￥50.50"_s}));
     const Rows spent = detailRows(spending);
     EXPECT_EQ(spent.size(), 2u);
     EXPECT_EQ(footer(spending, {u"项目"_s, u"金额"_s}),
               (std::vector<QString> {u"总计："_s, u"￥50.50"_s}));
-    EXPECT_EQ(detailRows(earning),
-              (Rows {{u"奖金"_s, u"管理员"_s, u"￥0.25"_s, u"现金"_s}}));
+    EXPECT_EQ(detailRows(earning), (Rows {{u"奖金"_s, u"管理员"_s, u"￥0.25"_s, u"现金"_s}}));
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 

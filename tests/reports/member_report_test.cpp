@@ -24,8 +24,8 @@ protected:
         entry(u"买菜"_s, 12.5, QDate(2026, 3, 9), ming);
         entry(u"工资"_s, 6000, QDate(2026, 3, 10), hong);
         entry(u"房租"_s, 1500, QDate(2026, 3, 11), hong);
-        entry(u"奖金"_s, 200, QDate(2026, 6, 15), hong); // today, the last day
-        entry(u"买菜"_s, 99, QDate(2026, 6, 16), ming);  // after the range
+        entry(u"奖金"_s, 200, QDate(2026, 6, 15), hong);  // today, the last day
+        entry(u"买菜"_s, 99, QDate(2026, 6, 16), ming);   // after the range
         entry(u"工资"_s, 5000, QDate(2025, 3, 10), hong); // a year before
     }
 
@@ -56,10 +56,7 @@ protected:
         QTest::mouseClick(at<QPushButton>(u"Button45"_s), Qt::LeftButton);
     }
 
-    Rows tableRows()
-    {
-        return rows(grid, {u"sname"_s, u"sdate"_s, u"s_s"_s, u"s_z"_s, u"yu"_s});
-    }
+    Rows tableRows() { return rows(grid, {u"sname"_s, u"sdate"_s, u"s_s"_s, u"s_z"_s, u"yu"_s}); }
     std::vector<QString> tableFooter()
     {
         return footer(grid, {u"sname"_s, u"s_s"_s, u"s_z"_s, u"yu"_s});
@@ -87,8 +84,8 @@ TEST_F(MemberReport, TableOfEveryMember)
                      {u"O'Hong"_s, u"2026-06"_s, u"￥200.00"_s, u""_s, u"￥200.00"_s},
                      {u"小明"_s, u"2026-01"_s, u""_s, u"￥30.00"_s, u"-￥30.00"_s},
                      {u"小明"_s, u"2026-03"_s, u""_s, u"￥12.50"_s, u"-￥12.50"_s}}));
-    EXPECT_EQ(tableFooter(), (std::vector<QString> {u"总计："_s, u"￥6200.00"_s, u"￥1542.50"_s,
-                                                     u"￥4657.50"_s}));
+    EXPECT_EQ(tableFooter(),
+              (std::vector<QString> {u"总计："_s, u"￥6200.00"_s, u"￥1542.50"_s, u"￥4657.50"_s}));
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 

@@ -18,8 +18,8 @@
 #include "widgets/page_context.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,15 +151,15 @@ int timing(qint64 entries, const QString &dirPath, int runs)
         QString name;
         Factory make;
         int tab;
-        QString from;   // picker of the range's first day
+        QString from; // picker of the range's first day
         QDate start;
         QString button; // what the user clicks
     };
     const Refresh refreshes[] = {
-        {u"journal, a year"_s, factory<reports::Tf_liushuibaobiao>(), 0, u"DateTimePicker5"_s,
-         year, u"Button43"_s},
-        {u"journal, all history"_s, factory<reports::Tf_liushuibaobiao>(), 0,
-         u"DateTimePicker5"_s, history, u"Button43"_s},
+        {u"journal, a year"_s, factory<reports::Tf_liushuibaobiao>(), 0, u"DateTimePicker5"_s, year,
+         u"Button43"_s},
+        {u"journal, all history"_s, factory<reports::Tf_liushuibaobiao>(), 0, u"DateTimePicker5"_s,
+         history, u"Button43"_s},
         {u"category totals, a year"_s, factory<reports::Tf_fenleibaobiao>(), 0,
          u"DateTimePicker8"_s, year, u"Button44"_s},
         {u"category totals, all history"_s, factory<reports::Tf_fenleibaobiao>(), 0,
@@ -168,12 +168,12 @@ int timing(qint64 entries, const QString &dirPath, int runs)
          u"DateTimePicker2"_s, today.addDays(-180), u"Button1"_s},
         {u"category month chart, a year"_s, factory<reports::Tf_fenleibaobiao>(), 1,
          u"DateTimePicker2"_s, year, u"Button1"_s},
-        {u"member table, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 0,
-         u"DateTimePicker10"_s, year, u"Button45"_s},
+        {u"member table, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 0, u"DateTimePicker10"_s,
+         year, u"Button45"_s},
         {u"member table, all history"_s, factory<reports::Tf_renyuanbaobiao>(), 0,
          u"DateTimePicker10"_s, history, u"Button45"_s},
-        {u"member chart, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 1,
-         u"DateTimePicker12"_s, year, u"Button56"_s},
+        {u"member chart, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 1, u"DateTimePicker12"_s,
+         year, u"Button56"_s},
         {u"member chart, all history"_s, factory<reports::Tf_renyuanbaobiao>(), 1,
          u"DateTimePicker12"_s, history, u"Button56"_s},
     };
