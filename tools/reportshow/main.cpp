@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,15 @@ int shots(const QString &outDir, const QSize &size)
     return 0;
 }
 
+// The thread's processor time in milliseconds: on a machine busy with other work
+// the wall clock mostly measures the wait for a core.
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -182,18 +192,24 @@ int timing(qint64 entries, const QString &dirPath, int runs)
         if (r.tab > 0)
             child<QTabWidget>(panel.get(), u"PageControl1"_s)->setCurrentIndex(r.tab);
         child<QDateEdit>(panel.get(), r.from)->setDate(r.start);
-        std::vector<double> times;
+        std::vector<double> times, cpu;
         for (int i = 0; i <= runs; ++i) {
             QElapsedTimer t;
             t.start();
+            const double c = cpuMs();
+            // Until the page has painted what it shows.
             click(panel.get(), r.button);
-            if (i > 0) // the first run warms the caches
+            panel->repaint();
+            if (i > 0) { // the first run warms the caches
                 times.push_back(double(t.nsecsElapsed()) / 1e6);
+                cpu.push_back(cpuMs() - c);
+            }
         }
-        out << QStringLiteral("%1 entries, %2: %3 ms (median of %4)\n")
+        out << QStringLiteral("%1 entries, %2: %3 ms wall, %4 ms processor (median of %5)\n")
                    .arg(entries)
                    .arg(r.name, -32)
                    .arg(median(times), 0, 'f', 1)
+                   .arg(median(cpu), 0, 'f', 1)
                    .arg(runs);
         out.flush();
     }
