@@ -9,7 +9,10 @@
 #include "ledger/zhichu.h"
 #include "printing/tf_dayin.h"
 #include "loans/loan_register.h"
+#include "reports/tf_fenleibaobiao.h"
+#include "reports/tf_liushuibaobiao.h"
 #include "reports/tf_main.h"
+#include "reports/tf_renyuanbaobiao.h"
 #include "store/data_module.h"
 #include "wannianli.h"
 
@@ -46,6 +49,12 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
         return new loans::Tf_jieru(c, parent);
     case PageId::Lent:
         return new loans::Tf_jiechu(c, parent);
+    case PageId::Journal:
+        return new reports::Tf_liushuibaobiao(c, parent);
+    case PageId::ClassReport:
+        return new reports::Tf_fenleibaobiao(c, parent);
+    case PageId::MemberReport:
+        return new reports::Tf_renyuanbaobiao(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;

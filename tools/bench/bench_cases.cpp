@@ -313,6 +313,8 @@ std::vector<Case> makeCases(const Context &context)
                              topFiveCase(context, false), topFiveCase(context, true)};
     for (Case &c : reportCases(context))
         cases.push_back(std::move(c));
+    for (Case &c : reportPageCases(context))
+        cases.push_back(std::move(c));
     return cases;
 }
 

@@ -52,5 +52,7 @@ QueryPtr makeQuery(store::Connection &db, const QString &sql = {});
 
 // The report pages, the budget and the totals rebuild (bench_reports.cpp).
 std::vector<Case> reportCases(const Context &context);
+// The journal, category and member report pages (bench_report_pages.cpp).
+std::vector<Case> reportPageCases(const Context &context);
 
 } // namespace bench

@@ -1,0 +1,175 @@
+#include "report_statements.h"
+
+namespace reports::report_sql {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString day(const QDate &d)
+{
+    return d.toString(u"yyyy-MM-dd"_s);
+}
+
+store::Params range(const char *first, const char *second, const QDate &from, const QDate &to)
+{
+    return {{QString::fromLatin1(first), day(from)}, {QString::fromLatin1(second), day(to)}};
+}
+
+} // namespace
+
+// -- daily journal ---------------------------------------------------------------------
+
+store::Statement clearJournal()
+{
+    return {u"delete from s_ls"_s, {}};
+}
+
+store::Statement journalIncome(const QDate &from, const QDate &to)
+{
+    return {u"INSERT INTO s_ls (s_date,s_a) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
+            u"WHERE f_class='S' and s_date between :s1 and :s2 GROUP BY s_date;"_s,
+            range("s1", "s2", from, to)};
+}
+
+store::Statement journalExpenditure(const QDate &from, const QDate &to)
+{
+    return {u"INSERT INTO s_ls (s_date,s_b) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
+            u"WHERE f_class='Z' and s_date between :s3 and :s4 GROUP BY s_date;"_s,
+            range("s3", "s4", from, to)};
+}
+
+store::Statement journalSummary()
+{
+    return {u"select s_date as x_d,sum(s_a) as a ,sum(s_b) as b from s_ls group by s_date order "
+            u"by s_date desc"_s,
+            {}};
+}
+
+store::Statement journalDetails(const QString &classLetter, const QString &dayText)
+{
+    // The class is the program's own letter; only the day is a value.
+    const QString text = classLetter == u"S"_s
+        ? u"select f_name as 项目,sys_name as 收付款人,s_jine as 金额,z_name as 账户,s_other as "
+          u"备注 from s_z_all where s_date=:s_date and f_class='S'"_s
+        : u"select f_name as 项目,sys_name as 收付款人,s_jine as 金额,z_name as 账户,s_other as "
+          u"备注 from s_z_all where s_date=:s_date and f_class='Z'"_s;
+    return {text, {{u"s_date"_s, dayText}}};
+}
+
+// -- category report ----------------------------------------------------------------------
+
+store::Statement categoryTotals(const QDate &from, const QDate &to, const QString &classLetter)
+{
+    store::Statement s {u"SELECT dfenlei AS 项目,Sum(s_jine) AS 金额\n"
+                        u"FROM v_flbb\n"
+                        u"WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)\n"
+                        u"GROUP BY dfenlei"_s,
+                        range("t1", "t2", from, to)};
+    return s.with(u"sorz"_s, classLetter);
+}
+
+// Within the class as well as by name: an income and an expenditure top category
+// may share a name, and the breakdown must add up to its own top row.
+store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QString &topName,
+                                   const QString &classLetter)
+{
+    store::Statement s {u"SELECT xfenlei AS 项目,Sum(s_jine) AS 金额 FROM v_flbb\n"
+                        u"WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl) and( "
+                        u"f_class=:sorz)\n"
+                        u"GROUP BY xfenlei;"_s,
+                        range("t1", "t2", from, to)};
+    return s.with(u"dfl"_s, topName).with(u"sorz"_s, classLetter);
+}
+
+store::Statement topCategories(const QString &classLetter)
+{
+    return {u"Select * from s_fenlei where f_id=0 and f_class=:cls"_s, {{u"cls"_s, classLetter}}};
+}
+
+store::Statement subCategories(const QString &topName, const QString &classLetter)
+{
+    return {u"Select f_name from s_fenlei where f_id in (select id from s_fenlei where "
+            u"f_name=:name and f_id=0 and f_class=:cls)"_s,
+            {{u"name"_s, topName}, {u"cls"_s, classLetter}}};
+}
+
+store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
+                              const QDate &to)
+{
+    store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
+                        u"as aadate,s_jine  from v_flbb where dfenlei=:dfl and f_class=:cls and  "
+                        u"s_date between :t1 and :t2) group by  aadate"_s,
+                        range("t1", "t2", from, to)};
+    return s.with(u"dfl"_s, topName).with(u"cls"_s, classLetter);
+}
+
+store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
+                              const QDate &to)
+{
+    store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
+                        u"as aadate,s_jine  from v_flbb where xfenlei=:xfl and f_class=:cls and  "
+                        u"s_date between :t1 and :t2) group by  aadate"_s,
+                        range("t1", "t2", from, to)};
+    return s.with(u"xfl"_s, subName).with(u"cls"_s, classLetter);
+}
+
+// -- member report ---------------------------------------------------------------------
+
+store::Statement memberNames()
+{
+    return {u"select sys_name from s_user"_s, {}};
+}
+
+store::Statement clearMembers()
+{
+    return {u"delete from s_renls"_s, {}};
+}
+
+store::Statement memberIncome(const QDate &from, const QDate &to)
+{
+    return {u"INSERT INTO s_renls ( sdate, sname, s_s )\n"
+            u"SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine\n"
+            u"FROM s_z_all\n"
+            u"WHERE f_class='S' and s_date between :t1 and :t2\n"
+            u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
+            range("t1", "t2", from, to)};
+}
+
+store::Statement memberExpenditure(const QDate &from, const QDate &to)
+{
+    return {u"INSERT INTO s_renls ( sdate, sname, s_z )\n"
+            u"SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine\n"
+            u"FROM s_z_all\n"
+            u"WHERE f_class='Z' and s_date between :t3 and :t4\n"
+            u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
+            range("t3", "t4", from, to)};
+}
+
+store::Statement memberTable()
+{
+    return {u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by "
+            u"sname,sdate"_s,
+            {}};
+}
+
+store::Statement memberTableOf(const QString &member)
+{
+    return {u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls  where "
+            u"sname=:sname group by sname,sdate "_s,
+            {{u"sname"_s, member}}};
+}
+
+store::Statement memberChart()
+{
+    return {u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by sdate "_s, {}};
+}
+
+store::Statement memberChartOf(const QString &member)
+{
+    return {u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from  s_renls where sname=:sname "
+            u"group by sdate"_s,
+            {{u"sname"_s, member}}};
+}
+
+} // namespace reports::report_sql

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/statement.h"
+
+#include <QDate>
+#include <QString>
+
+// What the journal, category and member reports send, in the pages' dialect.
+// Dates go in as "yyyy-MM-dd" text, names and class letters as bound values.
+namespace reports::report_sql {
+
+// -- daily journal ---------------------------------------------------------------------
+
+// Empties the journal's scratch table.
+store::Statement clearJournal();
+// One row per day of the range with its income (s_a) or expenditure (s_b) sum.
+store::Statement journalIncome(const QDate &from, const QDate &to);
+store::Statement journalExpenditure(const QDate &from, const QDate &to);
+// One line per day of the scratch table, newest first: x_d, a, b.
+store::Statement journalSummary();
+// The entries of one day, expenditure or income ("Z" / "S").
+store::Statement journalDetails(const QString &classLetter, const QString &day);
+
+// -- category report ----------------------------------------------------------------------
+
+// Totals per top category of a class over the range: 项目, 金额.
+store::Statement categoryTotals(const QDate &from, const QDate &to, const QString &classLetter);
+// Totals per second-level category of one top category of the class: 项目, 金额.
+store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QString &topName,
+                                   const QString &classLetter);
+// The top categories of a class (f_name).
+store::Statement topCategories(const QString &classLetter);
+// The second-level categories of the top category of that name and class (f_name).
+store::Statement subCategories(const QString &topName, const QString &classLetter);
+// Monthly sums over the range (aadate "yyyy-mm", YYY) of a top category, or of a
+// second-level category, within the class.
+store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
+                              const QDate &to);
+store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
+                              const QDate &to);
+
+// -- member report ---------------------------------------------------------------------
+
+store::Statement memberNames();
+// Empties the member report's scratch table.
+store::Statement clearMembers();
+// One row per month and member of the range with its income (s_s) or expenditure (s_z).
+store::Statement memberIncome(const QDate &from, const QDate &to);
+store::Statement memberExpenditure(const QDate &from, const QDate &to);
+// Rows per member and month (sname, sdate, s_s, s_z); every member, or one.
+store::Statement memberTable();
+store::Statement memberTableOf(const QString &member);
+// Rows per month (sdate, s_s, s_z); every member, or one.
+store::Statement memberChart();
+store::Statement memberChartOf(const QString &member);
+
+} // namespace reports::report_sql

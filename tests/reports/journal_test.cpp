@@ -1,0 +1,126 @@
+// The daily journal, driven through its controls.
+#include "reports/tf_liushuibaobiao.h"
+
+#include "report_fixture.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace reporttest;
+
+class Journal : public ReportFixture
+{
+protected:
+    Journal()
+    {
+        // Around June 2026, the month of the clock.
+        entry(u"工资"_s, 5000, QDate(2026, 5, 31)); // the day before the range
+        entry(u"工资"_s, 100, QDate(2026, 6, 1));   // first day: income only
+        entry(u"买菜"_s, 30.5, QDate(2026, 6, 15)); // last day
+        entry(u"房租"_s, 20, QDate(2026, 6, 15));
+        entry(u"奖金"_s, 0.25, QDate(2026, 6, 15));
+        entry(u"买菜"_s, 99, QDate(2026, 6, 16)); // the day after
+    }
+
+    void open()
+    {
+        page = std::make_unique<reports::Tf_liushuibaobiao>(context());
+        page->show();
+        settle();
+        summary = control<widgets::DataGrid>(page.get(), u"DBGridEh10"_s);
+        spending = control<widgets::DataGrid>(page.get(), u"DBGridEh11"_s);
+        earning = control<widgets::DataGrid>(page.get(), u"DBGridEh12"_s);
+    }
+
+    void refresh(const QDate &from, const QDate &to)
+    {
+        control<QDateEdit>(page.get(), u"DateTimePicker5"_s)->setDate(from);
+        control<QDateEdit>(page.get(), u"DateTimePicker6"_s)->setDate(to);
+        QTest::mouseClick(control<QPushButton>(page.get(), u"Button43"_s), Qt::LeftButton);
+    }
+
+    Rows summaryRows() { return rows(summary, {u"x_d"_s, u"a"_s, u"b"_s}); }
+    std::vector<QString> summaryFooter() { return footer(summary, {u"x_d"_s, u"a"_s, u"b"_s}); }
+    Rows detailRows(const widgets::DataGrid *grid)
+    {
+        return rows(grid, {u"项目"_s, u"收付款人"_s, u"金额"_s, u"账户"_s});
+    }
+
+    std::unique_ptr<reports::Tf_liushuibaobiao> page;
+    widgets::DataGrid *summary = nullptr;
+    widgets::DataGrid *spending = nullptr;
+    widgets::DataGrid *earning = nullptr;
+};
+
+// Opening fills this month up to today, both ends included, and shows the newest day.
+TEST_F(Journal, OpensOnThisMonthWithTheNewestDay)
+{
+    open();
+    EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker5"_s)->date(), QDate(2026, 6, 1));
+    EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker6"_s)->date(), QDate(2026, 6, 15));
+    EXPECT_EQ(summaryRows(),
+              (Rows {{u"2026-06-15"_s, u"￥0.25"_s, u"￥50.50"_s},
+                     {u"2026-06-01"_s, u"￥100.00"_s, u""_s}}));
+    EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥100.25"_s, u"￥50.50"_s}));
+    const Rows spent = detailRows(spending);
+    EXPECT_EQ(spent.size(), 2u);
+    EXPECT_EQ(footer(spending, {u"项目"_s, u"金额"_s}),
+              (std::vector<QString> {u"总计："_s, u"￥50.50"_s}));
+    EXPECT_EQ(detailRows(earning), (Rows {{u"奖金"_s, u"管理员"_s, u"￥0.25"_s, u"现金"_s}}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+// Every move in the summary loads that day's entries; a day with only income
+// leaves the expenditure grid empty.
+TEST_F(Journal, MovingInTheSummaryLoadsThatDay)
+{
+    open();
+    summary->setFocus();
+    QTest::keyClick(summary, Qt::Key_Down);
+    EXPECT_EQ(summary->query()->currentRow(), 1);
+    EXPECT_EQ(detailRows(spending), Rows {});
+    EXPECT_EQ(detailRows(earning), (Rows {{u"工资"_s, u"管理员"_s, u"￥100.00"_s, u"现金"_s}}));
+    EXPECT_EQ(footer(earning, {u"金额"_s}), std::vector<QString> {u"￥100.00"_s});
+    QTest::keyClick(summary, Qt::Key_Up);
+    EXPECT_EQ(detailRows(spending).size(), 2u);
+}
+
+// A range without entries, or one turned round, empties the summary with zero
+// sums; the details keep the last day they showed.
+TEST_F(Journal, EmptyRangeKeepsTheDetails)
+{
+    open();
+    const struct
+    {
+        const char *name;
+        QDate from, to;
+    } cases[] = {{"no entries", QDate(2026, 7, 1), QDate(2026, 7, 31)},
+                 {"from after to", QDate(2026, 6, 15), QDate(2026, 6, 1)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        refresh(c.from, c.to);
+        EXPECT_EQ(summaryRows(), Rows {});
+        EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥0.00"_s, u"￥0.00"_s}));
+        EXPECT_EQ(detailRows(spending).size(), 2u);
+        EXPECT_EQ(detailRows(earning).size(), 1u);
+    }
+}
+
+// The scratch table is emptied first: refreshing again gives the same figures.
+TEST_F(Journal, RefreshingAgainGivesTheSameFigures)
+{
+    open();
+    refresh(QDate(2026, 5, 1), QDate(2026, 6, 30));
+    const Rows first = summaryRows();
+    const qint64 scratch = countOf(u"s_ls"_s);
+    refresh(QDate(2026, 5, 1), QDate(2026, 6, 30));
+    EXPECT_EQ(summaryRows(), first);
+    EXPECT_EQ(countOf(u"s_ls"_s), scratch);
+    // One row per day and class.
+    EXPECT_EQ(scratch, 5);
+    EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥5100.25"_s, u"￥149.50"_s}));
+}
+
+} // namespace
