@@ -89,7 +89,7 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
             }
             copyPages(db, *copy);
         }
-        verifyDatabaseFile(part, password);
+        verifyDatabaseFile(part, password, Check::Quick);
         renameOver(part, target);
     } catch (...) {
         removeQuietly(part);
@@ -99,7 +99,7 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
 
 } // namespace
 
-void verifyDatabaseFile(const QString &path, const QString &password)
+void verifyDatabaseFile(const QString &path, const QString &password, Check check)
 {
     std::unique_ptr<store::Connection> db;
     try {
@@ -114,17 +114,17 @@ void verifyDatabaseFile(const QString &path, const QString &password)
             throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
         }
     }
-    sqlite3_stmt *check = nullptr;
+    sqlite3_stmt *statement = nullptr;
     QString result;
-    if (sqlite3_prepare_v2(db->handle(), "PRAGMA integrity_check", -1, &check, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(check) == SQLITE_ROW)
-            result
-                += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+    const char *pragma = check == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    if (sqlite3_prepare_v2(db->handle(), pragma, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            result += QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     } else {
         result = engineText(db->handle());
     }
-    sqlite3_finalize(check);
+    sqlite3_finalize(statement);
     if (result != u"ok")
         throw MaintenanceError(u"文件 %1 已损坏，不能使用（%2）"_s.arg(path, result.left(200)));
     try {
@@ -173,7 +173,7 @@ QString stageReplacement(const QString &source, const QString &databasePath,
             if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
                 throw MaintenanceError(u"无法写入 %1"_s.arg(part));
         }
-        verifyDatabaseFile(part, password);
+        verifyDatabaseFile(part, password, Check::Quick);
     } catch (...) {
         removeQuietly(part);
         throw;

@@ -35,9 +35,14 @@ private:
 // the target's name. Throws MaintenanceError; no half file is left under the name.
 void backupDatabase(store::Connection &db, const QString &password, const QString &target);
 
+// How closely a file is checked: Quick for a copy the engine has just written
+// (every page decrypts, every b-tree is sound), Full for a file from outside, whose
+// indexes are also checked against their tables.
+enum class Check { Quick, Full };
+
 // Checks that a file opens with the password as a database of this program and
 // passes the engine's integrity check. Throws MaintenanceError saying what is wrong.
-void verifyDatabaseFile(const QString &path, const QString &password);
+void verifyDatabaseFile(const QString &path, const QString &password, Check check = Check::Full);
 
 // The folder of safety and automatic copies: "backups" beside the data file.
 QString backupFolder(const QString &databasePath);
