@@ -11,11 +11,14 @@ AppSettings AppSettings::load(const QString &iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Main_set"));
     AppSettings s;
-    s.databasePassword
-        = ini.value(QStringLiteral("dbpwd"), QStringLiteral("qz7k4w9r2t8m")).toString();
-    s.distributionTag = ini.value(QStringLiteral("qd"), QStringLiteral("gw")).toString();
-    s.webHost
-        = ini.value(QStringLiteral("webhost"), QStringLiteral("https://www.pelora.cn")).toString();
+    s.databasePassword = ini.value(QStringLiteral("dbpwd"), s.databasePassword).toString();
+    s.distributionTag = ini.value(QStringLiteral("qd"), s.distributionTag).toString();
+    s.webHost = ini.value(QStringLiteral("webhost"), s.webHost).toString();
+    s.autoBackup = ini.value(QStringLiteral("autobackup"), s.autoBackup ? 1 : 0).toInt() != 0;
+    bool ok = false;
+    const int keep = ini.value(QStringLiteral("backupkeep"), s.backupKeep).toInt(&ok);
+    if (ok && keep > 0)
+        s.backupKeep = keep;
     return s;
 }
 

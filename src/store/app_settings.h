@@ -8,9 +8,12 @@ namespace store {
 // Main_set. Read only; every key has a default, so the file may be missing.
 struct AppSettings
 {
-    QString databasePassword; // key dbpwd
-    QString distributionTag;  // key qd, sent with links to the vendor's pages
-    QString webHost;          // key webhost, where the help and feedback pages live
+    QString databasePassword = QStringLiteral("qz7k4w9r2t8m"); // key dbpwd
+    QString distributionTag = QStringLiteral("gw"); // key qd, sent with links to the vendor's pages
+    QString webHost
+        = QStringLiteral("https://www.pelora.cn"); // key webhost: help and feedback pages
+    bool autoBackup = true; // key autobackup (1/0): a backup a day into backups/ beside the data
+    int backupKeep = 10;    // key backupkeep: how many automatic backups are kept
 
     static AppSettings load(const QString &iniPath);
     // sys_set.ini in the folder of the running program.

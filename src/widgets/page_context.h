@@ -27,7 +27,10 @@ public:
     virtual void setStartPageCode(const QString &) { }
     // The settings file's values (database password, links).
     virtual store::AppSettings settings() const { return {}; }
-    // Ends the program after a restore or a wipe (the connection is closed first).
+    // Closes the data file's connection before a restore puts another file in its
+    // place; the program ends right after.
+    virtual void closeDatabase() { }
+    // Ends the program after a restore or a wipe.
     virtual void endProgram() { }
     // A short text in the frame's status area, for what needs no box.
     virtual void showStatus(const QString &) { }

@@ -1,0 +1,240 @@
+#include "data_maintenance.h"
+
+#include "settings_statements.h"
+#include "store/connection.h"
+#include "store/engine.h"
+#include "store/query.h"
+#include "store/store_error.h"
+#include "store/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include <memory>
+
+namespace settings {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ProgramTableCount = 7;
+// Pages copied per step of an online backup; the source is free between steps.
+constexpr int PagesPerStep = 512;
+
+QString engineText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Copies every page of `source` into `destination`, a step at a time, so that the
+// program's own writes are not held up for the whole copy.
+void copyPages(store::Connection &source, store::Connection &destination)
+{
+    sqlite3_backup *backup
+        = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
+    if (!backup)
+        throw MaintenanceError(u"无法开始备份：%1"_s.arg(engineText(destination.handle())));
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, PagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            QThread::msleep(20);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw MaintenanceError(u"备份没有完成：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+// The part file a copy is written to before it takes its name.
+QString partName(const QString &target)
+{
+    return target + u".part"_s;
+}
+
+void removeQuietly(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + u"-journal"_s);
+}
+
+// Renames `from` over `to`; on one file system this is all or nothing.
+void renameOver(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw MaintenanceError(
+            u"无法把副本放到 %1：%2"_s.arg(to, QString::fromLocal8Bit(strerror(errno))));
+}
+
+// Writes the open database to `target` through a checked part file.
+void writeCheckedCopy(store::Connection &db, const QString &password, const QString &target)
+{
+    const QString part = partName(target);
+    removeQuietly(part);
+    try {
+        {
+            std::unique_ptr<store::Connection> copy;
+            try {
+                copy = store::Connection::create(part, password);
+            } catch (const store::StoreError &e) {
+                throw MaintenanceError(u"无法写入 %1：%2"_s.arg(target, e.message()));
+            }
+            copyPages(db, *copy);
+        }
+        verifyDatabaseFile(part, password, Check::Quick);
+        renameOver(part, target);
+    } catch (...) {
+        removeQuietly(part);
+        throw;
+    }
+}
+
+} // namespace
+
+void verifyDatabaseFile(const QString &path, const QString &password, Check check)
+{
+    std::unique_ptr<store::Connection> db;
+    try {
+        db = store::Connection::open(path, password);
+    } catch (const store::StoreError &e) {
+        switch (e.kind()) {
+        case store::StoreError::Kind::WrongPassword:
+            throw MaintenanceError(u"文件 %1 的密码与本账本不同，无法使用"_s.arg(path));
+        case store::StoreError::Kind::MissingFile:
+            throw MaintenanceError(u"找不到文件 %1"_s.arg(path));
+        default:
+            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+        }
+    }
+    sqlite3_stmt *statement = nullptr;
+    QString result;
+    const char *pragma = check == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    if (sqlite3_prepare_v2(db->handle(), pragma, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            result += QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    } else {
+        result = engineText(db->handle());
+    }
+    sqlite3_finalize(statement);
+    if (result != u"ok")
+        throw MaintenanceError(u"文件 %1 已损坏，不能使用（%2）"_s.arg(path, result.left(200)));
+    try {
+        store::Query tables(*db);
+        tables.open(statements::programTables());
+        if (tables.field(0).asInteger() != ProgramTableCount)
+            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+    } catch (const store::StoreError &) {
+        throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+    }
+}
+
+void backupDatabase(store::Connection &db, const QString &password, const QString &target)
+{
+    writeCheckedCopy(db, password, target);
+}
+
+QString backupFolder(const QString &databasePath)
+{
+    return QFileInfo(databasePath).absoluteDir().filePath(u"backups"_s);
+}
+
+QString safetyCopy(store::Connection &db, const QString &password, const QString &reason,
+                   const QDateTime &now)
+{
+    const QString folder = backupFolder(db.path());
+    if (!QDir().mkpath(folder))
+        throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
+    const QString target
+        = QDir(folder).filePath(u"fmy-%1-%2.bak"_s.arg(now.toString(u"yyyyMMdd-HHmmss"_s), reason));
+    writeCheckedCopy(db, password, target);
+    return target;
+}
+
+QString stageReplacement(const QString &source, const QString &databasePath,
+                         const QString &password)
+{
+    verifyDatabaseFile(source, password);
+    const QString part = partName(databasePath);
+    removeQuietly(part);
+    try {
+        if (!QFile::copy(source, part))
+            throw MaintenanceError(u"无法复制 %1"_s.arg(source));
+        {
+            QFile written(part);
+            if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+                throw MaintenanceError(u"无法写入 %1"_s.arg(part));
+        }
+        verifyDatabaseFile(part, password, Check::Quick);
+    } catch (...) {
+        removeQuietly(part);
+        throw;
+    }
+    return part;
+}
+
+void putInPlace(const QString &staged, const QString &databasePath)
+{
+    // A journal left by the old file must not be applied to the new one.
+    QFile::remove(databasePath + u"-journal"_s);
+    renameOver(staged, databasePath);
+}
+
+void discardStaged(const QString &staged)
+{
+    removeQuietly(staged);
+}
+
+void wipeBooks(store::Connection &db)
+{
+    store::Transaction transaction(db);
+    for (const store::Statement &statement : statements::wipeBooks())
+        db.exec(statement);
+    transaction.commit();
+}
+
+QString autoBackupName(const QDate &day)
+{
+    return u"fmy-auto-%1.bak"_s.arg(day.toString(u"yyyy-MM-dd"_s));
+}
+
+bool autoBackupDue(const QString &databasePath, const QDate &day)
+{
+    return !QFileInfo::exists(QDir(backupFolder(databasePath)).filePath(autoBackupName(day)));
+}
+
+void runAutoBackup(const QString &databasePath, const QString &password, const QDate &day, int keep)
+{
+    const QString folder = backupFolder(databasePath);
+    if (!QDir().mkpath(folder))
+        throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
+    std::unique_ptr<store::Connection> db;
+    try {
+        db = store::Connection::open(databasePath, password);
+    } catch (const store::StoreError &e) {
+        throw MaintenanceError(e.message());
+    }
+    writeCheckedCopy(*db, password, QDir(folder).filePath(autoBackupName(day)));
+    db.reset();
+
+    // Names sort by date: keep the newest.
+    QStringList autos;
+    const QRegularExpression autoName(u"^fmy-auto-\\d{4}-\\d{2}-\\d{2}\\.bak$"_s);
+    for (const QString &name :
+         QDir(folder).entryList({u"fmy-auto-*.bak"_s}, QDir::Files, QDir::Name)) {
+        if (autoName.match(name).hasMatch())
+            autos << name;
+    }
+    while (autos.size() > qMax(1, keep))
+        QFile::remove(QDir(folder).filePath(autos.takeFirst()));
+}
+
+} // namespace settings

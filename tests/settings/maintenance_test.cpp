@@ -1,0 +1,91 @@
+#include "settings/auto_backup.h"
+#include "settings/data_maintenance.h"
+#include "settings_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+
+using namespace settingstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList autoBackups(const QString &databasePath)
+{
+    return QDir(settings::backupFolder(databasePath))
+        .entryList({u"fmy-auto-*.bak"_s}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+// Automatic backups: one a day, checked, the newest `keep` kept, others left alone.
+TEST(AutoBackup, RotatesToTheNewestAndSkipsADayAlreadyDone)
+{
+    testsupport::TempDatabase temp;
+    const QString path = temp.path();
+    const QDate first(2026, 11, 20);
+    QDir().mkpath(settings::backupFolder(path));
+    // A copy the user keeps by hand is not an automatic one.
+    QFile keep(QDir(settings::backupFolder(path)).filePath(u"fmy-20261101-before-wipe.bak"_s));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    for (int day = 0; day < 12; ++day) {
+        const QDate d = first.addDays(day);
+        ASSERT_TRUE(settings::autoBackupDue(path, d));
+        settings::runAutoBackup(path, password(), d, 10);
+        EXPECT_FALSE(settings::autoBackupDue(path, d));
+    }
+    const QStringList kept = autoBackups(path);
+    ASSERT_EQ(kept.size(), 10);
+    EXPECT_EQ(kept.first(), settings::autoBackupName(first.addDays(2)));
+    EXPECT_EQ(kept.last(), settings::autoBackupName(first.addDays(11)));
+    EXPECT_TRUE(keep.exists());
+    settings::verifyDatabaseFile(QDir(settings::backupFolder(path)).filePath(kept.last()),
+                                 password());
+
+    // Due again only on a day without one; nothing starts when it is done or switched off.
+    QObject context;
+    EXPECT_EQ(
+        settings::startAutoBackup({path, password(), first.addDays(11), true, 10}, &context, {}),
+        nullptr);
+    EXPECT_EQ(
+        settings::startAutoBackup({path, password(), first.addDays(12), false, 10}, &context, {}),
+        nullptr);
+}
+
+// The backup runs beside the user-interface thread and reports a failure there.
+TEST(AutoBackup, RunsOffTheInterfaceThreadAndReportsFailures)
+{
+    testsupport::TempDatabase temp;
+    QObject context;
+    bool done = false;
+    QString failure;
+    QThread *thread = settings::startAutoBackup(
+        {temp.path(), password(), QDate(2026, 12, 13), true, 10}, &context,
+        [&](const QString &why) { failure = why; }, [&] { done = true; });
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(thread, QThread::currentThread());
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(autoBackups(temp.path()).size(), 1);
+
+    done = false;
+    settings::startAutoBackup(
+        {temp.path(), u"wrong"_s, QDate(2026, 12, 14), true, 10}, &context,
+        [&](const QString &why) { failure = why; }, [&] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(autoBackups(temp.path()).size(), 1);
+}
+
+// A backup that cannot be written leaves nothing under the chosen name.
+TEST(Backup, AFailedCopyLeavesNoFile)
+{
+    testsupport::TempDatabase temp;
+    const QString target = QDir(temp.dir()).filePath(u"no-such-folder/copy.bak"_s);
+    EXPECT_THROW(settings::backupDatabase(temp.db(), password(), target),
+                 settings::MaintenanceError);
+    EXPECT_FALSE(QFile::exists(target));
+}

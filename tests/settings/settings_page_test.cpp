@@ -1,0 +1,291 @@
+#include "settings_fixture.h"
+#include "store/password_hash.h"
+#include "widgets/data_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+
+using namespace settingstest;
+using namespace Qt::StringLiterals;
+using Kind = widgets::ScriptedMessageService::Kind;
+
+namespace {
+
+int column(widgets::DataGrid *grid, const QString &field)
+{
+    return grid->query()->fieldIndex(field);
+}
+
+} // namespace
+
+// The password column never shows what is stored; a typed value sets a new password,
+// stored hashed, and the member's remembered login no longer works.
+TEST_F(SettingsPage, PasswordsAreMaskedAndATypedOneReplacesTheOld)
+{
+    temp.db().exec(store::Statement {u"update s_user set sys_pwd=:p where id=1"_s,
+                                     {{u"p"_s, store::password::hash(u"old"_s)}}});
+    const QString oldHash = text(temp.db(), u"select sys_pwd from s_user where id=1"_s);
+    const QString token = store::password::rememberToken(1, oldHash);
+    openPage();
+    widgets::DataGrid *grid = page->DBGridEh16;
+    const int pwd = column(grid, u"密码"_s);
+    ASSERT_GE(pwd, 0);
+    const QModelIndex cell = grid->model()->index(0, pwd);
+    QAbstractItemDelegate *delegate = grid->itemDelegateForColumn(pwd);
+    ASSERT_NE(delegate, nullptr);
+    auto *styled = qobject_cast<QStyledItemDelegate *>(delegate);
+    ASSERT_NE(styled, nullptr);
+    const QString shown = styled->displayText(cell.data(Qt::EditRole), QLocale());
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(oldHash.left(8)));
+
+    // Typing a new password in the cell's editor, then saving.
+    std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), {}, cell));
+    auto *line = qobject_cast<QLineEdit *>(editor.get());
+    ASSERT_NE(line, nullptr);
+    delegate->setEditorData(line, cell);
+    EXPECT_TRUE(line->text().isEmpty());
+    QTest::keyClicks(line, u"new-secret"_s);
+    delegate->setModelData(line, grid->model(), cell);
+    messages.answer(true);
+    click("Button3");
+    EXPECT_TRUE(messages.texts(Kind::Error).isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    const QString stored = text(temp.db(), u"select sys_pwd from s_user where id=1"_s);
+    EXPECT_NE(stored, u"new-secret"_s);
+    EXPECT_TRUE(store::password::verify(stored, u"new-secret"_s));
+    EXPECT_FALSE(store::password::verify(stored, u"old"_s));
+    EXPECT_FALSE(store::password::acceptsRememberToken(token, 1, stored));
+
+    // Opening the editor and leaving it untouched keeps the password.
+    std::unique_ptr<QWidget> again(delegate->createEditor(grid->viewport(), {}, cell));
+    delegate->setModelData(again.get(), grid->model(), cell);
+    EXPECT_FALSE(grid->query()->hasPendingChanges());
+}
+
+// A new member saved without a password logs in with an empty one; empty and
+// duplicate names are refused with the rows kept.
+TEST_F(SettingsPage, NewMembersAndRefusedNames)
+{
+    openPage();
+    widgets::DataGrid *grid = page->DBGridEh16;
+    const int name = column(grid, u"用户名"_s);
+    const QString starter = grid->query()->value(0, name).toString();
+
+    struct Case
+    {
+        QString typed;
+        bool refused;
+    };
+    const Case cases[] = {{QString(), true}, {starter, true}, {u"小红"_s, false}};
+    for (const Case &c : cases) {
+        messages.clear();
+        if (grid->query()->recordCount() < 2)
+            click("Button1");
+        const int row = grid->query()->recordCount() - 1;
+        grid->model()->setData(grid->model()->index(row, name), c.typed, Qt::EditRole);
+        messages.answer(true);
+        click("Button3");
+        EXPECT_EQ(messages.texts(Kind::Error).size(), c.refused ? 1 : 0) << c.typed.toStdString();
+        EXPECT_EQ(grid->query()->hasPendingChanges(), c.refused);
+    }
+    const QString stored = text(temp.db(), u"select sys_pwd from s_user where sys_name='小红'"_s);
+    EXPECT_TRUE(store::password::verify(stored, QString()));
+}
+
+// The starter member cannot go; any other goes with their entries and nothing else.
+TEST_F(SettingsPage, DeletingMembers)
+{
+    temp.db().exec(
+        store::Statement {u"insert into s_user (sys_name, sys_pwd) values ('小红', '')"_s, {}});
+    const qint64 red = scalar(temp.db(), u"select id from s_user where sys_name='小红'"_s);
+    addEntry(1);
+    addEntry(red);
+    addEntry(red);
+    openPage();
+    store::Query *members = page->DBGridEh16->query();
+
+    members->setCurrentRow(0);
+    click("Button2");
+    EXPECT_EQ(messages.texts(), QStringList {u"系统默认用户不能删除！"_s});
+
+    messages.clear();
+    ASSERT_TRUE(members->locate(u"id"_s, red));
+    messages.answer(false);
+    click("Button2");
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), 2);
+
+    ASSERT_TRUE(members->locate(u"id"_s, red));
+    messages.answer(true);
+    click("Button2");
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), 1);
+    EXPECT_EQ(
+        scalar(temp.db(), u"select count(*) from s_shouru where s_userid=:m"_s, {{u"m"_s, red}}),
+        0);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru where s_userid=1"_s), 1);
+    EXPECT_EQ(members->recordCount(), 1);
+}
+
+// The radio buttons show the code held since start-up; a saved choice waits for the
+// next start. A code that is not a whole number shows the desktop.
+TEST_F(SettingsPage, StartPage)
+{
+    shell.code = u"4"_s;
+    openPage();
+    EXPECT_TRUE(page->r_4->isChecked());
+    page->r_5->setChecked(true);
+    click("Button4");
+    EXPECT_EQ(messages.texts(), QStringList {u"设置成功，重新打开软件！"_s});
+    EXPECT_EQ(text(temp.db(), u"select skinx from sys_sys"_s), u"5"_s);
+
+    page.reset();
+    shell.code = u"abc"_s;
+    openPage();
+    EXPECT_TRUE(page->r_1->isChecked());
+}
+
+// Backup, then restore: every table comes back; a safety copy of the replaced file
+// is in the backups folder, and the program ends.
+TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
+{
+    addEntry(1);
+    openPage();
+    const QString backup = QDir(temp.dir()).filePath(u"家里.数据库备份"_s);
+    page->chooseBackupFile = [&] { return backup; };
+    click("Button5");
+    EXPECT_EQ(messages.texts(), QStringList {u"数据库备份成功!"_s});
+    ASSERT_TRUE(QFile::exists(backup + u".bak"_s));
+    EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
+
+    addEntry(1); // after the backup: gone again after the restore
+    messages.clear();
+    page->chooseRestoreFile = [&]() -> QString { return backup + u".bak"_s; };
+    messages.answer(true);
+    click("Button6");
+    EXPECT_EQ(messages.texts().last(), u"数据库还原成功，请重新登打开软件!"_s);
+    EXPECT_TRUE(shell.closed);
+    EXPECT_TRUE(shell.ended);
+    const QStringList safety = QDir(QDir(temp.dir()).filePath(u"backups"_s))
+                                   .entryList({u"fmy-*-before-restore.bak"_s}, QDir::Files);
+    EXPECT_EQ(safety.size(), 1);
+
+    page.reset();
+    store::Connection &db = temp.reopen();
+    EXPECT_EQ(scalar(db, u"select count(*) from s_shouru"_s), 1);
+}
+
+// Restore refuses what is not a good copy of this program's books; nothing changes.
+TEST_F(SettingsPage, RestoreRefusesBadFiles)
+{
+    addEntry(1);
+    openPage();
+    const QDir dir(temp.dir());
+    const QString good = dir.filePath(u"good"_s);
+    page->chooseBackupFile = [&] { return good; };
+    click("Button5");
+    QFile full(good + u".bak"_s);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray bytes = full.readAll();
+
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return f.fileName();
+    };
+    QStringList bad {write(u"text.bak"_s, "not a database at all\n"),
+                     write(u"truncated.bak"_s, bytes.left(bytes.size() / 2))};
+    {
+        // A plain, unencrypted database.
+        const QString plain = dir.filePath(u"plain.bak"_s);
+        auto db = store::Connection::create(plain, QString());
+        db->execNative(u"create table s_user (id integer)"_s);
+        bad << plain;
+    }
+    {
+        // Our kind of file with another password.
+        const QString other = dir.filePath(u"other.bak"_s);
+        auto db = store::Connection::create(other, u"another"_s);
+        db->execNative(u"create table s_user (id integer)"_s);
+        bad << other;
+    }
+    const qint64 before = scalar(temp.db(), u"select count(*) from s_shouru"_s);
+    for (const QString &file : bad) {
+        messages.clear();
+        page->chooseRestoreFile = [&] { return file; };
+        messages.answer(true);
+        click("Button6");
+        EXPECT_EQ(messages.texts(Kind::Error).size(), 1) << file.toStdString();
+        EXPECT_FALSE(shell.ended) << file.toStdString();
+        EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), before);
+        EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
+    }
+}
+
+// The wipe keeps members, categories, budgets, accounts (zeroed) and diary notes,
+// after a safety copy; Cancel only hides the panel.
+TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
+{
+    addEntry(1);
+    temp.db().exec(store::Statement {
+        u"insert into notebook (n_date, n_info) values ('2026-12-01', 'hi')"_s, {}});
+    const qint64 members = scalar(temp.db(), u"select count(*) from s_user"_s);
+    const qint64 categories = scalar(temp.db(), u"select count(*) from s_fenlei"_s);
+    const qint64 budgets = scalar(temp.db(), u"select count(*) from s_yushuan"_s);
+    const qint64 accounts = scalar(temp.db(), u"select count(*) from z_zhanghu"_s);
+    temp.db().exec(store::Statement {u"update z_zhanghu set z_qcje=100, z_yue=100"_s, {}});
+    openPage();
+
+    messages.answer(true);
+    click("Button7");
+    ASSERT_TRUE(page->Panel2->isVisible());
+    click("Button10");
+    EXPECT_FALSE(page->Panel2->isVisible());
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), 1);
+
+    messages.answer(true);
+    click("Button7");
+    click("Button9");
+    EXPECT_EQ(messages.texts().last(), u"操作成功，请重新打开软件！"_s);
+    EXPECT_TRUE(shell.ended);
+    EXPECT_FALSE(page->Panel2->isVisible());
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), 0);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), members);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_fenlei"_s), categories);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_yushuan"_s), budgets);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from z_zhanghu"_s), accounts);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from z_zhanghu where z_qcje<>0 or z_yue<>0"_s),
+              0);
+    EXPECT_EQ(scalar(temp.db(), u"select count(*) from notebook"_s), 1);
+    const QStringList safety = QDir(QDir(temp.dir()).filePath(u"backups"_s))
+                                   .entryList({u"fmy-*-before-wipe.bak"_s}, QDir::Files);
+    EXPECT_EQ(safety.size(), 1);
+}
+
+TEST_F(SettingsPage, UpdaterOnlyFromTheProgramsFolderAndOnlyIfThere)
+{
+    openPage();
+    QStringList started;
+    page->startProgram = [&](const QString &p) {
+        started << p;
+        return true;
+    };
+    page->updaterPath = QDir(temp.dir()).filePath(u"pelora-update"_s);
+    click("Button8");
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(shell.ended);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(u"https://www.pelora.cn"_s));
+
+    QFile updater(page->updaterPath);
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write("#!/bin/sh\n");
+    updater.close();
+    updater.setPermissions(updater.permissions() | QFile::ExeOwner);
+    click("Button8");
+    EXPECT_EQ(started, QStringList {page->updaterPath});
+    EXPECT_TRUE(shell.ended);
+}
