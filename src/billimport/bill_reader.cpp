@@ -24,12 +24,11 @@ constexpr qint64 MaxBillSize = 64 * 1024 * 1024;
 struct Columns
 {
     BillSource source = BillSource::Alipay;
-    int time = -1, kind = -1, amount = -1, counterparty = -1, goods = -1, method = -1,
-        status = -1, order = -1, category = -1;
+    int time = -1, kind = -1, amount = -1, counterparty = -1, goods = -1, method = -1, status = -1,
+        order = -1, category = -1;
     int needed() const
     {
-        return std::max({time, kind, amount, counterparty, goods, method, status, order,
-                         category})
+        return std::max({time, kind, amount, counterparty, goods, method, status, order, category})
             + 1;
     }
 };
@@ -183,7 +182,8 @@ Bill readBillRows(const CsvText &text)
             break;
     }
     if (!columns)
-        throw BillError(u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
+        throw BillError(
+            u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
 
     Bill bill;
     bill.source = columns->source;

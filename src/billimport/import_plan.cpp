@@ -19,8 +19,7 @@ QString ruleKey(const QString &kind, const QString &classLetter, const QString &
     return kind + u'\x1f' + classLetter + u'\x1f' + key;
 }
 
-QVector<Choice> readChoices(store::Connection &db, const store::Statement &statement,
-                            bool withTop)
+QVector<Choice> readChoices(store::Connection &db, const store::Statement &statement, bool withTop)
 {
     store::Query query(db);
     query.open(statement);
@@ -65,8 +64,7 @@ BookContext::BookContext(store::Connection &db)
         transaction.commit();
     }
     m_categories.insert(Income, readChoices(db, statements::categoriesOf(Income), true));
-    m_categories.insert(Expenditure,
-                        readChoices(db, statements::categoriesOf(Expenditure), true));
+    m_categories.insert(Expenditure, readChoices(db, statements::categoriesOf(Expenditure), true));
     m_accounts = readChoices(db, statements::accounts(), false);
     m_members = readChoices(db, statements::members(), false);
 
@@ -116,8 +114,8 @@ std::optional<qint64> BookContext::categoryFor(const BillRecord &record,
                                                const QString &classLetter) const
 {
     // The counterparty says most; the app's own category is the fallback.
-    for (const auto &[kind, key] :
-         {std::pair {u"party"_s, record.counterparty}, std::pair {u"appcat"_s, record.appCategory}}) {
+    for (const auto &[kind, key] : {std::pair {u"party"_s, record.counterparty},
+                                    std::pair {u"appcat"_s, record.appCategory}}) {
         if (key.isEmpty())
             continue;
         const auto found = m_rules.constFind(ruleKey(kind, classLetter, key));
@@ -148,8 +146,7 @@ QString ImportRow::note() const
     return text.left(NoteLength);
 }
 
-QVector<ImportRow> planRows(const Bill &bill, const BookContext &books,
-                            const RowDefaults &defaults)
+QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const RowDefaults &defaults)
 {
     QVector<ImportRow> rows;
     rows.reserve(bill.records.size());
@@ -169,8 +166,8 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books,
         if (!cls.isEmpty()) {
             row.categoryId = books.categoryFor(record, cls);
             if (!row.categoryId)
-                row.categoryId = cls == Income ? defaults.incomeCategory
-                                               : defaults.expenditureCategory;
+                row.categoryId
+                    = cls == Income ? defaults.incomeCategory : defaults.expenditureCategory;
         }
         row.accountId = books.accountFor(record);
         if (!row.accountId)

@@ -14,8 +14,7 @@ namespace billimport::statements {
 QString createImportTables();
 
 store::Statement importedOrders();
-store::Statement rememberOrder(const QString &orderNumber, const QString &source,
-                               qint64 entryId);
+store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId);
 
 store::Statement rules();
 store::Statement forgetRule(const QString &kind, const QString &classLetter, const QString &key);

@@ -85,11 +85,11 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
             ++result.expenditureCount;
             result.expenditureSum += row.record.amount;
         }
-        const auto learn = [&](const QString &kind, const QString &ruleClass, const QString &key,
-                               qint64 value) {
-            if (!key.isEmpty())
-                learned.insert(kind + u'\x1f' + ruleClass + u'\x1f' + key, value);
-        };
+        const auto learn
+            = [&](const QString &kind, const QString &ruleClass, const QString &key, qint64 value) {
+                  if (!key.isEmpty())
+                      learned.insert(kind + u'\x1f' + ruleClass + u'\x1f' + key, value);
+              };
         learn(u"party"_s, cls, row.record.counterparty, *row.categoryId);
         learn(u"appcat"_s, cls, row.record.appCategory, *row.categoryId);
         learn(u"method"_s, QString(), row.record.method, *row.accountId);

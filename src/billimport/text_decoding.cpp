@@ -12,7 +12,7 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("GBK", &status),
-                                                                  &ucnv_close);
+                                                                 &ucnv_close);
     if (U_FAILURE(status))
         return std::nullopt;
     // Refuse bytes that are not GBK instead of turning them into replacement marks.
@@ -21,9 +21,9 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
     if (U_FAILURE(status))
         return std::nullopt;
     QString text(bytes.size() + 1, Qt::Uninitialized);
-    const int length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()),
-                                     int(text.size()), bytes.constData(), int(bytes.size()),
-                                     &status);
+    const int length
+        = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()), int(text.size()),
+                        bytes.constData(), int(bytes.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
     text.truncate(length);

@@ -70,7 +70,8 @@ TEST_F(Import, SameBillTwiceBooksOnce)
     EXPECT_EQ(first.expenditureCount, 45);
     EXPECT_EQ(first.expenditureSum.toFixed(2), u"49138.67"_s);
     EXPECT_EQ(first.skipped, 10);
-    EXPECT_EQ(first.summary(), u"导入 50 笔：收入 5 笔 ￥4479.79，支出 45 笔 ￥49138.67；跳过 10 笔"_s);
+    EXPECT_EQ(first.summary(),
+              u"导入 50 笔：收入 5 笔 ￥4479.79，支出 45 笔 ￥49138.67；跳过 10 笔"_s);
     EXPECT_EQ(count(db, u"select count(*) from s_shouru"_s), before + 50);
 
     const auto again = plan(bill);
@@ -87,11 +88,13 @@ TEST_F(Import, EntriesLandInTheirClassAndMoveTheTotals)
 {
     const QString balanceBefore = scalar(db, u"select sum(z_yue) from z_zhanghu"_s);
     book(readBill(dataFile(u"wechat.csv"_s)));
-    EXPECT_EQ(count(db, u"select count(*) from s_shouru e inner join v_fenlei v on "
-                        u"e.f_fenleiid=v.id where e.f_class<>v.f_class"_s),
+    EXPECT_EQ(count(db,
+                    u"select count(*) from s_shouru e inner join v_fenlei v on "
+                    u"e.f_fenleiid=v.id where e.f_class<>v.f_class"_s),
               0);
-    EXPECT_EQ(count(db, u"select count(*) from s_shouru where f_fenleiid not in (select id "
-                        u"from v_fenlei)"_s),
+    EXPECT_EQ(count(db,
+                    u"select count(*) from s_shouru where f_fenleiid not in (select id "
+                    u"from v_fenlei)"_s),
               0);
     const auto before = store::Money::parse(balanceBefore.isEmpty() ? u"0"_s : balanceBefore);
     const auto after = store::Money::parse(scalar(db, u"select sum(z_yue) from z_zhanghu"_s));
@@ -104,9 +107,11 @@ TEST_F(Import, NotesKeepTheBillsText)
 {
     book(readBill(dataFile(u"alipay.csv"_s)));
     book(readBill(dataFile(u"wechat.csv"_s)));
-    EXPECT_GE(count(db, u"select count(*) from s_shouru where s_other='老百姓大药房 感冒药\"999\"'"_s),
+    EXPECT_GE(
+        count(db, u"select count(*) from s_shouru where s_other='老百姓大药房 感冒药\"999\"'"_s),
+        1);
+    EXPECT_GE(count(db, u"select count(*) from s_shouru where s_other='全家便利店 饭团,咖啡'"_s),
               1);
-    EXPECT_GE(count(db, u"select count(*) from s_shouru where s_other='全家便利店 饭团,咖啡'"_s), 1);
 }
 
 // Choices made on the first bill fill the second: category by counterparty, account by method.

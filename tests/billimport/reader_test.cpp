@@ -171,10 +171,8 @@ TEST(BillReader, RefusesWhatIsNotABill)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     QByteArray truncatedXlsx = xlsx.readAll().left(3000);
     const Case cases[] = {
-        {"noheader.csv", noHeader},
-        {"binary.csv", binary},
-        {"damaged.xlsx", damagedZip},
-        {"encoding.csv", badEncoding},
+        {"noheader.csv", noHeader},        {"binary.csv", binary},
+        {"damaged.xlsx", damagedZip},      {"encoding.csv", badEncoding},
         {"truncated.xlsx", truncatedXlsx},
     };
     for (const Case &c : cases) {
