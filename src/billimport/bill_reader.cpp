@@ -80,8 +80,33 @@ std::optional<Columns> headerColumns(const QStringList &fields)
     return c;
 }
 
+// "2024-03-28 23:02:22", the form both apps write; read digit by digit, since
+// a bill has thousands of them.
+std::optional<QDateTime> parseIsoTime(QStringView t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
+        || t[16] != u':')
+        return std::nullopt;
+    const auto number = [&](int from, int length) {
+        int v = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 std::optional<QDateTime> parseTime(const QString &text)
 {
+    if (const auto t = parseIsoTime(text))
+        return t;
     for (const QString &format : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy/M/d H:mm:ss"_s,
                                   u"yyyy-MM-dd HH:mm"_s, u"yyyy/M/d H:mm"_s}) {
         const QDateTime t = QDateTime::fromString(text, format);

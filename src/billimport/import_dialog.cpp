@@ -74,7 +74,7 @@ BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget 
 {
     setObjectName(u"BillImportDialog"_s);
     setWindowTitle(u"导入账单"_s);
-    resize(1100, 620);
+    resize(1200, 640);
 
     auto *open = new QPushButton(u"选择账单文件…"_s, this);
     open->setObjectName(u"btnOpenBill"_s);
@@ -95,7 +95,7 @@ BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget 
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {44, 86, 64, 86, 130, 170, 120, 90, 150, 96, 72, 120};
+    const int widths[] = {40, 84, 56, 80, 120, 150, 110, 80, 150, 96, 72, 120};
     for (int c = 0; c < ImportModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
 
