@@ -1,0 +1,256 @@
+#include "bill_reader.h"
+
+#include "bill_error.h"
+#include "csv.h"
+#include "text_decoding.h"
+#include "xlsx_sheet.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <optional>
+#include <variant>
+
+namespace billimport {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bills are small; anything far larger is not one.
+constexpr qint64 MaxBillSize = 64 * 1024 * 1024;
+
+// Where each field of a trade stands in a bill's rows.
+struct Columns
+{
+    BillSource source = BillSource::Alipay;
+    int time = -1, kind = -1, amount = -1, counterparty = -1, goods = -1, method = -1, status = -1,
+        order = -1, category = -1;
+    int needed() const
+    {
+        return std::max({time, kind, amount, counterparty, goods, method, status, order, category})
+            + 1;
+    }
+};
+
+QString cell(const QStringList &fields, int column)
+{
+    if (column < 0 || column >= fields.size())
+        return {};
+    return fields.at(column).trimmed();
+}
+
+// The header row's columns, when the row is one of the two apps' headers.
+std::optional<Columns> headerColumns(const QStringList &fields)
+{
+    QHash<QString, int> at;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString name = fields.at(i).trimmed();
+        if (!name.isEmpty() && !at.contains(name))
+            at.insert(name, i);
+    }
+    if (!at.contains(u"交易时间"_s) || !at.contains(u"收/支"_s))
+        return std::nullopt;
+    const auto column = [&](const QString &name) { return at.value(name, -1); };
+    Columns c;
+    c.time = column(u"交易时间"_s);
+    c.kind = column(u"收/支"_s);
+    c.counterparty = column(u"交易对方"_s);
+    if (at.contains(u"交易订单号"_s)) {
+        c.source = BillSource::Alipay;
+        c.amount = column(u"金额"_s);
+        c.goods = column(u"商品说明"_s);
+        c.method = column(u"收/付款方式"_s);
+        c.status = column(u"交易状态"_s);
+        c.order = column(u"交易订单号"_s);
+        c.category = column(u"交易分类"_s);
+    } else if (at.contains(u"交易单号"_s)) {
+        c.source = BillSource::WeChat;
+        c.amount = column(u"金额(元)"_s);
+        c.goods = column(u"商品"_s);
+        c.method = column(u"支付方式"_s);
+        c.status = column(u"当前状态"_s);
+        c.order = column(u"交易单号"_s);
+        c.category = column(u"交易类型"_s);
+    } else {
+        return std::nullopt;
+    }
+    if (c.amount < 0 || c.order < 0 || c.status < 0)
+        return std::nullopt;
+    return c;
+}
+
+// "2024-03-28 23:02:22", the form both apps write; read digit by digit, since
+// a bill has thousands of them.
+std::optional<QDateTime> parseIsoTime(QStringView t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
+        || t[16] != u':')
+        return std::nullopt;
+    const auto number = [&](int from, int length) {
+        int v = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+std::optional<QDateTime> parseTime(const QString &text)
+{
+    if (const auto t = parseIsoTime(text))
+        return t;
+    for (const QString &format : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy/M/d H:mm:ss"_s,
+                                  u"yyyy-MM-dd HH:mm"_s, u"yyyy/M/d H:mm"_s}) {
+        const QDateTime t = QDateTime::fromString(text, format);
+        if (t.isValid())
+            return t;
+    }
+    // A workbook's date cell holds a day number.
+    bool ok = false;
+    const double days = text.toDouble(&ok);
+    if (ok && days > 1 && days < 2958466) // up to the year 9999
+        return fromSpreadsheetDay(days);
+    return std::nullopt;
+}
+
+std::optional<store::Money> parseAmount(QString text)
+{
+    text.remove(u'¥');
+    text.remove(u'￥');
+    text.remove(u',');
+    text.remove(u' ');
+    const auto amount = store::Money::parse(text);
+    if (!amount || *amount < store::Money())
+        return std::nullopt;
+    return amount;
+}
+
+// The apps write "/" where a field has no value.
+QString textField(const QStringList &fields, int column)
+{
+    const QString text = cell(fields, column);
+    return text == u"/" ? QString() : text;
+}
+
+bool blank(const QStringList &fields)
+{
+    for (const QString &f : fields) {
+        if (!f.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A closing line of the bill (dashes or notes in the first field only), not a trade.
+bool trailer(const QStringList &fields)
+{
+    for (int i = 1; i < fields.size(); ++i) {
+        if (!fields.at(i).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// One trade, or the reason it cannot be read.
+std::variant<BillRecord, QString> readTrade(const Columns &c, const CsvRow &row)
+{
+    const QStringList &f = row.fields;
+    if (f.size() < c.needed())
+        return u"这一行只有 %1 列，应有 %2 列"_s.arg(f.size()).arg(c.needed());
+    BillRecord r;
+    r.line = row.line;
+    const auto time = parseTime(cell(f, c.time));
+    if (!time)
+        return u"交易时间“%1”无法识别"_s.arg(cell(f, c.time));
+    r.time = *time;
+    const QString kind = cell(f, c.kind);
+    if (kind == u"收入")
+        r.kind = TradeKind::Income;
+    else if (kind == u"支出")
+        r.kind = TradeKind::Expenditure;
+    else if (kind == u"不计收支" || kind == u"/" || kind.isEmpty())
+        r.kind = TradeKind::Neutral;
+    else
+        return u"收/支“%1”无法识别"_s.arg(kind);
+    const auto amount = parseAmount(cell(f, c.amount));
+    if (!amount)
+        return u"金额“%1”不是有效的金额"_s.arg(cell(f, c.amount));
+    r.amount = *amount;
+    r.counterparty = textField(f, c.counterparty);
+    r.goods = textField(f, c.goods);
+    r.method = textField(f, c.method);
+    r.status = textField(f, c.status);
+    r.orderNumber = textField(f, c.order);
+    r.appCategory = textField(f, c.category);
+    if (r.orderNumber.isEmpty())
+        return u"没有交易单号"_s;
+    return r;
+}
+
+} // namespace
+
+Bill readBillRows(const CsvText &text)
+{
+    std::optional<Columns> columns;
+    qsizetype first = 0;
+    for (; first < text.rows.size(); ++first) {
+        columns = headerColumns(text.rows.at(first).fields);
+        if (columns)
+            break;
+    }
+    if (!columns)
+        throw BillError(
+            u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
+
+    Bill bill;
+    bill.source = columns->source;
+    for (qsizetype i = first + 1; i < text.rows.size(); ++i) {
+        const CsvRow &row = text.rows.at(i);
+        if (blank(row.fields))
+            continue;
+        const bool last = i + 1 == text.rows.size();
+        if (last && text.unterminated) {
+            bill.malformed.push_back({row.line, u"引号没有闭合，这一行不完整"_s});
+            continue;
+        }
+        if (trailer(row.fields) && row.fields.first().trimmed().startsWith(u'-'))
+            continue;
+        auto trade = readTrade(*columns, row);
+        if (auto *record = std::get_if<BillRecord>(&trade))
+            bill.records.push_back(std::move(*record));
+        else
+            bill.malformed.push_back({row.line, std::get<QString>(trade)});
+    }
+    return bill;
+}
+
+Bill readBill(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BillError(u"无法打开文件 %1：%2"_s.arg(path, file.errorString()));
+    if (file.size() > MaxBillSize)
+        throw BillError(u"文件过大，不是支付宝或微信导出的账单"_s);
+    const QByteArray head = file.peek(4);
+    if (head.startsWith("PK\x03\x04")) {
+        file.close();
+        return readBillRows(readFirstSheet(path));
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        throw BillError(u"文件不是文本账单，也不是 Excel 工作簿（.xlsx）"_s);
+    const auto text = decodeBillText(bytes);
+    if (!text)
+        throw BillError(u"文件的文字编码无法识别（应为 GBK 或 UTF-8）"_s);
+    return readBillRows(parseCsv(*text));
+}
+
+} // namespace billimport

@@ -1,0 +1,233 @@
+#include "import_dialog.h"
+
+#include "bill_error.h"
+#include "bill_reader.h"
+#include "import_model.h"
+#include "importer.h"
+#include "store/store_error.h"
+#include "widgets/guard.h"
+#include "widgets/message_service.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace billimport {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A drop-down of the row's choices for the category, account and member columns.
+class ChoiceDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit ChoiceDelegate(ImportModel *model, QObject *parent)
+        : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        auto *box = new QComboBox(parent);
+        for (const Choice &c : m_model->choices(index.row(), index.column()))
+            box->addItem(c.text, c.id);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        box->setCurrentIndex(box->findData(index.data(ImportModel::IdRole)));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        if (box->currentIndex() >= 0)
+            model->setData(index, box->currentData(), ImportModel::IdRole);
+    }
+
+private:
+    ImportModel *m_model;
+};
+
+// Shows a busy cursor while it lives.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(u"BillImportDialog"_s);
+    setWindowTitle(u"导入账单"_s);
+    resize(1200, 640);
+
+    auto *open = new QPushButton(u"选择账单文件…"_s, this);
+    open->setObjectName(u"btnOpenBill"_s);
+    m_info = new QLabel(u"请选择支付宝（.csv）或微信（.csv、.xlsx）导出的账单文件。"_s, this);
+    m_info->setObjectName(u"lblBillInfo"_s);
+    m_info->setWordWrap(true);
+    auto *top = new QHBoxLayout;
+    top->addWidget(open);
+    top->addWidget(m_info, 1);
+
+    m_model = new ImportModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(u"gridBill"_s);
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new ChoiceDelegate(m_model, m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {40, 84, 56, 80, 120, 150, 110, 80, 150, 96, 72, 120};
+    for (int c = 0; c < ImportModel::ColumnCount; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+
+    m_missing = new QLabel(this);
+    m_missing->setObjectName(u"lblMissing"_s);
+    m_missing->setStyleSheet(u"color: #c02020;"_s);
+    m_missing->setWordWrap(true);
+    m_import = new QPushButton(u"导入"_s, this);
+    m_import->setObjectName(u"btnImport"_s);
+    m_import->setEnabled(false);
+    auto *close = new QPushButton(u"关闭"_s, this);
+    close->setObjectName(u"btnClose"_s);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_missing, 1);
+    bottom->addWidget(m_import);
+    bottom->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, u"导入账单"_s, QString(),
+                                            u"账单文件 (*.csv *.xlsx);;所有文件 (*)"_s);
+    };
+    widgets::connectGuarded(open, &QPushButton::clicked, this, m_context.messages, [this] {
+        const QString path = chooseFile();
+        if (!path.isEmpty())
+            openBill(path);
+    });
+    widgets::connectGuarded(m_import, &QPushButton::clicked, this, m_context.messages,
+                            [this] { importTicked(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showMissing(); });
+}
+
+BillImportDialog::~BillImportDialog() = default;
+
+bool BillImportDialog::openBill(const QString &path)
+{
+    BusyCursor busy;
+    Bill bill;
+    try {
+        bill = readBill(path);
+    } catch (const BillError &e) {
+        m_context.messages.error(e.message());
+        return false;
+    }
+    auto books = std::make_unique<BookContext>(m_context.db);
+    RowDefaults defaults;
+    defaults.member = m_context.shell.memberId();
+    if (!books->accounts().isEmpty())
+        defaults.account = books->accounts().first().id;
+    QVector<ImportRow> rows = planRows(bill, *books, defaults);
+    m_source = bill.source;
+    m_model->setRows(books.get(), std::move(rows));
+    m_books = std::move(books);
+
+    int ticked = 0;
+    for (const ImportRow &row : m_model->rows())
+        ticked += row.ticked ? 1 : 0;
+    QString info = u"%1账单 %2：%3 笔交易，%4 笔勾选待导入"_s
+                       .arg(sourceName(bill.source), QFileInfo(path).fileName())
+                       .arg(bill.records.size())
+                       .arg(ticked);
+    if (!bill.malformed.isEmpty()) {
+        QStringList lines;
+        for (const MalformedRow &m : bill.malformed)
+            lines << u"第 %1 行：%2"_s.arg(m.line).arg(m.reason);
+        info += u"；%1 行无法读取，未列出（%2）"_s.arg(bill.malformed.size())
+                    .arg(lines.mid(0, 3).join(u"；"_s));
+        m_info->setToolTip(lines.join(u'\n'));
+    } else {
+        m_info->setToolTip({});
+    }
+    m_info->setText(info);
+    m_import->setEnabled(true);
+    showMissing();
+    return true;
+}
+
+void BillImportDialog::showMissing()
+{
+    if (!m_books) {
+        m_missing->clear();
+        return;
+    }
+    const QVector<MissingChoice> missing = missingChoices(m_model->rows(), *m_books);
+    if (missing.isEmpty()) {
+        m_missing->clear();
+        return;
+    }
+    QStringList lines;
+    for (const MissingChoice &m : missing.mid(0, 8))
+        lines << QString::number(m.line);
+    if (missing.size() > 8)
+        lines << u"…"_s;
+    m_missing->setText(
+        u"还有 %1 笔勾选的交易没有选好类别或账户（账单第 %2 行）"_s.arg(missing.size())
+            .arg(lines.join(u"、"_s)));
+}
+
+bool BillImportDialog::importTicked()
+{
+    if (!m_books)
+        return false;
+    ImportResult result;
+    try {
+        BusyCursor busy;
+        result = bookRows(m_context.db, m_source, m_model->rows(), *m_books);
+    } catch (const ImportRefused &e) {
+        m_context.messages.error(e.message());
+        return false;
+    } catch (const store::StoreError &e) {
+        m_context.messages.error(u"导入没有完成，账本保持原样。\n"_s + e.message());
+        return false;
+    }
+    m_context.messages.notice(result.summary());
+    // The rows just booked now count as imported; the preview shows it.
+    auto books = std::make_unique<BookContext>(m_context.db);
+    QVector<ImportRow> rows = m_model->rows();
+    for (ImportRow &row : rows) {
+        if (row.ticked) {
+            row.ticked = false;
+            row.reason = u"已导入"_s;
+        }
+    }
+    m_model->setRows(books.get(), std::move(rows));
+    m_books = std::move(books);
+    showMissing();
+    return true;
+}
+
+} // namespace billimport

@@ -1,0 +1,219 @@
+#include "import_model.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace billimport {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString kindText(TradeKind kind)
+{
+    switch (kind) {
+    case TradeKind::Income:
+        return u"收入"_s;
+    case TradeKind::Expenditure:
+        return u"支出"_s;
+    case TradeKind::Neutral:
+        break;
+    }
+    return u"不计收支"_s;
+}
+
+QString textOf(const QVector<Choice> &choices, qint64 id)
+{
+    for (const Choice &c : choices) {
+        if (c.id == id)
+            return c.text;
+    }
+    return {};
+}
+
+} // namespace
+
+ImportModel::ImportModel(QObject *parent) : QAbstractTableModel(parent) { }
+
+void ImportModel::setRows(const BookContext *books, QVector<ImportRow> rows)
+{
+    beginResetModel();
+    m_books = books;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QVector<Choice> ImportModel::choices(int row, int column) const
+{
+    if (!m_books || row < 0 || row >= m_rows.size())
+        return {};
+    switch (column) {
+    case Category:
+        return m_books->categories(m_rows[row].classLetter());
+    case Account:
+        return m_books->accounts();
+    case Member:
+        return m_books->members();
+    default:
+        return {};
+    }
+}
+
+int ImportModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ImportModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ImportModel::choiceText(int column, const QString &classLetter,
+                                std::optional<qint64> id) const
+{
+    if (!m_books || !id)
+        return {};
+    switch (column) {
+    case Category:
+        return textOf(m_books->categories(classLetter), *id);
+    case Account:
+        return textOf(m_books->accounts(), *id);
+    default:
+        return textOf(m_books->members(), *id);
+    }
+}
+
+QVariant ImportModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ImportRow &row = m_rows[index.row()];
+    const BillRecord &r = row.record;
+    if (role == Qt::CheckStateRole && index.column() == Tick)
+        return row.ticked ? Qt::Checked : Qt::Unchecked;
+    if (role == IdRole) {
+        switch (index.column()) {
+        case Category:
+            return row.categoryId ? QVariant(*row.categoryId) : QVariant();
+        case Account:
+            return row.accountId ? QVariant(*row.accountId) : QVariant();
+        case Member:
+            return row.memberId;
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::ForegroundRole) {
+        if (!row.ticked)
+            return QBrush(QColor(0x80, 0x80, 0x80));
+        if (index.column() == Category
+            && !choiceText(Category, row.classLetter(), row.categoryId).isEmpty())
+            return {};
+        if (index.column() == Category)
+            return QBrush(QColor(0xc0, 0x20, 0x20));
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == Amount)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole
+        && (index.column() == Goods || index.column() == Reason || index.column() == Counterparty))
+        return data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (index.column()) {
+    case Date:
+        return r.time.toString(u"yyyy-MM-dd"_s);
+    case Kind:
+        return kindText(r.kind);
+    case Amount:
+        return r.amount.toFixed(2);
+    case Counterparty:
+        return r.counterparty;
+    case Goods:
+        return r.goods;
+    case Method:
+        return r.method;
+    case Status:
+        return r.status;
+    case Category: {
+        if (row.classLetter().isEmpty())
+            return QString();
+        const QString text = choiceText(Category, row.classLetter(), row.categoryId);
+        return text.isEmpty() && row.ticked ? u"（请选择）"_s : text;
+    }
+    case Account:
+        return choiceText(Account, {}, row.accountId);
+    case Member:
+        return choiceText(Member, {}, row.memberId);
+    case Reason:
+        return row.reason;
+    default:
+        return {};
+    }
+}
+
+bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return false;
+    ImportRow &row = m_rows[index.row()];
+    if (index.column() == Tick && role == Qt::CheckStateRole) {
+        // A trade with no class (neutral) cannot become an entry.
+        if (row.classLetter().isEmpty())
+            return false;
+        row.ticked = value.value<Qt::CheckState>() == Qt::Checked;
+        Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+        return true;
+    }
+    if (role != IdRole && role != Qt::EditRole)
+        return false;
+    const qint64 id = value.toLongLong();
+    switch (index.column()) {
+    case Category:
+        if (!m_books || !m_books->isCategoryOf(id, row.classLetter()))
+            return false;
+        row.categoryId = id;
+        break;
+    case Account:
+        if (!m_books || !m_books->isAccount(id))
+            return false;
+        row.accountId = id;
+        break;
+    case Member:
+        if (!m_books || !m_books->isMember(id))
+            return false;
+        row.memberId = id;
+        break;
+    default:
+        return false;
+    }
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags ImportModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return f;
+    const ImportRow &row = m_rows[index.row()];
+    if (index.column() == Tick && !row.classLetter().isEmpty())
+        f |= Qt::ItemIsUserCheckable;
+    if ((index.column() == Category && !row.classLetter().isEmpty()) || index.column() == Account
+        || index.column() == Member)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList titles {u"导入"_s,     u"日期"_s, u"收/支"_s,    u"金额"_s,
+                                     u"交易对方"_s, u"商品"_s, u"支付方式"_s, u"状态"_s,
+                                     u"类别"_s,     u"账户"_s, u"人员"_s,     u"说明"_s};
+    return titles.value(section);
+}
+
+} // namespace billimport

@@ -1,0 +1,193 @@
+#include "import_plan.h"
+
+#include "import_statements.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "store/transaction.h"
+
+namespace billimport {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Income = u"S"_s;
+const QString Expenditure = u"Z"_s;
+
+QString ruleKey(const QString &kind, const QString &classLetter, const QString &key)
+{
+    return kind + u'\x1f' + classLetter + u'\x1f' + key;
+}
+
+QVector<Choice> readChoices(store::Connection &db, const store::Statement &statement, bool withTop)
+{
+    store::Query query(db);
+    query.open(statement);
+    QVector<Choice> choices;
+    choices.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) {
+        query.setCurrentRow(row);
+        QString text = query.field(1).asString();
+        if (withTop)
+            text = query.field(2).asString() + u" - "_s + text;
+        choices.push_back({query.field(0).asInteger(), text});
+    }
+    return choices;
+}
+
+bool contains(const QVector<Choice> &choices, qint64 id)
+{
+    return std::any_of(choices.cbegin(), choices.cend(),
+                       [id](const Choice &c) { return c.id == id; });
+}
+
+} // namespace
+
+QString classLetterOf(const BillRecord &record)
+{
+    switch (record.kind) {
+    case TradeKind::Income:
+        return Income;
+    case TradeKind::Expenditure:
+        return Expenditure;
+    case TradeKind::Neutral:
+        break;
+    }
+    return {};
+}
+
+BookContext::BookContext(store::Connection &db)
+{
+    {
+        store::Transaction transaction(db);
+        db.execNative(statements::createImportTables());
+        transaction.commit();
+    }
+    m_categories.insert(Income, readChoices(db, statements::categoriesOf(Income), true));
+    m_categories.insert(Expenditure, readChoices(db, statements::categoriesOf(Expenditure), true));
+    m_accounts = readChoices(db, statements::accounts(), false);
+    m_members = readChoices(db, statements::members(), false);
+
+    store::Query query(db);
+    query.open(statements::importedOrders());
+    for (int row = 0; row < query.recordCount(); ++row) {
+        query.setCurrentRow(row);
+        m_imported.insert(query.field(0).asString());
+    }
+    query.open(statements::rules());
+    for (int row = 0; row < query.recordCount(); ++row) {
+        query.setCurrentRow(row);
+        m_rules.insert(ruleKey(query.field(0).asString(), query.field(1).asString(),
+                               query.field(2).asString()),
+                       query.field(3).asInteger());
+    }
+}
+
+const QVector<Choice> &BookContext::categories(const QString &classLetter) const
+{
+    static const QVector<Choice> none;
+    const auto found = m_categories.constFind(classLetter);
+    return found == m_categories.cend() ? none : *found;
+}
+
+bool BookContext::isCategoryOf(qint64 categoryId, const QString &classLetter) const
+{
+    return contains(categories(classLetter), categoryId);
+}
+
+bool BookContext::isAccount(qint64 accountId) const
+{
+    return contains(m_accounts, accountId);
+}
+
+bool BookContext::isMember(qint64 memberId) const
+{
+    return contains(m_members, memberId);
+}
+
+bool BookContext::alreadyImported(const QString &orderNumber) const
+{
+    return m_imported.contains(orderNumber);
+}
+
+std::optional<qint64> BookContext::categoryFor(const BillRecord &record,
+                                               const QString &classLetter) const
+{
+    // The counterparty says most; the app's own category is the fallback.
+    for (const auto &[kind, key] : {std::pair {u"party"_s, record.counterparty},
+                                    std::pair {u"appcat"_s, record.appCategory}}) {
+        if (key.isEmpty())
+            continue;
+        const auto found = m_rules.constFind(ruleKey(kind, classLetter, key));
+        if (found != m_rules.cend() && isCategoryOf(*found, classLetter))
+            return *found;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> BookContext::accountFor(const BillRecord &record) const
+{
+    if (record.method.isEmpty())
+        return std::nullopt;
+    const auto found = m_rules.constFind(ruleKey(u"method"_s, QString(), record.method));
+    if (found != m_rules.cend() && isAccount(*found))
+        return *found;
+    return std::nullopt;
+}
+
+QString ImportRow::note() const
+{
+    QString text = record.counterparty;
+    if (!record.goods.isEmpty()) {
+        if (!text.isEmpty())
+            text += u' ';
+        text += record.goods;
+    }
+    return text.left(NoteLength);
+}
+
+QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const RowDefaults &defaults)
+{
+    QVector<ImportRow> rows;
+    rows.reserve(bill.records.size());
+    QSet<QString> seen;
+    for (const BillRecord &record : bill.records) {
+        ImportRow row;
+        row.record = record;
+        row.memberId = defaults.member;
+        row.reason = whyNotBooked(bill.source, record);
+        if (row.reason.isEmpty() && books.alreadyImported(record.orderNumber))
+            row.reason = u"已导入过"_s;
+        if (row.reason.isEmpty() && seen.contains(record.orderNumber))
+            row.reason = u"交易单号重复"_s;
+        seen.insert(record.orderNumber);
+        row.ticked = row.reason.isEmpty();
+        const QString cls = row.classLetter();
+        if (!cls.isEmpty()) {
+            row.categoryId = books.categoryFor(record, cls);
+            if (!row.categoryId)
+                row.categoryId
+                    = cls == Income ? defaults.incomeCategory : defaults.expenditureCategory;
+        }
+        row.accountId = books.accountFor(record);
+        if (!row.accountId)
+            row.accountId = defaults.account;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+RowDefaults firstChoices(const BookContext &books)
+{
+    RowDefaults d;
+    if (!books.categories(Income).isEmpty())
+        d.incomeCategory = books.categories(Income).first().id;
+    if (!books.categories(Expenditure).isEmpty())
+        d.expenditureCategory = books.categories(Expenditure).first().id;
+    if (!books.accounts().isEmpty())
+        d.account = books.accounts().first().id;
+    d.member = 1;
+    return d;
+}
+
+} // namespace billimport

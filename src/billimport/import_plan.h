@@ -1,0 +1,91 @@
+#pragma once
+
+#include "bill_record.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace store {
+class Connection;
+}
+
+namespace billimport {
+
+// A choice list of the import: id and the text shown for it.
+struct Choice
+{
+    qint64 id = 0;
+    QString text;
+};
+
+// What the books hold that an import needs: the categories of each class, the
+// accounts and members, the learned rules and the order numbers already booked.
+class BookContext
+{
+public:
+    // Reads everything once; makes the import's own tables on first use.
+    explicit BookContext(store::Connection &db);
+
+    const QVector<Choice> &categories(const QString &classLetter) const;
+    const QVector<Choice> &accounts() const { return m_accounts; }
+    const QVector<Choice> &members() const { return m_members; }
+    bool isCategoryOf(qint64 categoryId, const QString &classLetter) const;
+    bool isAccount(qint64 accountId) const;
+    bool isMember(qint64 memberId) const;
+    bool alreadyImported(const QString &orderNumber) const;
+
+    // Learned rules: counterparty or app category -> category (per class), method -> account.
+    std::optional<qint64> categoryFor(const BillRecord &record, const QString &classLetter) const;
+    std::optional<qint64> accountFor(const BillRecord &record) const;
+
+private:
+    friend class Importer;
+    QHash<QString, QVector<Choice>> m_categories;
+    QVector<Choice> m_accounts;
+    QVector<Choice> m_members;
+    QSet<QString> m_imported;
+    QHash<QString, qint64> m_rules; // kind \x1f class \x1f key -> value
+};
+
+// The class letter of the entries a trade becomes: "S" income, "Z" expenditure,
+// empty for a trade that is neither.
+QString classLetterOf(const BillRecord &record);
+
+// One trade as the import shows it: ticked or not (and why not), and what it is booked to.
+struct ImportRow
+{
+    BillRecord record;
+    bool ticked = false;
+    QString reason; // why the row starts unticked; empty when it is ticked
+    std::optional<qint64> categoryId;
+    std::optional<qint64> accountId;
+    qint64 memberId = 1;
+
+    QString classLetter() const { return classLetterOf(record); }
+    // The entry's note: counterparty and goods, cut to the note's length.
+    QString note() const;
+};
+
+// Rows for a bill: trades that moved no money and trades already imported start
+// unticked with their reason; categories and accounts come from the learned rules,
+// and where none decides, from `defaults` when given.
+struct RowDefaults
+{
+    std::optional<qint64> incomeCategory;
+    std::optional<qint64> expenditureCategory;
+    std::optional<qint64> account;
+    qint64 member = 1;
+};
+QVector<ImportRow> planRows(const Bill &bill, const BookContext &books,
+                            const RowDefaults &defaults);
+
+// Defaults for what no rule decides, as the command-line import takes them: the
+// first category of each class, the first account, member 1.
+RowDefaults firstChoices(const BookContext &books);
+
+inline constexpr int NoteLength = 250;
+
+} // namespace billimport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/statement.h"
+
+#include <QDate>
+#include <QString>
+
+// What the bill import sends. Values always go in as parameters.
+namespace billimport::statements {
+
+// The two tables of the import, made on first use: the order numbers already
+// booked, and the choices learned from the user (counterparty or app category ->
+// category, payment method -> account). Engine SQL, run as it stands.
+QString createImportTables();
+
+store::Statement importedOrders();
+store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId);
+
+store::Statement rules();
+store::Statement forgetRule(const QString &kind, const QString &classLetter, const QString &key);
+store::Statement learnRule(const QString &kind, const QString &classLetter, const QString &key,
+                           qint64 value);
+
+// Second-level categories of a class with their top category's name.
+store::Statement categoriesOf(const QString &classLetter);
+store::Statement accounts();
+store::Statement members();
+
+store::Statement insertEntry(qint64 categoryId, const QVariant &amount, qint64 memberId,
+                             const QString &note, qint64 accountId, const QDate &date,
+                             const QString &classLetter);
+
+} // namespace billimport::statements

@@ -1,0 +1,108 @@
+#include "importer.h"
+
+#include "accounts/account_totals.h"
+#include "import_statements.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "store/transaction.h"
+
+namespace billimport {
+
+using namespace Qt::StringLiterals;
+
+QString ImportResult::summary() const
+{
+    return u"导入 %1 笔：收入 %2 笔 ￥%3，支出 %4 笔 ￥%5；跳过 %6 笔"_s.arg(booked())
+        .arg(incomeCount)
+        .arg(incomeSum.toFixed(2))
+        .arg(expenditureCount)
+        .arg(expenditureSum.toFixed(2))
+        .arg(skipped);
+}
+
+QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const BookContext &books)
+{
+    QVector<MissingChoice> missing;
+    for (const ImportRow &row : rows) {
+        if (!row.ticked)
+            continue;
+        const QString cls = row.classLetter();
+        QStringList lacks;
+        if (cls.isEmpty())
+            lacks << u"收支类型"_s;
+        else if (!row.categoryId || !books.isCategoryOf(*row.categoryId, cls))
+            lacks << u"类别"_s;
+        if (!row.accountId || !books.isAccount(*row.accountId))
+            lacks << u"账户"_s;
+        if (!books.isMember(row.memberId))
+            lacks << u"人员"_s;
+        if (!lacks.isEmpty())
+            missing.push_back({row.record.line, lacks.join(u'、')});
+    }
+    return missing;
+}
+
+ImportRefused::ImportRefused(QVector<MissingChoice> missing)
+    : std::runtime_error("import rows lack a choice"), m_missing(std::move(missing))
+{
+}
+
+QString ImportRefused::message() const
+{
+    QStringList lines;
+    for (const MissingChoice &m : m_missing.mid(0, 10))
+        lines << u"第 %1 行：缺少%2"_s.arg(m.line).arg(m.what);
+    if (m_missing.size() > 10)
+        lines << u"……共 %1 行"_s.arg(m_missing.size());
+    return u"以下勾选的交易还不能导入，请先选好：\n"_s + lines.join(u'\n');
+}
+
+ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
+                      const BookContext &books)
+{
+    const QVector<MissingChoice> missing = missingChoices(rows, books);
+    if (!missing.isEmpty())
+        throw ImportRefused(missing);
+
+    ImportResult result;
+    QHash<QString, qint64> learned; // kind \x1f class \x1f key -> value, the last choice wins
+    store::Transaction transaction(db);
+    for (const ImportRow &row : rows) {
+        if (!row.ticked) {
+            ++result.skipped;
+            continue;
+        }
+        const QString cls = row.classLetter();
+        db.exec(statements::insertEntry(*row.categoryId, QVariant::fromValue(row.record.amount),
+                                        row.memberId, row.note(), *row.accountId,
+                                        row.record.time.date(), cls));
+        db.exec(statements::rememberOrder(row.record.orderNumber, sourceName(source),
+                                          db.lastInsertId()));
+        if (cls == u"S") {
+            ++result.incomeCount;
+            result.incomeSum += row.record.amount;
+        } else {
+            ++result.expenditureCount;
+            result.expenditureSum += row.record.amount;
+        }
+        const auto learn
+            = [&](const QString &kind, const QString &ruleClass, const QString &key, qint64 value) {
+                  if (!key.isEmpty())
+                      learned.insert(kind + u'\x1f' + ruleClass + u'\x1f' + key, value);
+              };
+        learn(u"party"_s, cls, row.record.counterparty, *row.categoryId);
+        learn(u"appcat"_s, cls, row.record.appCategory, *row.categoryId);
+        learn(u"method"_s, QString(), row.record.method, *row.accountId);
+    }
+    for (auto it = learned.cbegin(); it != learned.cend(); ++it) {
+        const QStringList parts = it.key().split(u'\x1f');
+        db.exec(statements::forgetRule(parts[0], parts[1], parts[2]));
+        db.exec(statements::learnRule(parts[0], parts[1], parts[2], it.value()));
+    }
+    store::Query totals(db);
+    accounts::RebuildAccountTotals(totals);
+    transaction.commit();
+    return result;
+}
+
+} // namespace billimport

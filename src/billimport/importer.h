@@ -1,0 +1,57 @@
+#pragma once
+
+#include "bill_record.h"
+#include "import_plan.h"
+
+#include <QString>
+#include <QVector>
+
+namespace store {
+class Connection;
+}
+
+namespace billimport {
+
+// What an import booked.
+struct ImportResult
+{
+    int incomeCount = 0;
+    store::Money incomeSum;
+    int expenditureCount = 0;
+    store::Money expenditureSum;
+    int skipped = 0;
+
+    int booked() const { return incomeCount + expenditureCount; }
+    // "导入 N 笔：收入 a 笔 ￥x，支出 b 笔 ￥y；跳过 m 笔"
+    QString summary() const;
+};
+
+// The bill lines of ticked rows that cannot be booked yet, each with what it lacks
+// (a category of its class, an account, a member).
+struct MissingChoice
+{
+    int line = 0;
+    QString what;
+};
+QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const BookContext &books);
+
+// Books the ticked rows in one transaction, all or nothing: one entry each,
+// the order numbers remembered (a second import of the same bill adds nothing),
+// the choices learned for the next bill, and the account totals rebuilt.
+// Throws ImportRefused when a ticked row still lacks a choice; the engine's error
+// on any failure, with the books as they were.
+ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
+                      const BookContext &books);
+
+class ImportRefused : public std::runtime_error
+{
+public:
+    explicit ImportRefused(QVector<MissingChoice> missing);
+    const QVector<MissingChoice> &missing() const { return m_missing; }
+    QString message() const;
+
+private:
+    QVector<MissingChoice> m_missing;
+};
+
+} // namespace billimport

@@ -1,0 +1,128 @@
+#include "billimport/import_dialog.h"
+#include "billimport/import_model.h"
+#include "store/clock.h"
+#include "store/query.h"
+#include "temp_database.h"
+#include "widgets/message_service.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace billimport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
+}
+
+qint64 entries(store::Connection &db)
+{
+    store::Query q(db);
+    q.open(store::Statement {u"select count(*) from s_shouru"_s, {}});
+    return q.field(0).asInteger();
+}
+
+class Dialog : public testing::Test
+{
+protected:
+    testsupport::TempDatabase temp;
+    widgets::ScriptedMessageService messages;
+    store::FixedClock clock {QDateTime(QDate(2024, 4, 2), QTime(9, 0))};
+    BillImportDialog dialog {{temp.db(), messages, clock}};
+
+    QPushButton *button(const char *name)
+    {
+        return dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    // Picks the first category of its class for every ticked row that has none.
+    void chooseMissingCategories()
+    {
+        ImportModel *m = dialog.model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            const QModelIndex cell = m->index(row, ImportModel::Category);
+            if (!m->rows()[row].ticked || m->rows()[row].categoryId)
+                continue;
+            const auto choices = m->choices(row, ImportModel::Category);
+            ASSERT_FALSE(choices.isEmpty());
+            ASSERT_TRUE(m->setData(cell, choices.first().id, ImportModel::IdRole));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Dialog, NeedsACategoryBeforeBookingThenBooksTheTickedRows)
+{
+    dialog.chooseFile = [] { return dataFile(u"wechat.xlsx"_s); };
+    QTest::mouseClick(button("btnOpenBill"), Qt::LeftButton);
+    ASSERT_EQ(dialog.model()->rowCount(), 60);
+    const auto *missing = dialog.findChild<QLabel *>(u"lblMissing"_s);
+    EXPECT_TRUE(missing->text().contains(u"50"_s)) << missing->text().toStdString();
+    const qint64 before = entries(temp.db());
+
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    ASSERT_EQ(messages.texts(widgets::ScriptedMessageService::Kind::Error).size(), 1);
+    EXPECT_EQ(entries(temp.db()), before);
+
+    messages.clear();
+    chooseMissingCategories();
+    EXPECT_TRUE(missing->text().isEmpty());
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList {u"导入 50 笔：收入 7 笔 ￥1969.10，支出 43 笔 ￥11169.81；跳过 10 笔"_s});
+    EXPECT_EQ(entries(temp.db()), before + 50);
+    // Nothing is left ticked: importing again adds nothing.
+    messages.clear();
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    EXPECT_EQ(entries(temp.db()), before + 50);
+}
+
+// A file that is not a bill is refused with its reason; the preview stays as it was.
+TEST_F(Dialog, RefusedFileChangesNothing)
+{
+    ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(u"notes.csv"_s);
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just,some\nwords,here\n");
+    f.close();
+    EXPECT_FALSE(dialog.openBill(junk));
+    EXPECT_EQ(messages.texts(widgets::ScriptedMessageService::Kind::Error).size(), 1);
+    EXPECT_EQ(dialog.model()->rowCount(), 60);
+}
+
+// A neutral trade cannot be ticked, and a category of the other class is not taken.
+TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
+{
+    ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
+    ImportModel *m = dialog.model();
+    int neutral = -1, spending = -1;
+    for (int row = 0; row < m->rowCount(); ++row) {
+        if (m->rows()[row].classLetter().isEmpty() && neutral < 0)
+            neutral = row;
+        if (m->rows()[row].classLetter() == u"Z" && spending < 0)
+            spending = row;
+    }
+    ASSERT_GE(neutral, 0);
+    ASSERT_GE(spending, 0);
+    EXPECT_FALSE(m->setData(m->index(neutral, ImportModel::Tick), Qt::Checked, Qt::CheckStateRole));
+    const qint64 incomeCategory = m->choices(0, ImportModel::Category).isEmpty() ? 0 : [&] {
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->rows()[row].classLetter() == u"S")
+                return m->choices(row, ImportModel::Category).first().id;
+        }
+        return qint64(0);
+    }();
+    ASSERT_NE(incomeCategory, 0);
+    EXPECT_FALSE(
+        m->setData(m->index(spending, ImportModel::Category), incomeCategory, ImportModel::IdRole));
+}

@@ -1,0 +1,209 @@
+#include "billimport/bill_reader.h"
+#include "billimport/csv.h"
+#include "billimport/import_plan.h"
+#include "billimport/importer.h"
+#include "store/query.h"
+#include "store/store_error.h"
+#include "temp_database.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace billimport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
+}
+
+qint64 count(store::Connection &db, const QString &sql)
+{
+    store::Query q(db);
+    q.open(store::Statement {sql, {}});
+    return q.field(0).asInteger();
+}
+
+// One scalar of the books, as text, for comparing states.
+QString scalar(store::Connection &db, const QString &sql)
+{
+    store::Query q(db);
+    q.open(store::Statement {sql, {}});
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+class Import : public testing::Test
+{
+protected:
+    testsupport::TempDatabase temp;
+    store::Connection &db = temp.db();
+
+    QVector<ImportRow> plan(const Bill &bill)
+    {
+        const BookContext books(db);
+        return planRows(bill, books, firstChoices(books));
+    }
+    ImportResult book(const Bill &bill)
+    {
+        const BookContext books(db);
+        return bookRows(db, bill.source, planRows(bill, books, firstChoices(books)), books);
+    }
+    QString booksState()
+    {
+        return scalar(db, u"select count(*) || '/' || sum(s_jine) from s_shouru"_s) + u'|'
+            + scalar(db, u"select sum(z_yue) from z_zhanghu"_s);
+    }
+};
+
+} // namespace
+
+// A second import of the same bill books nothing; the first books exactly what moved money.
+TEST_F(Import, SameBillTwiceBooksOnce)
+{
+    const Bill bill = readBill(dataFile(u"alipay.csv"_s));
+    const qint64 before = count(db, u"select count(*) from s_shouru"_s);
+    const ImportResult first = book(bill);
+    EXPECT_EQ(first.incomeCount, 5);
+    EXPECT_EQ(first.incomeSum.toFixed(2), u"4479.79"_s);
+    EXPECT_EQ(first.expenditureCount, 45);
+    EXPECT_EQ(first.expenditureSum.toFixed(2), u"49138.67"_s);
+    EXPECT_EQ(first.skipped, 10);
+    EXPECT_EQ(first.summary(),
+              u"导入 50 笔：收入 5 笔 ￥4479.79，支出 45 笔 ￥49138.67；跳过 10 笔"_s);
+    EXPECT_EQ(count(db, u"select count(*) from s_shouru"_s), before + 50);
+
+    const auto again = plan(bill);
+    for (const ImportRow &row : again)
+        EXPECT_FALSE(row.ticked) << row.record.line;
+    const ImportResult second = book(bill);
+    EXPECT_EQ(second.booked(), 0);
+    EXPECT_EQ(count(db, u"select count(*) from s_shouru"_s), before + 50);
+}
+
+// Every entry is booked under a second-level category of its own class, and the
+// account totals follow the import.
+TEST_F(Import, EntriesLandInTheirClassAndMoveTheTotals)
+{
+    const QString balanceBefore = scalar(db, u"select sum(z_yue) from z_zhanghu"_s);
+    book(readBill(dataFile(u"wechat.csv"_s)));
+    EXPECT_EQ(count(db,
+                    u"select count(*) from s_shouru e inner join v_fenlei v on "
+                    u"e.f_fenleiid=v.id where e.f_class<>v.f_class"_s),
+              0);
+    EXPECT_EQ(count(db,
+                    u"select count(*) from s_shouru where f_fenleiid not in (select id "
+                    u"from v_fenlei)"_s),
+              0);
+    const auto before = store::Money::parse(balanceBefore.isEmpty() ? u"0"_s : balanceBefore);
+    const auto after = store::Money::parse(scalar(db, u"select sum(z_yue) from z_zhanghu"_s));
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ((*after - *before).toFixed(2), u"-9200.71"_s); // 1969.10 - 11169.81
+}
+
+// GBK and UTF-8 texts arrive in the notes as they were.
+TEST_F(Import, NotesKeepTheBillsText)
+{
+    book(readBill(dataFile(u"alipay.csv"_s)));
+    book(readBill(dataFile(u"wechat.csv"_s)));
+    EXPECT_GE(
+        count(db, u"select count(*) from s_shouru where s_other='老百姓大药房 感冒药\"999\"'"_s),
+        1);
+    EXPECT_GE(count(db, u"select count(*) from s_shouru where s_other='全家便利店 饭团,咖啡'"_s),
+              1);
+}
+
+// Choices made on the first bill fill the second: category by counterparty, account by method.
+TEST_F(Import, RulesLearnedFromChoicesFillTheNextBill)
+{
+    const Bill bill = readBill(dataFile(u"wechat.csv"_s));
+    const BookContext books(db);
+    ASSERT_GE(books.categories(u"Z"_s).size(), 2);
+    ASSERT_GE(books.accounts().size(), 2);
+    const qint64 otherCategory = books.categories(u"Z"_s).at(1).id;
+    const qint64 otherAccount = books.accounts().at(1).id;
+    auto rows = planRows(bill, books, {});
+    // Nothing decided yet without defaults: the dialog would ask.
+    for (const ImportRow &row : rows)
+        EXPECT_FALSE(row.categoryId.has_value());
+    for (ImportRow &row : rows) {
+        row.ticked = row.ticked && row.record.counterparty == u"全家便利店"_s;
+        row.categoryId = otherCategory;
+        row.accountId = otherAccount;
+    }
+    bookRows(db, bill.source, rows, books);
+
+    const Bill second = readBillRows(parseCsv(
+        u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,商户单号,备注\n"
+        u"2024-04-02 08:00:00,商户消费,全家便利店,牛奶,支出,¥6.50,零钱通,支付成功,4299,/,/\n"_s));
+    const BookContext later(db);
+    const auto filled = planRows(second, later, {});
+    ASSERT_EQ(filled.size(), 1);
+    EXPECT_EQ(filled[0].categoryId, otherCategory);
+    EXPECT_EQ(filled[0].accountId, otherAccount);
+}
+
+// A ticked row without a category is not booked, and neither is anything else.
+TEST_F(Import, RowsWithoutACategoryRefuseTheWholeImport)
+{
+    const Bill bill = readBill(dataFile(u"wechat.csv"_s));
+    const QString state = booksState();
+    const BookContext books(db);
+    auto rows = planRows(bill, books, firstChoices(books));
+    rows[0].categoryId.reset();
+    rows[0].ticked = true;
+    try {
+        bookRows(db, bill.source, rows, books);
+        ADD_FAILURE() << "booked";
+    } catch (const ImportRefused &e) {
+        ASSERT_EQ(e.missing().size(), 1);
+        EXPECT_EQ(e.missing()[0].line, rows[0].record.line);
+        EXPECT_TRUE(e.message().contains(u"类别"_s));
+    }
+    // An income category on a spending row is refused the same way.
+    rows[0].categoryId = books.categories(u"S"_s).first().id;
+    EXPECT_THROW(bookRows(db, bill.source, rows, books), ImportRefused);
+    EXPECT_EQ(booksState(), state);
+}
+
+// A failure in the middle of an import leaves the books as they were.
+TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
+{
+    const Bill bill = readBill(dataFile(u"alipay.csv"_s));
+    const QString state = booksState();
+    const BookContext books(db);
+    auto rows = planRows(bill, books, firstChoices(books));
+    // The 30th ticked row collides with an order number already remembered.
+    int ticked = 0;
+    QString victim;
+    for (ImportRow &row : rows) {
+        if (row.ticked && ++ticked == 30)
+            victim = row.record.orderNumber;
+    }
+    db.exec(store::Statement {u"insert into s_import (i_order) values (:o)"_s, {{u"o"_s, victim}}});
+    const QString withMarker = booksState();
+    EXPECT_THROW(bookRows(db, bill.source, rows, books), store::StoreError);
+    EXPECT_EQ(booksState(), withMarker);
+    EXPECT_EQ(withMarker, state);
+    EXPECT_EQ(count(db, u"select count(*) from s_import"_s), 1);
+}
+
+// Rows that moved no money start unticked with their reason.
+TEST_F(Import, RowsThatMovedNoMoneyStartUnticked)
+{
+    const auto rows = plan(readBill(dataFile(u"wechat.csv"_s)));
+    int unticked = 0;
+    for (const ImportRow &row : rows) {
+        if (row.ticked)
+            continue;
+        ++unticked;
+        EXPECT_FALSE(row.reason.isEmpty()) << row.record.line;
+    }
+    EXPECT_EQ(unticked, 10);
+    const auto refunded = std::find_if(rows.cbegin(), rows.cend(), [](const ImportRow &r) {
+        return r.record.status == u"已全额退款"_s;
+    });
+    ASSERT_NE(refunded, rows.cend());
+    EXPECT_EQ(refunded->reason, u"已全额退款"_s);
+}

@@ -1,0 +1,199 @@
+#include "billimport/bill_error.h"
+#include "billimport/bill_reader.h"
+#include "billimport/csv.h"
+#include "billimport/text_decoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using namespace billimport;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
+}
+
+struct Expected
+{
+    int rows = 0;
+    int incomeRows = 0;
+    QString incomeSum;
+    int spendRows = 0;
+    QString spendSum;
+};
+
+Expected expectedFor(const QString &file)
+{
+    QFile f(dataFile(u"expected.tsv"_s));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList c = line.split(u'\t');
+        if (c.size() == 6 && c[0] == file)
+            return {c[1].toInt(), c[2].toInt(), c[3], c[4].toInt(), c[5]};
+    }
+    ADD_FAILURE() << "no expected line for " << file.toStdString();
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class SampleBill : public testing::TestWithParam<const char *>
+{
+};
+
+// Each sample's trade count and the count and exact sum of what moved money.
+TEST_P(SampleBill, MatchesItsExpectedCountsAndSums)
+{
+    const QString file = QString::fromLatin1(GetParam());
+    const Expected expected = expectedFor(file);
+    const Bill bill = readBill(dataFile(file));
+    EXPECT_TRUE(bill.malformed.isEmpty());
+    EXPECT_EQ(bill.records.size(), expected.rows);
+    int incomeRows = 0, spendRows = 0;
+    store::Money income, spend;
+    for (const BillRecord &r : bill.records) {
+        if (!movesMoney(bill.source, r))
+            continue;
+        if (r.kind == TradeKind::Income) {
+            ++incomeRows;
+            income += r.amount;
+        } else {
+            ++spendRows;
+            spend += r.amount;
+        }
+    }
+    EXPECT_EQ(incomeRows, expected.incomeRows);
+    EXPECT_EQ(income.toFixed(2), expected.incomeSum);
+    EXPECT_EQ(spendRows, expected.spendRows);
+    EXPECT_EQ(spend.toFixed(2), expected.spendSum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, SampleBill,
+                         testing::Values("alipay.csv", "wechat.csv", "wechat.xlsx"));
+
+TEST(BillReader, ReadsTheFieldsOfATrade)
+{
+    const Bill alipay = readBill(dataFile(u"alipay.csv"_s));
+    ASSERT_EQ(alipay.source, BillSource::Alipay);
+    const BillRecord &first = alipay.records.first();
+    EXPECT_EQ(first.time, QDateTime(QDate(2024, 3, 28), QTime(23, 2, 22)));
+    EXPECT_EQ(first.kind, TradeKind::Expenditure);
+    EXPECT_EQ(first.amount.toFixed(2), u"16.91"_s);
+    EXPECT_EQ(first.counterparty, u"老百姓大药房"_s);
+    EXPECT_EQ(first.goods, u"感冒药\"999\""_s); // GBK text with doubled quotes
+    EXPECT_EQ(first.method, u"账户余额"_s);
+    EXPECT_EQ(first.orderNumber, u"202403282200375762833125815354"_s); // tab trimmed
+    EXPECT_EQ(first.appCategory, u"医疗健康"_s);
+
+    const Bill csv = readBill(dataFile(u"wechat.csv"_s));
+    const Bill xlsx = readBill(dataFile(u"wechat.xlsx"_s));
+    ASSERT_EQ(csv.source, BillSource::WeChat);
+    ASSERT_EQ(xlsx.source, BillSource::WeChat);
+    ASSERT_EQ(csv.records.size(), xlsx.records.size());
+    // The workbook's date cells and text cells give the same trades as the text file.
+    for (int i = 0; i < csv.records.size(); ++i) {
+        const BillRecord &a = csv.records[i];
+        const BillRecord &b = xlsx.records[i];
+        EXPECT_EQ(a.time, b.time) << i;
+        EXPECT_EQ(a.amount, b.amount) << i;
+        EXPECT_EQ(a.goods, b.goods) << i;
+        EXPECT_EQ(a.orderNumber, b.orderNumber) << i;
+        EXPECT_EQ(a.status, b.status) << i;
+    }
+    EXPECT_EQ(csv.records.first().goods, u"饭团,咖啡"_s);
+}
+
+TEST(BillReader, AmountsWithCurrencySignsAndGrouping)
+{
+    const QByteArray text = "\xEF\xBB\xBF"
+                            "交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+                            "交易单号,商户单号,备注\n"
+                            "2024-03-01 10:00:00,转账,甲,/,收入,\"¥1,234.50\",/,已存入零钱,"
+                            "42001\t,/,/\n"
+                            "2024-03-01 11:00:00,转账,乙,/,支出,￥0.05,零钱,支付成功,42002\t,/,/\n";
+    const Bill bill = readBillRows(parseCsv(*decodeBillText(text)));
+    ASSERT_EQ(bill.records.size(), 2);
+    EXPECT_EQ(bill.records[0].amount.toFixed(2), u"1234.50"_s);
+    EXPECT_EQ(bill.records[1].amount.toFixed(2), u"0.05"_s);
+    EXPECT_TRUE(bill.records[0].method.isEmpty());
+}
+
+// A row that cannot be read whole is listed with its line, never half-read.
+TEST(BillReader, ListsMalformedRows)
+{
+    const QString text = u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+                         u"交易单号,商户单号,备注\n"
+                         u"2024-03-01 10:00:00,转账,甲,/,收入,¥12.00,/,已存入零钱,4201,/,/\n"
+                         u"昨天,转账,甲,/,收入,¥12.00,/,已存入零钱,4202,/,/\n"
+                         u"2024-03-01 10:00:00,转账,甲,/,收入,十二元,/,已存入零钱,4203,/,/\n"
+                         u"2024-03-01 10:00:00,转账,甲,/,收入\n"
+                         u"2024-03-01 10:00:00,转账,甲,/,借出,¥1,/,已存入零钱,4205,/,/\n"
+                         u"2024-03-01 10:00:00,转账,甲,\"没有结束,支出,¥1,/,支付成功,4206,/,/\n"_s;
+    const Bill bill = readBillRows(parseCsv(text));
+    ASSERT_EQ(bill.records.size(), 1);
+    ASSERT_EQ(bill.malformed.size(), 5);
+    EXPECT_EQ(bill.malformed[0].line, 3);
+    EXPECT_EQ(bill.malformed[1].line, 4);
+    EXPECT_EQ(bill.malformed[2].line, 5);
+    EXPECT_EQ(bill.malformed[3].line, 6);
+    EXPECT_EQ(bill.malformed[4].line, 7);
+    for (const auto &m : bill.malformed)
+        EXPECT_FALSE(m.reason.isEmpty());
+}
+
+TEST(BillReader, RefusesWhatIsNotABill)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray noHeader = "some,text\n1,2\n";
+    QByteArray binary("\x01\x02\x00\x03", 4);
+    QByteArray damagedZip = QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x');
+    QByteArray badEncoding = "\xff\xfe\xfd\x80\x81 not text";
+    QFile xlsx(dataFile(u"wechat.xlsx"_s));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    QByteArray truncatedXlsx = xlsx.readAll().left(3000);
+    const Case cases[] = {
+        {"noheader.csv", noHeader},        {"binary.csv", binary},
+        {"damaged.xlsx", damagedZip},      {"encoding.csv", badEncoding},
+        {"truncated.xlsx", truncatedXlsx},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeFile(path, c.bytes);
+        try {
+            readBill(path);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const BillError &e) {
+            EXPECT_FALSE(e.message().isEmpty()) << c.name;
+        }
+    }
+    EXPECT_THROW(readBill(dir.filePath(u"missing.csv"_s)), BillError);
+}
+
+TEST(CsvText, QuotedFieldsWithCommasQuotesAndLineBreaks)
+{
+    const CsvText csv = parseCsv(u"a,\"b,c\",\"say \"\"hi\"\"\"\n\"two\nlines\",x,\n"_s);
+    ASSERT_EQ(csv.rows.size(), 2);
+    EXPECT_EQ(csv.rows[0].fields, (QStringList {u"a"_s, u"b,c"_s, u"say \"hi\""_s}));
+    EXPECT_EQ(csv.rows[1].fields, (QStringList {u"two\nlines"_s, u"x"_s, u""_s}));
+    EXPECT_EQ(csv.rows[1].line, 2);
+    EXPECT_FALSE(csv.unterminated);
+}
