@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+
+#include "billimport/import_dialog.h"
 #include <QVBoxLayout>
 
 namespace printing {
@@ -64,6 +66,14 @@ Tf_dayin::Tf_dayin(const widgets::PageContext &context, QWidget *parent)
                             [this] { Button59Click(); });
     widgets::connectGuarded(Button61, &QPushButton::clicked, this, messages,
                             [this] { Button61Click(); });
+    m_openImport = [this] {
+        billimport::BillImportDialog dialog(m_context, this);
+        dialog.exec();
+        // The list shows what the import booked.
+        Button58Click();
+    };
+    widgets::connectGuarded(m_importBill, &QPushButton::clicked, this, messages,
+                            [this] { m_openImport(); });
 
     widgets::runGuarded(messages, [this] { FormCreate(); });
 }
@@ -81,6 +91,8 @@ void Tf_dayin::buildBar()
     Button58 = widgets::toolButton(QStringLiteral("Button58"), QStringLiteral("查询"), Panel1);
     Button59 = widgets::toolButton(QStringLiteral("Button59"), QStringLiteral("打印"), Panel1);
     Button61 = widgets::toolButton(QStringLiteral("Button61"), QStringLiteral("导出Excel"), Panel1);
+    m_importBill
+        = widgets::toolButton(QStringLiteral("btnImportBill"), QStringLiteral("导入账单"), Panel1);
     Label1 = new QLabel(QStringLiteral("先点查询"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
@@ -100,6 +112,7 @@ void Tf_dayin::buildBar()
     row->addWidget(Button58);
     row->addWidget(Button59);
     row->addWidget(Button61);
+    row->addWidget(m_importBill);
     row->addStretch();
     row->addWidget(Label1);
 }

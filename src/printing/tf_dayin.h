@@ -39,6 +39,8 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     static QString dialogTitle() { return QStringLiteral("导出Excel"); }
     static QString dialogFilter() { return QStringLiteral("Excel表格 (*.xls)"); }
+    // Opens the bill import; the import dialog unless a test hands in another.
+    void setImportOpener(std::function<void()> opener) { m_openImport = std::move(opener); }
 
 private:
     void buildBar();
@@ -50,6 +52,7 @@ private:
 
     widgets::PageContext m_context;
     FileChooser m_chooseFile;
+    std::function<void()> m_openImport;
 
     store::Query *ADOQuery35; // the entries
     store::Query *m_members;  // the member names
@@ -61,6 +64,7 @@ private:
     QPushButton *Button58 = nullptr;
     QPushButton *Button59 = nullptr;
     QPushButton *Button61 = nullptr;
+    QPushButton *m_importBill = nullptr; // 导入账单
     QLabel *Label1 = nullptr;
     widgets::DataGrid *DBGridEh18 = nullptr;
     GridPrinter *PrintDBGridEh1 = nullptr;

@@ -6,8 +6,10 @@
 #include "login_dialog.h"
 #include "navigation.h"
 #include "pages.h"
+#include "settings/auto_backup.h"
 #include "picture_button.h"
 #include "store/clock.h"
+#include "store/connection.h"
 #include "store/data_module.h"
 #include "store/query.h"
 #include "widgets/guard.h"
@@ -372,8 +374,21 @@ void TForm1::showEvent(QShowEvent *event)
         0, this, [this] { widgets::runGuarded(m_services.messages, [this] { firstShow(); }); });
 }
 
+void TForm1::startAutoBackup()
+{
+    store::Connection *db = nullptr;
+    if (!widgets::runSilently([&] { db = &m_services.data.ADOConnection1(); }) || !db)
+        return;
+    const settings::AutoBackupPlan plan {db->path(), m_services.settings.databasePassword,
+                                         m_services.clock.today(), m_services.settings.autoBackup,
+                                         m_services.settings.backupKeep};
+    settings::startAutoBackup(plan, this, [this](const QString &why) { showStatus(why); });
+}
+
 void TForm1::firstShow()
 {
+    // The day's backup runs beside the login and whatever follows, never in its way.
+    QTimer::singleShot(0, this, [this] { startAutoBackup(); });
     bool loggedIn = false;
     if (m_services.login) {
         loggedIn = m_services.login();

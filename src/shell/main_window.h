@@ -85,6 +85,7 @@ private:
     Hosting hostPage(PageId page);
     void highlight(const NavEntry &entry);
     void firstShow();
+    void startAutoBackup();
     void Timer1Timer();
     void openVendorPage(const QString &path);
     void loadSkin();

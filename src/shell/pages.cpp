@@ -13,6 +13,7 @@
 #include "reports/tf_liushuibaobiao.h"
 #include "reports/tf_main.h"
 #include "reports/tf_renyuanbaobiao.h"
+#include "settings/tf_system.h"
 #include "store/data_module.h"
 #include "wannianli.h"
 
@@ -55,6 +56,8 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
         return new reports::Tf_fenleibaobiao(c, parent);
     case PageId::MemberReport:
         return new reports::Tf_renyuanbaobiao(c, parent);
+    case PageId::Settings:
+        return new settings::Tf_system(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
