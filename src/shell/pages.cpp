@@ -2,12 +2,12 @@
 
 #include "accounts/tf_zhanghu.h"
 #include "accounts/tf_zhuanzhang.h"
+#include "calendar/wannianli.h"
 #include "categories/category_page.h"
 #include "ledger/shouru.h"
 #include "ledger/zhichu.h"
 #include "reports/tf_main.h"
 #include "store/data_module.h"
-#include "wannianli.h"
 
 namespace shell {
 
@@ -15,7 +15,7 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
 {
     switch (page) {
     case PageId::Desktop:
-        return new reports::Tf_main(c.db, c.messages, c.clock, parent);
+        return new reports::Tf_main(c, parent);
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
     case PageId::Expenditure:
@@ -23,15 +23,13 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Income:
         return new ledger::Tf_shouru(c.db, c.messages, c.clock, parent);
     case PageId::Accounts:
-        return new accounts::Tf_zhanghu(c.db, c.messages, c.clock, parent);
+        return new accounts::Tf_zhanghu(c, parent);
     case PageId::Transfers:
-        return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
+        return new accounts::Tf_zhuanzhang(c, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_shouruleibie(c.db, c.messages, c.clock, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
