@@ -146,10 +146,12 @@ TEST_P(AccountsStatements, TranslatesAndRuns)
     runCase(s_db->db(), cases(), cases().at(GetParam()));
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+{
+    return cases().at(param.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Accounts, AccountsStatements,
-                         ::testing::Range(std::size_t(0), cases().size()),
-                         [](const ::testing::TestParamInfo<std::size_t> &info) {
-                             return cases().at(info.param).name;
-                         });
+                         ::testing::Range(std::size_t(0), cases().size()), caseName);
 
 } // namespace

@@ -391,11 +391,13 @@ TEST_P(DesktopStatements, TranslatesAndRuns)
     runCase(s_db->db(), cases(), cases().at(GetParam()));
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+{
+    return cases().at(param.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStatements,
-                         ::testing::Range(std::size_t(0), cases().size()),
-                         [](const ::testing::TestParamInfo<std::size_t> &info) {
-                             return cases().at(info.param).name;
-                         });
+                         ::testing::Range(std::size_t(0), cases().size()), caseName);
 
 } // namespace statements
 } // namespace

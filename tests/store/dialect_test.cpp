@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using store::Dialect;
@@ -115,11 +116,17 @@ const Construct Constructs[] = {
      u"select sum(z_zhuanru), count(*) from z_zhanghu"},
 };
 
+void PrintTo(const Construct &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 // Rows as text: fields joined by '|', rows by ';'.
-QString render(const store::Query &q, bool names)
+QString render(store::Query &q, bool names)
 {
     QStringList rows;
     for (int row = 0; row < q.recordCount(); ++row) {
+        q.setCurrentRow(row);
         QStringList fields;
         for (int column = 0; column < q.fieldCount(); ++column) {
             const QVariant v = q.value(row, column);

@@ -183,8 +183,7 @@ std::vector<Case> buildCases()
          {},
          rows(11)});
     using store::statements::budgetComparison;
-    add(sent("budget_Button42Click", budgetComparison(2012, 3),
-             [](Outcome &r) {
+    add(sent("budget_Button42Click", budgetComparison(2012, 3), [](Outcome &r) {
         expectRows(r, 2); // categories without spending are not listed
         const int food = rowOf(*r.rows, u"f_name"_s, u"食品酒水"_s);
         const int travel = rowOf(*r.rows, u"f_name"_s, u"行车交通"_s);
@@ -195,24 +194,17 @@ std::vector<Case> buildCases()
         EXPECT_EQ(text(*r.rows, food, u"y_x"_s), u"伙食"_s);
         expectSum(cell(*r.rows, travel, u"xxmoney"_s), "100.7");
         expectMoney(cell(*r.rows, travel, u"y_money"_s), "80");
-         }
-});
-    add(sent("budget_Button42Click_april", budgetComparison(2012, 4),
-             [](Outcome &r) {
-    expectRows(r, 1);
-    EXPECT_EQ(text(*r.rows, 0, u"f_name"_s), u"居家物业"_s);
-    expectMoney(cell(*r.rows, 0, u"y_money"_s), "1000.5");
-         }
-    });
-    add(sent("budget_Button42Click_cents", budgetComparison(2010, 6),
-             [](Outcome &r) {
-    expectRows(r, 1);
-    expectSum(cell(*r.rows, 0, u"xxmoney"_s), "100");
-         }
-    });
-    add(sent("budget_Button42Click_emptyMonth", budgetComparison(2012, 7),
-             rows(0)
-    });
+    }));
+    add(sent("budget_Button42Click_april", budgetComparison(2012, 4), [](Outcome &r) {
+        expectRows(r, 1);
+        EXPECT_EQ(text(*r.rows, 0, u"f_name"_s), u"居家物业"_s);
+        expectMoney(cell(*r.rows, 0, u"y_money"_s), "1000.5");
+    }));
+    add(sent("budget_Button42Click_cents", budgetComparison(2010, 6), [](Outcome &r) {
+        expectRows(r, 1);
+        expectSum(cell(*r.rows, 0, u"xxmoney"_s), "100");
+    }));
+    add(sent("budget_Button42Click_emptyMonth", budgetComparison(2012, 7), rows(0)));
 
     // The store refuses an amount that is no number.
     const QString insert = u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, "
@@ -517,51 +509,53 @@ std::vector<Case> buildCases()
              EXPECT_EQ(count(r.db, u"notebook"_s), 3);
          }});
     return c;
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> table = buildCases();
+    return table;
+}
+
+// ---- the test ----------------------------------------------------------------------
+
+class StoreStatements : public ::testing::TestWithParam<std::size_t>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_db = makeDataSet();
+        // As the program starts: the loans register has stored what is outstanding and
+        // the main window has rebuilt the account totals.
+        store::Connection &db = s_db->db();
+        db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
+        Query rebuild(db);
+        accounts::RebuildAccountTotals(rebuild);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
     }
 
-    const std::vector<Case> &cases()
-    {
-        static const std::vector<Case> table = buildCases();
-        return table;
-    }
+protected:
+    static testsupport::TempDatabase *s_db;
+};
 
-    // ---- the test ----------------------------------------------------------------------
+testsupport::TempDatabase *StoreStatements::s_db = nullptr;
 
-    class StoreStatements : public ::testing::TestWithParam<std::size_t>
-    {
-    public:
-        static void SetUpTestSuite()
-        {
-            s_db = makeDataSet();
-            // As the program starts: the loans register has stored what is outstanding and
-            // the main window has rebuilt the account totals.
-            store::Connection &db = s_db->db();
-            db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
-            Query rebuild(db);
-            accounts::RebuildAccountTotals(rebuild);
-        }
-        static void TearDownTestSuite()
-        {
-            delete s_db;
-            s_db = nullptr;
-        }
+TEST_P(StoreStatements, TranslatesAndRuns)
+{
+    ASSERT_NE(s_db, nullptr);
+    runCase(s_db->db(), cases(), cases().at(GetParam()));
+}
 
-    protected:
-        static testsupport::TempDatabase *s_db;
-    };
+std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+{
+    return cases().at(param.param).name;
+}
 
-    testsupport::TempDatabase *StoreStatements::s_db = nullptr;
+INSTANTIATE_TEST_SUITE_P(Shared, StoreStatements, ::testing::Range(std::size_t(0), cases().size()),
+                         caseName);
 
-    TEST_P(StoreStatements, TranslatesAndRuns)
-    {
-        ASSERT_NE(s_db, nullptr);
-        runCase(s_db->db(), cases(), cases().at(GetParam()));
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Shared, StoreStatements,
-                             ::testing::Range(std::size_t(0), cases().size()),
-                             [](const ::testing::TestParamInfo<std::size_t> &info) {
-                                 return cases().at(info.param).name;
-                             });
-
-    } // namespace
+} // namespace
