@@ -8,13 +8,14 @@ class Query;
 
 namespace accounts {
 
-// The statements that recompute every account's derived totals, in order.
-const QStringList &accountTotalsStatements();
+// The texts of the statements that recompute every account's derived totals, in order
+// (for tools that time them one by one).
+QStringList accountTotalsStatements();
 
 // Recomputes income, expenditure, borrowed, lent, transfer sums and the balance of
-// every account, set-wise, through the given query, in one transaction (or inside
-// the caller's). A failing statement stops the run, the totals stay as they were and
-// the error reaches the caller.
+// every account, set-wise, through the given query, in one transaction (or a savepoint
+// inside the caller's). A failing statement stops the run, the totals stay as they
+// were and the error reaches the caller.
 void RebuildAccountTotals(store::Query &query);
 
 } // namespace accounts

@@ -1,38 +1,40 @@
 #pragma once
 
-#include "store/connection.h"
+#include "store/statement.h"
 
 #include <QDate>
-#include <QString>
+#include <QVector>
 
-// What the accounts and transfers pages send, in the pages' dialect. Values from
-// users or from the data always go in as parameters.
+// What the accounts and transfers pages and the totals rebuild send, in the pages'
+// dialect. Values from users or from the data always go in as bound parameters.
 namespace accounts::sql {
 
 // -- accounts page -----------------------------------------------------------------
 
 // The account grid; the title of the income column ends in an ideographic space.
-QString accountGrid();
+store::Statement accountGrid();
 // Accounts saved without an opening balance start from 0.
-QString zeroMissingOpeningBalances();
-// The entries booked on an account (:id).
-QString entriesOfAccount();
-QString deleteAccount();
-store::Params accountId(const QString &id);
+store::Statement zeroMissingOpeningBalances();
+// The entries booked on an account.
+store::Statement entriesOfAccount(qint64 accountId);
+store::Statement deleteAccount(qint64 accountId);
 // Balance, income and expenditure per account, for the pie charts.
-QString accountCharts();
+store::Statement accountCharts();
 
 // -- transfers page ------------------------------------------------------------------
 
 // The names the transfer grid shows for zh1 and zh2.
-QString accountNames();
-// Transfers between :t1 and :t2, both included.
-QString transferList();
-store::Params transferRange(const QDate &from, const QDate &to);
-QString deleteTransfer();
-store::Params transferId(const QString &id);
+store::Statement accountNames();
+// Transfers from `from` to `to`, both days included.
+store::Statement transferList(const QDate &from, const QDate &to);
+store::Statement deleteTransfer(qint64 transferId);
 // Every account's transfer sums read 0 until the next rebuild of the totals.
-QString zeroTransfersIn();
-QString zeroTransfersOut();
+store::Statement zeroTransfersIn();
+store::Statement zeroTransfersOut();
+
+// -- totals rebuild --------------------------------------------------------------------
+
+// The statements that recompute every account's derived totals, in order.
+const QVector<store::Statement> &accountTotals();
 
 } // namespace accounts::sql

@@ -1,12 +1,14 @@
 #include "tf_zhanghu.h"
 
 #include "accounts_statements.h"
-#include "widgets/page_kit.h"
 
 #include "store/query.h"
+#include "store/transaction.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
+#include "widgets/page_context.h"
+#include "widgets/page_kit.h"
 
 #include <QChart>
 #include <QChartView>
@@ -41,14 +43,13 @@ QChartView *chartView(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-Tf_zhanghu::Tf_zhanghu(store::Connection &db, widgets::MessageService &messages,
-                       const store::Clock &, QWidget *parent)
+Tf_zhanghu::Tf_zhanghu(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_db(db)
-    , m_messages(messages)
-    , ADOQuery1(new store::Query(db, this))
-    , ADOQuery2(new store::Query(db, this))
-    , ADOQuery3(new store::Query(db, this))
+    , m_db(context.db)
+    , m_messages(context.messages)
+    , ADOQuery1(new store::Query(m_db, this))
+    , ADOQuery2(new store::Query(m_db, this))
+    , ADOQuery3(new store::Query(m_db, this))
 {
     setObjectName(QStringLiteral("f_zhanghu"));
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
@@ -153,9 +154,7 @@ void Tf_zhanghu::FormCreate()
 // Reopens the account query and formats the grid.
 void Tf_zhanghu::loadGrid()
 {
-    ADOQuery1->close();
-    ADOQuery1->setSql(sql::accountGrid());
-    ADOQuery1->open();
+    ADOQuery1->open(sql::accountGrid());
     DBGridEh3->setColumnHidden(QStringLiteral("编号"));
     for (const QString &column : TotalColumns)
         DBGridEh3->setColumnReadOnly(column);
@@ -185,7 +184,7 @@ void Tf_zhanghu::loadGrid()
         DBGridEh3->setFooterSum(column, widgets::DisplayFormat::Money);
     // Large amounts widen their columns rather than being cut; the note gives way.
     widgets::widenToFitText(DBGridEh3, QStringList {QStringLiteral("起始金额")} + TotalColumns,
-                   QStringLiteral("备注"), 40);
+                            QStringLiteral("备注"), 40);
 }
 
 void Tf_zhanghu::Button27Click()
@@ -199,20 +198,14 @@ void Tf_zhanghu::Button9Click()
     const bool save = m_messages.question(QStringLiteral("是否确定保存数据？"));
     // The batch and the clean-up of opening balances stand or fall together.
     const bool done = widgets::runSilently([&] {
-        m_db.beginTransaction();
-        try {
-            if (save) {
-                ADOQuery1->updateBatch();
-                m_db.exec(sql::zeroMissingOpeningBalances());
-            } else {
-                ADOQuery1->cancelBatch();
-            }
-            m_db.commit();
-        } catch (...) {
-            if (m_db.inTransaction())
-                m_db.rollback();
-            throw;
+        store::Transaction transaction(m_db);
+        if (save) {
+            ADOQuery1->updateBatch();
+            m_db.exec(sql::zeroMissingOpeningBalances());
+        } else {
+            ADOQuery1->cancelBatch();
         }
+        transaction.commit();
     });
     if (!done) {
         // The held-back changes stay in the grid, to be corrected and saved again.
@@ -236,21 +229,20 @@ void Tf_zhanghu::Button28Click()
         m_messages.error(QStringLiteral("错误提示：至少保留一个类别！"));
         return;
     }
-    const QString id = Label23->text();
-    if (id == u"0" || id.isEmpty()) {
+    bool numeric = false;
+    const qint64 id = Label23->text().toLongLong(&numeric);
+    if (!numeric || id == 0) {
         m_messages.error(QStringLiteral("对不起，请先选择要删除的记录"));
         return;
     }
     if (!m_messages.question(QStringLiteral("是否确定删除？")))
         return;
-    ADOQuery2->setSql(sql::entriesOfAccount());
-    ADOQuery2->setParameter(QStringLiteral("id"), sql::accountId(id).value(QStringLiteral("id")));
-    ADOQuery2->open();
+    ADOQuery2->open(sql::entriesOfAccount(id));
     if (!ADOQuery2->isEmpty()) {
         m_messages.error(QStringLiteral("对不起，该账户下有收支明细，不能直接删除。"));
         return;
     }
-    m_db.exec(sql::deleteAccount(), sql::accountId(id));
+    m_db.exec(sql::deleteAccount(id));
     Label23->setText(QStringLiteral("0"));
     loadGrid();
 }
@@ -263,9 +255,7 @@ void Tf_zhanghu::DBGridEh3CellClick()
 
 void Tf_zhanghu::TabSheet6Show()
 {
-    ADOQuery3->close();
-    ADOQuery3->setSql(sql::accountCharts());
-    ADOQuery3->open();
+    ADOQuery3->open(sql::accountCharts());
     const struct
     {
         QChartView *view;

@@ -11,13 +11,13 @@ class QChartView;
 QT_END_NAMESPACE
 
 namespace store {
-class Clock;
 class Connection;
 class Query;
 } // namespace store
 namespace widgets {
 class DataGrid;
 class MessageService;
+struct PageContext;
 } // namespace widgets
 
 namespace accounts {
@@ -30,8 +30,7 @@ class Tf_zhanghu final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tf_zhanghu)
 public:
-    Tf_zhanghu(store::Connection &db, widgets::MessageService &messages, const store::Clock &clock,
-               QWidget *parent = nullptr);
+    Tf_zhanghu(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~Tf_zhanghu() override;
 
 private:

@@ -1,13 +1,14 @@
 #include "tf_zhuanzhang.h"
 
 #include "accounts_statements.h"
-#include "widgets/page_kit.h"
 
 #include "store/clock.h"
 #include "store/query.h"
+#include "store/transaction.h"
 #include "widgets/data_grid.h"
-#include "widgets/formats.h"
 #include "widgets/guard.h"
+#include "widgets/page_context.h"
+#include "widgets/page_kit.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -34,26 +35,15 @@ const QStringList Columns = {QStringLiteral("id"),
                              QStringLiteral("转账金额"),
                              QStringLiteral("备注")};
 
-QDateEdit *datePicker(const QString &objectName, QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setDisplayFormat(QString::fromUtf16(widgets::formats::DatePattern));
-    edit->setCalendarPopup(true);
-    edit->setMinimumWidth(104);
-    return edit;
-}
-
 } // namespace
 
-Tf_zhuanzhang::Tf_zhuanzhang(store::Connection &db, widgets::MessageService &messages,
-                             const store::Clock &clock, QWidget *parent)
+Tf_zhuanzhang::Tf_zhuanzhang(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_db(db)
-    , m_messages(messages)
-    , m_clock(clock)
-    , ADOQuery1(new store::Query(db, this))
-    , ADOQuery2(new store::Query(db, this))
+    , m_db(context.db)
+    , m_messages(context.messages)
+    , m_clock(context.clock)
+    , ADOQuery1(new store::Query(m_db, this))
+    , ADOQuery2(new store::Query(m_db, this))
 {
     setObjectName(QStringLiteral("f_zhuanzhang"));
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
@@ -92,8 +82,10 @@ void Tf_zhuanzhang::buildToolbar()
     Button40 = widgets::toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), Panel1);
     Label1 = new QLabel(QStringLiteral("注意：前四项为必填项目。"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    DateTimePicker1 = datePicker(QStringLiteral("DateTimePicker1"), Panel1);
-    DateTimePicker2 = datePicker(QStringLiteral("DateTimePicker2"), Panel1);
+    DateTimePicker1 = widgets::makeDatePicker(QStringLiteral("DateTimePicker1"), Panel1);
+    DateTimePicker2 = widgets::makeDatePicker(QStringLiteral("DateTimePicker2"), Panel1);
+    DateTimePicker1->setMinimumWidth(104);
+    DateTimePicker2->setMinimumWidth(104);
     Button41 = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
 
     auto *row = new QHBoxLayout(Panel1);
@@ -125,10 +117,9 @@ void Tf_zhuanzhang::FormCreate()
     const QDate today = m_clock.today();
     DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
     DateTimePicker2->setDate(today);
-    ADOQuery2->setSql(sql::accountNames());
-    ADOQuery2->open();
+    ADOQuery2->open(sql::accountNames());
 
-    ADOQuery1->setSql(sql::transferList());
+    ADOQuery1->prepare(sql::transferList(DateTimePicker1->date(), DateTimePicker2->date()));
     DBGridEh7->setQuery(ADOQuery1);
     DBGridEh7->addLookupColumn(From, QStringLiteral("zh1"), ADOQuery2, QStringLiteral("id"),
                                QStringLiteral("账户"));
@@ -143,12 +134,7 @@ void Tf_zhuanzhang::FormCreate()
 // Lists the transfers of the date range; held-back changes are dropped.
 void Tf_zhuanzhang::Button41Click()
 {
-    ADOQuery1->close();
-    const store::Params range
-        = sql::transferRange(DateTimePicker1->date(), DateTimePicker2->date());
-    for (auto it = range.begin(); it != range.end(); ++it)
-        ADOQuery1->setParameter(it.key(), it.value());
-    ADOQuery1->open();
+    ADOQuery1->open(sql::transferList(DateTimePicker1->date(), DateTimePicker2->date()));
     for (const QString &hidden :
          {QStringLiteral("id"), QStringLiteral("zh1"), QStringLiteral("zh2")})
         DBGridEh7->setColumnHidden(hidden);
@@ -203,15 +189,9 @@ void Tf_zhuanzhang::Button40Click()
         return;
     }
     const bool saved = widgets::runSilently([this] {
-        m_db.beginTransaction();
-        try {
-            ADOQuery1->updateBatch();
-            m_db.commit();
-        } catch (...) {
-            if (m_db.inTransaction())
-                m_db.rollback();
-            throw;
-        }
+        store::Transaction transaction(m_db);
+        ADOQuery1->updateBatch();
+        transaction.commit();
     });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
@@ -220,16 +200,23 @@ void Tf_zhuanzhang::Button40Click()
 
 void Tf_zhuanzhang::Button39Click()
 {
-    const QString id = ADOQuery1->isEmpty()
-        ? QString()
-        : ADOQuery1->fieldByName(QStringLiteral("id")).asString();
-    if (id.isEmpty())
+    if (ADOQuery1->isEmpty())
         return;
-    if (!m_messages.question(QStringLiteral("是否确定删除？") + id))
+    const store::Field idField = ADOQuery1->fieldByName(QStringLiteral("id"));
+    // A row typed but not yet saved has no id and nothing to delete.
+    if (idField.isNull())
         return;
-    m_db.exec(sql::deleteTransfer(), sql::transferId(id));
-    m_db.exec(sql::zeroTransfersIn());
-    m_db.exec(sql::zeroTransfersOut());
+    const qint64 id = idField.asInteger();
+    if (!m_messages.question(QStringLiteral("是否确定删除？") + QString::number(id)))
+        return;
+    // The transfer goes and the transfer sums read 0, or nothing changes at all.
+    {
+        store::Transaction transaction(m_db);
+        m_db.exec(sql::deleteTransfer(id));
+        m_db.exec(sql::zeroTransfersIn());
+        m_db.exec(sql::zeroTransfersOut());
+        transaction.commit();
+    }
     Button41Click();
 }
 

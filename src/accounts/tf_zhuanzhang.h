@@ -14,6 +14,7 @@ class Query;
 namespace widgets {
 class DataGrid;
 class MessageService;
+struct PageContext;
 } // namespace widgets
 
 namespace accounts {
@@ -25,8 +26,7 @@ class Tf_zhuanzhang final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tf_zhuanzhang)
 public:
-    Tf_zhuanzhang(store::Connection &db, widgets::MessageService &messages,
-                  const store::Clock &clock, QWidget *parent = nullptr);
+    Tf_zhuanzhang(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~Tf_zhuanzhang() override;
 
 protected:

@@ -6,10 +6,12 @@
 #include "ranking_chart.h"
 
 #include "store/clock.h"
+#include "store/figures.h"
 #include "store/query.h"
 #include "widgets/charts.h"
 #include "widgets/formats.h"
 #include "widgets/guard.h"
+#include "widgets/page_context.h"
 
 #include <QChart>
 #include <QChartView>
@@ -22,16 +24,16 @@ namespace reports {
 namespace {
 
 // A figure as the desktop writes it: a plain number, no grouping, no currency sign.
-QString figureText(const QVariant &value)
+QString figureText(const store::Money &amount)
 {
-    const auto amount = store::Money::fromVariant(value);
-    return amount ? widgets::formats::general(*amount) : QString();
+    return widgets::formats::general(amount);
 }
 
-// A figure read back from its label; an empty label counts as 0.
-store::Money labelAmount(const QLabel *label)
+// A month's sum; a month without entries shows nothing. The entry pages refuse an
+// amount of 0, so a sum of 0 is a month without entries.
+QString monthText(const store::Money &sum)
 {
-    return store::Money::parse(label->text().trimmed()).value_or(store::Money());
+    return sum == store::Money() ? QString() : figureText(sum);
 }
 
 QFont figureFont()
@@ -42,25 +44,16 @@ QFont figureFont()
     return f;
 }
 
-// The value of the only row's first field; invalid when there is none.
-QVariant scalar(store::Query &query, const QString &statement)
-{
-    query.setSql(statement);
-    query.open();
-    return query.isEmpty() ? QVariant() : query.value(0, 0);
-}
-
 } // namespace
 
-Tf_main::Tf_main(store::Connection &db, widgets::MessageService &messages,
-                 const store::Clock &clock, QWidget *parent)
+Tf_main::Tf_main(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_db(db)
-    , m_messages(messages)
-    , m_clock(clock)
+    , m_db(context.db)
+    , m_messages(context.messages)
+    , m_clock(context.clock)
     , m_background(desktop_picture::background())
-    , ADOQuery1(new store::Query(db, this))
-    , ADOQuery4(new store::Query(db, this))
+    , ADOQuery1(new store::Query(m_db, this))
+    , ADOQuery4(new store::Query(m_db, this))
     , Label2(new QLabel(this))
     , Label1(new LinkLabel(QStringLiteral("编辑"), this))
     , Chart1(widgets::charts::makeView(new QChart, this))
@@ -163,8 +156,7 @@ void Tf_main::FormCreate()
 
 void Tf_main::fillSignature()
 {
-    ADOQuery1->setSql(desktop_sql::selectSignature());
-    ADOQuery1->open();
+    ADOQuery1->open(desktop_sql::selectSignature());
     const QString text = ADOQuery1->isEmpty()
         ? QString()
         : ADOQuery1->fieldByName(QStringLiteral("daytxt")).asString();
@@ -174,31 +166,28 @@ void Tf_main::fillSignature()
 
 void Tf_main::fillAccountFigures()
 {
-    ADOQuery1->setSql(desktop_sql::selectAccountSums());
-    ADOQuery1->open();
     // Without accounts the sums are empty: the figures then read 0.
-    const auto read = [this](const QString &field) {
-        const QString text
-            = ADOQuery1->isEmpty() ? QString() : figureText(ADOQuery1->fieldByName(field).value());
-        return text.isEmpty() ? QStringLiteral("0") : text;
-    };
-    m_figures[0]->setText(read(QStringLiteral("余额")));
-    m_figures[1]->setText(read(QStringLiteral("借出")));
-    m_figures[3]->setText(read(QStringLiteral("借入")));
-    const store::Money assets = labelAmount(m_figures[0]) + labelAmount(m_figures[1]);
-    m_figures[2]->setText(widgets::formats::general(assets));
-    const store::Money net = labelAmount(m_figures[2]) - labelAmount(m_figures[3]);
-    m_figures[4]->setText(widgets::formats::general(net));
+    const store::figures::AccountSums sums = store::figures::accountSums(m_db);
+    const store::Money assets = sums.balance + sums.lent;
+    const store::Money net = assets - sums.borrowed;
+    m_figures[0]->setText(figureText(sums.balance));
+    m_figures[1]->setText(figureText(sums.lent));
+    m_figures[2]->setText(figureText(assets));
+    m_figures[3]->setText(figureText(sums.borrowed));
+    m_figures[4]->setText(figureText(net));
 }
 
 void Tf_main::fillMonthFigures()
 {
+    using store::figures::monthSum;
     const QDate today = m_clock.today();
-    // A month without entries has an empty sum, and its label shows nothing.
-    m_figures[5]->setText(figureText(scalar(*ADOQuery1, desktop_sql::thisMonthSum(today, u'S'))));
-    m_figures[6]->setText(figureText(scalar(*ADOQuery1, desktop_sql::thisMonthSum(today, u'Z'))));
-    m_figures[7]->setText(figureText(scalar(*ADOQuery1, desktop_sql::lastMonthSum(today, u'S'))));
-    m_figures[8]->setText(figureText(scalar(*ADOQuery1, desktop_sql::lastMonthSum(today, u'Z'))));
+    // In January the month before is December of the year before.
+    const QDate lastMonth = today.addMonths(-1);
+    const QString income = QStringLiteral("S"), expenditure = QStringLiteral("Z");
+    m_figures[5]->setText(monthText(monthSum(m_db, income, today)));
+    m_figures[6]->setText(monthText(monthSum(m_db, expenditure, today)));
+    m_figures[7]->setText(monthText(monthSum(m_db, income, lastMonth)));
+    m_figures[8]->setText(monthText(monthSum(m_db, expenditure, lastMonth)));
 }
 
 void Tf_main::fillRankings()
@@ -206,7 +195,7 @@ void Tf_main::fillRankings()
     struct Ranking
     {
         QChartView *view;
-        QString statement;
+        store::Statement statement;
         QColor color;
     };
     const Ranking rankings[] = {
@@ -215,8 +204,7 @@ void Tf_main::fillRankings()
     };
     for (const Ranking &r : rankings) {
         widgets::charts::setChart(r.view, new QChart);
-        ADOQuery4->setSql(r.statement);
-        ADOQuery4->open();
+        ADOQuery4->open(r.statement);
         widgets::charts::setChart(
             r.view,
             rankingChart(*ADOQuery4, QStringLiteral("xxname"), QStringLiteral("jine"), r.color));
@@ -239,7 +227,7 @@ void Tf_main::Button57Click()
 {
     Panel1->hide();
     const QString text = Edit6->text();
-    m_db.exec(desktop_sql::updateSignature(), desktop_sql::signatureParams(text));
+    m_db.exec(desktop_sql::updateSignature(text));
     Label2->setText(text);
 }
 

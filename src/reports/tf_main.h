@@ -19,7 +19,8 @@ class Query;
 } // namespace store
 namespace widgets {
 class MessageService;
-}
+struct PageContext;
+} // namespace widgets
 
 namespace reports {
 
@@ -34,8 +35,7 @@ class Tf_main final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tf_main)
 public:
-    Tf_main(store::Connection &db, widgets::MessageService &messages, const store::Clock &clock,
-            QWidget *parent = nullptr);
+    Tf_main(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~Tf_main() override;
 
 protected:

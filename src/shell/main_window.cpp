@@ -50,10 +50,7 @@ class TForm1::FrameServices final : public widgets::ShellServices
 {
 public:
     explicit FrameServices(TForm1 &frame) : m_frame(frame) { }
-    QString startPageCode() const override
-    {
-        return m_frame.m_services.data.startPageCode();
-    }
+    QString startPageCode() const override { return m_frame.m_services.data.startPageCode(); }
     void setStartPageCode(const QString &code) override
     {
         m_frame.m_services.data.setStartPageCode(code);
@@ -68,9 +65,9 @@ private:
 };
 
 TForm1::TForm1(Services services, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
-      m_services(std::move(services)),
-      m_frameServices(std::make_unique<FrameServices>(*this))
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
+    , m_services(std::move(services))
+    , m_frameServices(std::make_unique<FrameServices>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelora家庭记账本"));
@@ -333,7 +330,7 @@ void TForm1::hostStartPage()
 void TForm1::RebuildAccountTotals()
 {
     if (!m_query4)
-        m_query4 = std::make_unique<store::Query>(m_services.data.ADOConnection1(), this);
+        m_query4 = new store::Query(m_services.data.ADOConnection1(), this);
     accounts::RebuildAccountTotals(*m_query4);
 }
 

@@ -94,7 +94,7 @@ private:
 
     Services m_services;
     std::unique_ptr<FrameServices> m_frameServices; // what pages may ask of the frame
-    std::unique_ptr<store::Query> m_query4; // the totals rebuild runs through it
+    store::Query *m_query4 = nullptr; // the totals rebuild runs through it; a child of the frame
     QWidget *m_pnlShow = nullptr;
     QWidget *m_leftBar = nullptr;
     QLabel *m_clock = nullptr;

@@ -3,6 +3,7 @@
 #include "accounts/tf_zhanghu.h"
 #include "accounts/tf_zhuanzhang.h"
 #include "budget/tf_yushuan.h"
+#include "calendar/wannianli.h"
 #include "categories/category_page.h"
 #include "diary/tf_rijiben.h"
 #include "ledger/shouru.h"
@@ -15,7 +16,6 @@
 #include "reports/tf_renyuanbaobiao.h"
 #include "settings/tf_system.h"
 #include "store/data_module.h"
-#include "wannianli.h"
 
 namespace shell {
 
@@ -23,7 +23,7 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
 {
     switch (page) {
     case PageId::Desktop:
-        return new reports::Tf_main(c.db, c.messages, c.clock, parent);
+        return new reports::Tf_main(c, parent);
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
     case PageId::Expenditure:
@@ -31,9 +31,9 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Income:
         return new ledger::Tf_shouru(c.db, c.messages, c.clock, parent);
     case PageId::Accounts:
-        return new accounts::Tf_zhanghu(c.db, c.messages, c.clock, parent);
+        return new accounts::Tf_zhanghu(c, parent);
     case PageId::Transfers:
-        return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
+        return new accounts::Tf_zhuanzhang(c, parent);
     case PageId::IncomeClasses:
         return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
                                                parent);

@@ -76,6 +76,18 @@ TEST_F(AccountTotals, SumsEveryKindOfMovement)
     rebuild();
     EXPECT_EQ(totals(1),
               (std::vector<std::string> {"5000", "801", "600", "300", "70", "200", "4469"}));
+
+    // Changed data between two rebuilds: a scratch row left from the last run would
+    // keep an old sum alive.
+    db.exec(QStringLiteral("delete from s_shouru where id=3")); // the 0.75
+    db.exec(QStringLiteral("update s_jie set j_yuMoney=100 where j_class='S'"));
+    db.exec(QStringLiteral("delete from s_jie where id=2"));          // the 300 lent
+    db.exec(QStringLiteral("delete from s_zhanghistory where id=1")); // the 200 out
+    entry(2, "9", 2);
+    rebuild();
+    EXPECT_EQ(totals(1),
+              (std::vector<std::string> {"5000", "800.25", "100", "0", "70", "0", "4469.75"}));
+    EXPECT_EQ(totals(2), (std::vector<std::string> {"0", "9", "0", "0", "0", "70", "-79"}));
 }
 
 TEST_F(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)

@@ -5,6 +5,7 @@
 #include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 #include "widgets/query_model.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ protected:
     {
         clock.set(QDateTime(today, QTime(10, 0)));
         page.reset();
-        page = std::make_unique<Page>(db, messages, clock);
+        page = std::make_unique<Page>(widgets::PageContext {db, messages, clock}, nullptr);
         page->resize(773, 486);
         page->show();
         QCoreApplication::processEvents();

@@ -248,4 +248,34 @@ TEST_F(TransfersPage, DeleteWithoutIdDoesNothing)
     EXPECT_EQ(count("s_zhanghistory"), 1);
 }
 
+// The delete and the zeroing of the sums stand or fall together: a statement refused
+// midway leaves the transfer and every sum as they were.
+TEST_F(TransfersPage, DeleteRefusedMidwayChangesNothing)
+{
+    db.exec(QStringLiteral("update z_zhanghu set z_qcje=100"));
+    transfer(1, 2, "2026-06-02", 40);
+    transfer(2, 3, "2026-06-03", 15);
+    rebuild();
+    const char *refusedColumns[] = {"z_zhuanru", "z_zhuanchu"};
+    for (const char *column : refusedColumns) {
+        SCOPED_TRACE(column);
+        const QString trigger = QStringLiteral("refuse_") + QString::fromLatin1(column);
+        db.execNative(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON z_zhanghu BEGIN "
+                                     "SELECT RAISE(ABORT, 'refused'); END")
+                          .arg(trigger, QString::fromLatin1(column)));
+        open();
+        rows().setCurrentRow(0);
+        messages.clear();
+        messages.answer(true);
+        click("Button39");
+        EXPECT_EQ(messages.texts(Kind::GeneralError).size(), 1);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(count("s_zhanghistory"), 2);
+        EXPECT_EQ(transferSums(1), (std::vector<std::string> {"0", "40", "60"}));
+        EXPECT_EQ(transferSums(2), (std::vector<std::string> {"40", "15", "125"}));
+        EXPECT_EQ(transferSums(3), (std::vector<std::string> {"15", "0", "115"}));
+        db.execNative(QStringLiteral("DROP TRIGGER ") + trigger);
+    }
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // Day texts of TChnCal: names, festivals, era texts and what is kept between dates.
-#include "chncal.h"
-#include "era_table.h"
+#include "calendar/chncal.h"
+#include "calendar/era_table.h"
 #include "qt_printers.h"
 
 #include <QDate>

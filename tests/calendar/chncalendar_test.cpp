@@ -1,8 +1,8 @@
 // The month view and the calendar page, driven through their parts.
-#include "chncalendar.h"
+#include "calendar/chncalendar.h"
+#include "calendar/updown.h"
+#include "calendar/wannianli.h"
 #include "qt_printers.h"
-#include "updown.h"
-#include "wannianli.h"
 
 #include <QAction>
 #include <QLabel>

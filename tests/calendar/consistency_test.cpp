@@ -1,7 +1,7 @@
 // Every day of 1901-2100, beyond the sample: the lunar calendar must run without gaps,
 // and must agree with ICU's Chinese calendar except in the months where ICU's coarser
 // astronomy is known to put a new moon or a leap month on another day.
-#include "chinese_date.h"
+#include "calendar/chinese_date.h"
 #include "qt_printers.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 // Every row of the reference sample must match the computed calendar in every column.
-#include "chinese_date.h"
+#include "calendar/chinese_date.h"
 
 #include <QDate>
 #include <QFile>

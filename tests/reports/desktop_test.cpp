@@ -1,10 +1,14 @@
-// The desktop page, driven through its controls on a starter database.
+// The desktop page, driven through its controls on a starter database, and what it
+// sends, from its statement builders, on the shared data set.
+#include "../store/page_statements.h"
+#include "reports/desktop_statements.h"
 #include "reports/tf_main.h"
 
 #include "store/clock.h"
 #include "store/query.h"
 #include "temp_database.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
@@ -59,7 +63,8 @@ protected:
     reports::Tf_main &open(const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(9, 30)));
-        page = std::make_unique<reports::Tf_main>(db, messages, clock);
+        page = std::make_unique<reports::Tf_main>(widgets::PageContext {db, messages, clock},
+                                                  nullptr);
         return *page;
     }
 
@@ -313,4 +318,86 @@ TEST_F(Desktop, FailureStopsTheFilling)
     EXPECT_TRUE(bars("Chart1").empty());
 }
 
+// ---- the statements -------------------------------------------------------------------
+
+namespace statements {
+
+using namespace pagestatements;
+using namespace Qt::StringLiterals;
+
+std::vector<Case> buildCases()
+{
+    namespace sql = reports::desktop_sql;
+    std::vector<Case> c;
+    c.push_back(sent("desktop_signature", sql::selectSignature(), rows(1)));
+    c.push_back(sent("desktop_expenditureRanking", sql::topExpenditure(), [](Outcome &r) {
+        expectRows(r, 5);
+        const QStringList names
+            = {u"房租"_s, u"水电煤气"_s, u"公共交通"_s, u"零钱"_s, u"手机话费"_s};
+        const char *sums[] = {"1500", "200", "100.7", "100", "50"};
+        for (int i = 0; i < 5 && i < r.rows->recordCount(); ++i) {
+            EXPECT_EQ(text(*r.rows, i, u"xxname"_s), names[i]);
+            expectSum(cell(*r.rows, i, u"jine"_s), sums[i]);
+        }
+    }));
+    c.push_back(sent("desktop_incomeRanking", sql::topIncome(), [](Outcome &r) {
+        expectRows(r, 5);
+        EXPECT_EQ(text(*r.rows, 0, u"xxname"_s), u"工资"_s);
+        EXPECT_EQ(text(*r.rows, 4, u"xxname"_s), u"利息收入"_s);
+        expectSum(cell(*r.rows, 4, u"jine"_s), "0.7");
+    }));
+    const struct
+    {
+        const char *name;
+        QString typed;
+    } signatures[] = {{"desktop_Button57Click", u"勤俭持家"_s},
+                      {"desktop_Button57Click_quotes", u"It's \"ours\""_s},
+                      {"desktop_Button57Click_empty", QString()}};
+    for (const auto &s : signatures)
+        c.push_back(sent(s.name, sql::updateSignature(s.typed), [typed = s.typed](Outcome &r) {
+            EXPECT_EQ(r.changed, 1);
+            const QVariant stored = scalar(r.db, u"select daytxt from sys_sys"_s);
+            EXPECT_FALSE(stored.isNull());
+            EXPECT_EQ(stored.toString(), typed);
+        }));
+    return c;
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> table = buildCases();
+    return table;
+}
+
+class DesktopStatements : public ::testing::TestWithParam<std::size_t>
+{
+public:
+    static void SetUpTestSuite() { s_db = makeDataSet(); }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+
+protected:
+    static testsupport::TempDatabase *s_db;
+};
+
+testsupport::TempDatabase *DesktopStatements::s_db = nullptr;
+
+TEST_P(DesktopStatements, TranslatesAndRuns)
+{
+    ASSERT_NE(s_db, nullptr);
+    runCase(s_db->db(), cases(), cases().at(GetParam()));
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+{
+    return cases().at(param.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStatements,
+                         ::testing::Range(std::size_t(0), cases().size()), caseName);
+
+} // namespace statements
 } // namespace

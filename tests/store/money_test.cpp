@@ -40,6 +40,14 @@ TEST(Money, RoundsHalfAwayFromZero)
     EXPECT_EQ(Money::fromUnits(-125).toFixed(2), QStringLiteral("-0.01"));
     EXPECT_EQ(Money::fromUnits(5125000).toFixed(2), QStringLiteral("512.50"));
     EXPECT_EQ(Money::fromUnits(-49).toFixed(2), QStringLiteral("0.00"));
+    // Exactly half a cent: truncation or rounding to even would give another answer.
+    const struct
+    {
+        qint64 units;
+        const char *fixed;
+    } halves[] = {{50, "0.01"}, {-50, "-0.01"}, {150, "0.02"}, {250, "0.03"}, {-250, "-0.03"}};
+    for (const auto &h : halves)
+        EXPECT_EQ(Money::fromUnits(h.units).toFixed(2), QString::fromLatin1(h.fixed)) << h.units;
 }
 
 TEST(Money, PrintsWithoutTrailingZeros)

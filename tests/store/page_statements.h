@@ -1,9 +1,14 @@
-// The data set and the result helpers of the page statements test.
+// The data set, the result helpers and the runner of the statement tests: every
+// subsystem's test builds its cases from its own statement builders and runs them
+// on a starter database holding this data set.
 #pragma once
 
 #include "store/connection.h"
 #include "store/money.h"
 #include "store/query.h"
+#include "store/statement.h"
+#include "store/store_error.h"
+#include "temp_database.h"
 
 #include <QDate>
 #include <QStringList>
@@ -42,6 +47,13 @@ struct Case
     bool refused = false;             // the store must refuse the statement
     const char *knownFault = nullptr; // a fault of the store: the case is skipped
 };
+
+// A case made from a subsystem's own statement builder: what the page sends.
+inline Case sent(std::string name, const store::Statement &statement,
+                 std::function<void(Outcome &)> check = {})
+{
+    return {std::move(name), statement.text, statement.params, std::move(check)};
+}
 
 // ---- the data set --------------------------------------------------------------
 
@@ -331,51 +343,86 @@ inline store::Params journalRange(const char *from, const char *to)
             {QString::fromLatin1(to), u"2012-03-31"_s}};
 }
 
-// The statements of the account totals rebuild, in order; `after` checks the last one.
-inline std::vector<Case> rebuild(const char *prefix, std::function<void(Outcome &)> after)
+// ---- running a table of cases ------------------------------------------------------
+
+inline bool returnsRows(const QString &sql)
 {
-    static const char *const texts[] = {
-        "UPDATE z_zhanghu   SET z_zhuanru=0,z_zhuanchu=0",
-        "delete from x_shou",
-        "delete from x_zhi",
-        "delete from x_jie",
-        "delete from x_chu",
-        "delete from x_zc",
-        "delete from x_zr",
-        "UPDATE z_zhanghu SET z_shouru=0 , z_zhichu=0,z_jiechu=0,z_jieru=0,z_zhuanchu=0",
-        "INSERT INTO x_chu (xmoney,xid) select sum(j_yuMoney) as xmoney ,z_id as xid from "
-        "s_jie where j_class='S' group by z_id",
-        "INSERT INTO x_jie (xmoney,xid) select sum(j_yuMoney) as xmoney ,z_id as xid from "
-        "s_jie where j_class='Z' group by z_id",
-        "INSERT INTO x_shou (xmoney,xid) select sum(s_jine) as xmoney ,s_zhanghuid as xid "
-        "from s_z_all where f_class='S' group by s_zhanghuid",
-        "INSERT INTO x_zhi (xmoney,xid) select sum(s_jine) as xmoney ,s_zhanghuid as xid "
-        "from s_z_all where f_class='Z' group by s_zhanghuid",
-        "INSERT INTO x_zr (xmoney,xid) select sum(zXmoney) as xmoney ,zh2 as xid from "
-        "s_zhanghistory  group by zh2",
-        "INSERT INTO x_zc (xmoney,xid) select sum(zXmoney) as xmoney ,zh1 as xid from "
-        "s_zhanghistory group by zh1",
-        "UPDATE z_zhanghu INNER JOIN x_shou ON x_shou.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_shouru=x_shou.Xmoney",
-        "UPDATE z_zhanghu INNER JOIN x_zhi ON x_zhi.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_zhichu=x_zhi.Xmoney",
-        "UPDATE z_zhanghu INNER JOIN x_jie ON x_jie.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_jiechu=x_jie.Xmoney",
-        "UPDATE z_zhanghu INNER JOIN x_chu ON x_chu.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_jieru=x_chu.Xmoney",
-        "UPDATE z_zhanghu INNER JOIN x_zr ON x_zr.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_zhuanru=x_zr.Xmoney",
-        "UPDATE z_zhanghu INNER JOIN x_zc ON x_zc.xid= z_zhanghu.id SET "
-        "z_zhanghu.z_zhuanchu=x_zc.Xmoney",
-        "UPDATE z_zhanghu  SET z_yue=z_qcje+z_shouru+z_jieru+z_zhuanru-z_zhichu-z_jiechu-"
-        "z_zhuanchu",
-    };
-    std::vector<Case> cases;
-    int n = 0;
-    for (const char *t : texts)
-        cases.push_back({std::string(prefix) + "_" + std::to_string(++n), QString::fromUtf8(t)});
-    cases.back().check = std::move(after);
-    return cases;
+    return sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive);
+}
+
+// Runs one statement as a page does; the rows stay in `query`.
+inline int send(Query &query, const Case &k)
+{
+    query.prepare({k.sql, k.params});
+    if (returnsRows(k.sql)) {
+        query.open();
+        return 0;
+    }
+    return query.execSql();
+}
+
+inline std::string describe(store::Connection &db, const Case &k, const QString &message)
+{
+    QString translated;
+    try {
+        translated = db.translate(k.sql);
+    } catch (const store::StoreError &e) {
+        translated = u"(not translated: "_s + e.message() + u")"_s;
+    }
+    const QString text = u"\nstatement:  "_s + k.sql + u"\ntranslated: "_s + translated
+        + u"\nmessage:    "_s + message;
+    return text.toStdString();
+}
+
+inline const Case *findCase(const std::vector<Case> &table, const QString &name)
+{
+    for (const Case &k : table)
+        if (QString::fromStdString(k.name) == name)
+            return &k;
+    return nullptr;
+}
+
+// Runs the case of the table (the cases it needs first) and checks its outcome.
+inline void runCase(store::Connection &db, const std::vector<Case> &table, const Case &k)
+{
+    if (k.knownFault)
+        GTEST_SKIP() << k.knownFault;
+    for (const QString &name : k.needs) {
+        const Case *before = findCase(table, name);
+        ASSERT_NE(before, nullptr) << name.toStdString();
+        Query q(db);
+        try {
+            send(q, *before);
+        } catch (const store::StoreError &e) {
+            FAIL() << "needed " << before->name << describe(db, *before, e.message());
+        }
+    }
+
+    Query query(db);
+    Outcome run {db, &query};
+    try {
+        run.changed = send(query, k);
+    } catch (const store::StoreError &e) {
+        if (k.refused)
+            return;
+        FAIL() << describe(db, k, e.message());
+    }
+    if (k.refused)
+        FAIL() << "accepted" << describe(db, k, {});
+    if (!returnsRows(k.sql))
+        run.rows = nullptr;
+    if (k.check)
+        k.check(run);
+}
+
+// A starter database holding the data set. The cases of one table share it and run in
+// table order, so writes come after the reads that rely on the data set.
+inline testsupport::TempDatabase *makeDataSet()
+{
+    auto *database = new testsupport::TempDatabase;
+    EXPECT_EQ(count(database->db(), u"s_fenlei"_s), 58) << "the starter tree changed";
+    seed(database->db());
+    return database;
 }
 
 } // namespace pagestatements

@@ -1,7 +1,7 @@
 #include "bench.h"
 
-#include "chncal.h"
-#include "chncalendar.h"
+#include "calendar/chncal.h"
+#include "calendar/chncalendar.h"
 
 #include <QDate>
 #include <QElapsedTimer>

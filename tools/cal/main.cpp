@@ -1,7 +1,7 @@
 // pelora-cal FROM [TO]: the Chinese-calendar texts of every day from FROM to TO, one
 // tab-separated line a day. pelora-cal --bench: timings of the calendar computations.
 #include "bench.h"
-#include "chncal.h"
+#include "calendar/chncal.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,5 +1,5 @@
 // pelora-wannianli: the calendar page in a window of its own, for trying it out.
-#include "wannianli.h"
+#include "calendar/wannianli.h"
 
 #include <QApplication>
 

@@ -17,6 +17,7 @@
 #include "store/query.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -44,7 +45,9 @@ using Factory = std::function<QWidget *(store::Connection &, widgets::MessageSer
 template<typename Page> Factory factory()
 {
     return [](store::Connection &db, widgets::MessageService &m, const store::Clock &c,
-              QWidget *parent) { return new Page(db, m, c, parent); };
+              QWidget *parent) {
+        return new Page(widgets::PageContext {db, m, c}, parent);
+    };
 }
 
 // The page as the main window hosts it: a child filling a 773 x 486 panel.
