@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace store {
@@ -24,7 +25,23 @@ AppSettings AppSettings::load(const QString &iniPath)
 
 QString AppSettings::defaultPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sys_set.ini"));
+    return programFilePath(QStringLiteral("sys_set.ini"));
+}
+
+QString programFilePath(const QString &fileName)
+{
+    return programFilePath(fileName, QCoreApplication::applicationDirPath());
+}
+
+QString programFilePath(const QString &fileName, const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(fileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed
+        = QDir::cleanPath(dir.filePath(QStringLiteral("../share/pelora/") + fileName));
+    return QFileInfo::exists(installed) ? installed : beside;
 }
 
 } // namespace store

@@ -16,8 +16,14 @@ struct AppSettings
     int backupKeep = 10;    // key backupkeep: how many automatic backups are kept
 
     static AppSettings load(const QString &iniPath);
-    // sys_set.ini in the folder of the running program.
+    // sys_set.ini next to the running program, else in the installed data folder.
     static QString defaultPath();
 };
+
+// A file the program ships (settings, skin bundle): next to the running program
+// first, else in the installed data folder ../share/pelora beside it. When neither
+// holds it, the path next to the program.
+QString programFilePath(const QString &fileName);
+QString programFilePath(const QString &fileName, const QString &programDir);
 
 } // namespace store

@@ -1,9 +1,9 @@
 #include "skin.h"
 
 #include "message_service.h"
+#include "store/app_settings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QResource>
@@ -17,7 +17,7 @@ const QString MapRoot = QStringLiteral("/pelora-skin-bundle");
 
 QString skinBundlePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SkinBag.rcc"));
+    return store::programFilePath(QStringLiteral("SkinBag.rcc"));
 }
 
 bool GetSkin(const QString &name, QByteArray &buffer)

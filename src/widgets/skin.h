@@ -9,8 +9,8 @@ namespace widgets {
 
 class MessageService;
 
-// The skin bundle: a Qt binary resource next to the executable holding the style
-// sheets of the program's skins.
+// The skin bundle: a Qt binary resource holding the style sheets of the program's
+// skins, next to the executable or in the installed data folder.
 QString skinBundlePath();
 
 // Fills buffer with the style sheet of the named skin from the bundle. False when
