@@ -1,8 +1,8 @@
 #include "category_picker.h"
 
-#include "widgets/page_kit.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
+#include "widgets/page_kit.h"
 #include "widgets/lookup_combo.h"
 
 #include <QLabel>
@@ -43,14 +43,22 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 
 void CategoryPicker::openTops()
 {
-    m_tops->close();
-    statements::openOn(*m_tops, statements::topCategories(m_class));
+    m_tops->open(statements::topCategories(m_class));
 }
 
-void CategoryPicker::list(const statements::Bound &statement)
+void CategoryPicker::list(const store::Statement &statement)
 {
-    statements::openOn(*m_list, statement);
+    m_list->open(statement);
     DBGridEh2->setColumnHidden(u"f_id"_s, true);
+    DBGridEh2->setColumnHidden(u"id"_s, true);
+}
+
+std::optional<CategoryPicker::Row> CategoryPicker::currentRow() const
+{
+    if (m_list->currentRow() < 0)
+        return std::nullopt;
+    return Row {m_list->fieldByName(u"项目"_s).asString(), m_list->fieldByName(u"f_id"_s).asInteger(),
+                m_list->fieldByName(u"id"_s).asInteger()};
 }
 
 void CategoryPicker::popUp()

@@ -19,9 +19,9 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
     case PageId::Expenditure:
-        return new ledger::Tf_zhichu(c.db, c.messages, c.clock, parent);
+        return new ledger::Tf_zhichu(c, parent);
     case PageId::Income:
-        return new ledger::Tf_shouru(c.db, c.messages, c.clock, parent);
+        return new ledger::Tf_shouru(c, parent);
     case PageId::Accounts:
         return new accounts::Tf_zhanghu(c.db, c.messages, c.clock, parent);
     case PageId::Transfers:
