@@ -27,11 +27,9 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Transfers:
         return new accounts::Tf_zhuanzhang(c.db, c.messages, c.clock, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_shouruleibie(c, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_zhichuleibie(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;
