@@ -67,8 +67,7 @@ QString CategoryPage::keepOneMessage()
     return QStringLiteral("错误提示：至少保留一个类别！");
 }
 
-CategoryPage::CategoryPage(QChar classLetter, const widgets::PageContext &context,
-                           QWidget *parent)
+CategoryPage::CategoryPage(QChar classLetter, const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_class(classLetter)
     , m_db(context.db)
@@ -147,12 +146,18 @@ void CategoryPage::buildControls()
     using widgets::connectGuarded;
     connectGuarded(m_tops, &store::Query::afterScroll, this, m_messages,
                    [this] { showChildrenOfCurrentTop(); });
-    connectGuarded(m_addTopButton, &QPushButton::clicked, this, m_messages, [this] { addTopRow(); });
-    connectGuarded(m_deleteTopButton, &QPushButton::clicked, this, m_messages, [this] { deleteTop(); });
-    connectGuarded(m_saveTopsButton, &QPushButton::clicked, this, m_messages, [this] { saveTops(); });
-    connectGuarded(m_addChildButton, &QPushButton::clicked, this, m_messages, [this] { addChildRow(); });
-    connectGuarded(m_deleteChildButton, &QPushButton::clicked, this, m_messages, [this] { deleteChild(); });
-    connectGuarded(m_saveChildrenButton, &QPushButton::clicked, this, m_messages, [this] { saveChildren(); });
+    connectGuarded(m_addTopButton, &QPushButton::clicked, this, m_messages,
+                   [this] { addTopRow(); });
+    connectGuarded(m_deleteTopButton, &QPushButton::clicked, this, m_messages,
+                   [this] { deleteTop(); });
+    connectGuarded(m_saveTopsButton, &QPushButton::clicked, this, m_messages,
+                   [this] { saveTops(); });
+    connectGuarded(m_addChildButton, &QPushButton::clicked, this, m_messages,
+                   [this] { addChildRow(); });
+    connectGuarded(m_deleteChildButton, &QPushButton::clicked, this, m_messages,
+                   [this] { deleteChild(); });
+    connectGuarded(m_saveChildrenButton, &QPushButton::clicked, this, m_messages,
+                   [this] { saveChildren(); });
     connectGuarded(m_topGrid, &widgets::DataGrid::mousePressed, this, m_messages,
                    [this] { stampTopRow(); });
     connectGuarded(m_childGrid, &widgets::DataGrid::mousePressed, this, m_messages,

@@ -12,9 +12,10 @@ namespace categories::statements {
 // The top categories of a class.
 inline store::Statement topList(QChar classLetter)
 {
-    return {QStringLiteral(
-                "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei"),
-            {{QStringLiteral("fenlei"), QString(classLetter)}}};
+    return {
+        QStringLiteral(
+            "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei"),
+        {{QStringLiteral("fenlei"), QString(classLetter)}}};
 }
 
 // The second-level categories under one top category, its id given as text.

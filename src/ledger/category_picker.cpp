@@ -2,8 +2,8 @@
 
 #include "store/query.h"
 #include "widgets/data_grid.h"
-#include "widgets/page_kit.h"
 #include "widgets/lookup_combo.h"
+#include "widgets/page_kit.h"
 
 #include <QLabel>
 
@@ -57,7 +57,8 @@ std::optional<CategoryPicker::Row> CategoryPicker::currentRow() const
 {
     if (m_list->currentRow() < 0)
         return std::nullopt;
-    return Row {m_list->fieldByName(u"项目"_s).asString(), m_list->fieldByName(u"f_id"_s).asInteger(),
+    return Row {m_list->fieldByName(u"项目"_s).asString(),
+                m_list->fieldByName(u"f_id"_s).asInteger(),
                 m_list->fieldByName(u"id"_s).asInteger()};
 }
 

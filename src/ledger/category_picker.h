@@ -27,7 +27,7 @@ public:
     CategoryPicker(store::Connection &db, widgets::MessageService &messages,
                    const QString &classLetter, QWidget *parent = nullptr);
 
-    void openTops();                               // the top-category drop-down, for the class
+    void openTops();                              // the top-category drop-down, for the class
     void list(const store::Statement &statement); // replaces and opens the list
     void popUp();                                 // shown above everything else
 

@@ -97,8 +97,7 @@ EntryPage::~EntryPage()
 // what they signal or filter on the way out must not reach a half-destroyed page.
 void EntryPage::detachFromChildren()
 {
-    for (QObject *watched : {static_cast<QObject *>(m_category),
-                             static_cast<QObject *>(m_notice),
+    for (QObject *watched : {static_cast<QObject *>(m_category), static_cast<QObject *>(m_notice),
                              static_cast<QObject *>(m_list->grid()->viewport())})
         watched->removeEventFilter(this);
     const QList<QObject *> children = findChildren<QObject *>();
@@ -150,8 +149,8 @@ void EntryPage::buildInputPanel(QWidget *band)
     place(u"日　期："_s, m_entryDate, {});
     m_member = new widgets::LookupComboBox(panel);
     m_member->setObjectName(u"DBLookupComboboxEh1"_s);
-    m_memberCaption = place(u"付款人："_s, m_member,
-                          u"付款人－可以在系统设置－用户管理 里进行添加"_s);
+    m_memberCaption
+        = place(u"付款人："_s, m_member, u"付款人－可以在系统设置－用户管理 里进行添加"_s);
     m_category = new QLineEdit(panel);
     m_category->setObjectName(u"Edit3"_s);
     m_category->installEventFilter(this);
@@ -214,8 +213,9 @@ void EntryPage::buildFloatingBoxes()
     m_noticeTimer->setObjectName(u"Timer1"_s);
     m_noticeTimer->setInterval(2000);
 
-    m_calculator = new CalculatorBox(sharedCalculatorState(m_class), *m_amount, *m_openCalculatorIcon, *m_closeCalculatorIcon,
-                                  m_messages, this);
+    m_calculator
+        = new CalculatorBox(sharedCalculatorState(m_class), *m_amount, *m_openCalculatorIcon,
+                            *m_closeCalculatorIcon, m_messages, this);
     m_calculator->move(4 + 76 + 170 - 180, 36 + 12 + 3 * 31 + 24);
 }
 
@@ -232,14 +232,17 @@ void EntryPage::connectHandlers()
     click(m_searchButton, &EntryPage::openSearch);
     click(m_reloadButton, &EntryPage::loadDayList);
     click(m_searchBox->searchButton(), &EntryPage::runSearch);
-    connectGuarded(m_previousDayButton, &QPushButton::clicked, this, m_messages, [this] { moveDays(-1); });
-    connectGuarded(m_nextDayButton, &QPushButton::clicked, this, m_messages, [this] { moveDays(1); });
+    connectGuarded(m_previousDayButton, &QPushButton::clicked, this, m_messages,
+                   [this] { moveDays(-1); });
+    connectGuarded(m_nextDayButton, &QPushButton::clicked, this, m_messages,
+                   [this] { moveDays(1); });
     connect(m_searchBox->cancelButton(), &QPushButton::clicked, m_searchBox, &QWidget::hide);
     connectGuarded(m_listDate, &QDateEdit::dateChanged, this, m_messages,
                    [this] { loadDayList(); });
     connectGuarded(m_entryDate, &QDateEdit::dateChanged, this, m_messages,
                    [this] { followEntryDate(); });
-    connectGuarded(m_category, &QLineEdit::textChanged, this, m_messages, [this] { listMatchingCategories(); });
+    connectGuarded(m_category, &QLineEdit::textChanged, this, m_messages,
+                   [this] { listMatchingCategories(); });
     connectGuarded(m_picker->tops(), &widgets::LookupComboBox::keyChanged, this, m_messages,
                    [this] { listCategoriesOfTop(); });
     connectGuarded(m_picker->grid(), &QAbstractItemView::clicked, this, m_messages,
@@ -343,7 +346,8 @@ void EntryPage::openSearch()
 void EntryPage::runSearch()
 {
     m_searchBox->hide();
-    m_list->search(m_searchBox->text()->text(), m_searchBox->from()->date(), m_searchBox->to()->date());
+    m_list->search(m_searchBox->text()->text(), m_searchBox->from()->date(),
+                   m_searchBox->to()->date());
 }
 
 } // namespace ledger

@@ -73,8 +73,7 @@ void EntryPage::takePickedCategory()
 
 void EntryPage::refreshBudget(qint64 topId)
 {
-    widgets::runSilently(
-        [&] { m_info->display(budgetValues(m_db, topId, m_entryDate->date())); });
+    widgets::runSilently([&] { m_info->display(budgetValues(m_db, topId, m_entryDate->date())); });
 }
 
 void EntryPage::refreshMonthPanel()
@@ -155,7 +154,8 @@ void EntryPage::saveEntry()
     values.date = m_entryDate->date();
     if (m_mode == Mode::Add) {
         m_db.exec(statements::insertEntry(values, m_class));
-    } else if (!m_selectedEntry || m_db.exec(statements::updateEntry(values, *m_selectedEntry)) == 0) {
+    } else if (!m_selectedEntry
+               || m_db.exec(statements::updateEntry(values, *m_selectedEntry)) == 0) {
         // The entry was deleted since it was loaded: nothing was saved, so no notice.
         m_messages.error(messages::EntryGone);
         return;

@@ -45,8 +45,7 @@ InfoValues monthValues(store::Connection &db, const QString &classLetter, const 
     namespace figures = store::figures;
     // The month before January is December of the year before.
     const store::Money last = figures::monthSum(db, classLetter, day.addMonths(-1));
-    const store::Money current
-        = figures::classSum(db, classLetter, figures::monthStart(day), day);
+    const store::Money current = figures::classSum(db, classLetter, figures::monthStart(day), day);
     return lines(current, last);
 }
 

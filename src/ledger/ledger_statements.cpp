@@ -1,6 +1,5 @@
 #include "ledger_statements.h"
 
-
 namespace ledger::statements {
 namespace {
 
@@ -109,7 +108,7 @@ store::Statement dayList(const QString &classLetter, const QDate &day)
 }
 
 store::Statement searchText(const QString &classLetter, const QString &text, const QDate &from,
-                 const QDate &to)
+                            const QDate &to)
 {
     return {ListColumns
                 + u"f_name+s_other like :pattern and f_class=:cls and s_date between :d1 and :d2"_s,

@@ -217,18 +217,20 @@ TEST_F(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
 // a saved list look unsaved.
 TEST_F(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
 {
-    database.db().execNative(QStringLiteral(
-        "CREATE TRIGGER refuse_budget BEFORE INSERT ON s_yushuan "
-        "BEGIN SELECT RAISE(ABORT, 'budget rows refused'); END"));
+    database.db().execNative(
+        QStringLiteral("CREATE TRIGGER refuse_budget BEFORE INSERT ON s_yushuan "
+                       "BEGIN SELECT RAISE(ABORT, 'budget rows refused'); END"));
     open(u'Z');
     click("Button29");
     typeIntoCurrentCell(topGrid(), QStringLiteral("宠物"));
     clickAnswering("Button31", true);
 
     using Kind = widgets::ScriptedMessageService::Kind;
-    EXPECT_TRUE(messages.texts(Kind::Notice).isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts(Kind::Notice).isEmpty())
+        << messages.texts().join(u'|').toStdString();
     ASSERT_EQ(messages.texts(Kind::GeneralError).size(), 1);
-    EXPECT_TRUE(messages.texts(Kind::GeneralError).front().contains(QStringLiteral("budget rows refused")));
+    EXPECT_TRUE(
+        messages.texts(Kind::GeneralError).front().contains(QStringLiteral("budget rows refused")));
     const QVariant saved = idOf(QStringLiteral("宠物"));
     ASSERT_TRUE(saved.isValid());
     EXPECT_FALSE(topGrid()->query()->hasPendingChanges());

@@ -26,7 +26,8 @@ protected:
     }
     qint64 idOf(const QString &name)
     {
-        return scalar({u"select id from s_fenlei where f_name=:n"_s, {{u"n"_s, name}}}).toLongLong();
+        return scalar({u"select id from s_fenlei where f_name=:n"_s, {{u"n"_s, name}}})
+            .toLongLong();
     }
     int rows(const store::Statement &statement)
     {

@@ -216,8 +216,7 @@ TEST_F(EditorTest, TypedCategoryMustBelongToThePagesClass)
         typeAmount(u"7"_s);
         click(u"Button3");
         if (!c.saved) {
-            EXPECT_EQ(messages.texts(Kind::Error),
-                      QStringList {ledger::messages::RetypeCategory});
+            EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::RetypeCategory});
             EXPECT_EQ(entries(), 0);
             continue;
         }
@@ -238,8 +237,7 @@ TEST_F(EditorTest, PickKeepsTheRowsIdUntilTheTextChanges)
     pickCategory(u"zw"_s);
     typeAmount(u"3"_s);
     click(u"Button3");
-    EXPECT_EQ(scalar(u"select f_fenleiid from s_shouru"_s).toLongLong(),
-              categoryId(u"早午晚餐"_s));
+    EXPECT_EQ(scalar(u"select f_fenleiid from s_shouru"_s).toLongLong(), categoryId(u"早午晚餐"_s));
     EXPECT_EQ(page->pickedCategory(), std::nullopt); // "增加" empties the category
 }
 

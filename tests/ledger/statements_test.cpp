@@ -88,13 +88,25 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
         QStringList absent;
     };
     const Case cases[] = {
-        {"click list, expenditure", statements::pickerAll(u"Z"_s), {u"买菜"_s}, {u"工资"_s, u"食品酒水"_s}},
-        {"click list, income", statements::pickerAll(u"S"_s), {u"工资"_s}, {u"买菜"_s, u"职业收入"_s}},
-        {"typed quick code", statements::pickerTyped(u"Z"_s, u"zw"_s), {u"早午晚餐"_s}, {u"买菜"_s}},
+        {"click list, expenditure",
+         statements::pickerAll(u"Z"_s),
+         {u"买菜"_s},
+         {u"工资"_s, u"食品酒水"_s}},
+        {"click list, income",
+         statements::pickerAll(u"S"_s),
+         {u"工资"_s},
+         {u"买菜"_s, u"职业收入"_s}},
+        {"typed quick code",
+         statements::pickerTyped(u"Z"_s, u"zw"_s),
+         {u"早午晚餐"_s},
+         {u"买菜"_s}},
         {"typed name", statements::pickerTyped(u"S"_s, u"工"_s), {u"工资"_s}, {u"奖金"_s}},
         {"typed quote", statements::pickerTyped(u"Z"_s, u"'"_s), {}, {u"买菜"_s}},
         {"other class typed", statements::pickerTyped(u"S"_s, u"mc"_s), {}, {u"买菜"_s}},
-        {"one top category", statements::pickerOfTop(u"Z"_s, idOf(u"医疗保健"_s)), {u"药品"_s}, {u"买菜"_s}},
+        {"one top category",
+         statements::pickerOfTop(u"Z"_s, idOf(u"医疗保健"_s)),
+         {u"药品"_s},
+         {u"买菜"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +136,8 @@ TEST_F(LedgerStatements, CategoryLookupTakesSecondLevelRowsOfTheClassOnly)
         bool found;
     };
     const Case cases[] = {
-        {"Z", u"买菜"_s, true},      {"Z", u"工资"_s, false}, {"Z", u"食品酒水"_s, false},
-        {"S", u"工资"_s, true},      {"S", u"买菜"_s, false}, {"S", u"职业收入"_s, false},
+        {"Z", u"买菜"_s, true},         {"Z", u"工资"_s, false}, {"Z", u"食品酒水"_s, false},
+        {"S", u"工资"_s, true},         {"S", u"买菜"_s, false}, {"S", u"职业收入"_s, false},
         {"Z", u"Tom's \"x\""_s, false},
     };
     for (const Case &c : cases) {
@@ -155,8 +167,8 @@ TEST_F(LedgerStatements, SaveListSearchAndDelete)
     EXPECT_TRUE(column(statements::searchText(u"Z"_s, u"月薪"_s, from, to), u"编号"_s).isEmpty());
     EXPECT_EQ(column(statements::searchRange(u"S"_s, from, to), u"备注"_s),
               QStringList {u"月薪"_s}); // the last day included
-    EXPECT_TRUE(column(statements::searchRange(u"S"_s, from, QDate(2012, 3, 30)), u"备注"_s)
-                    .isEmpty());
+    EXPECT_TRUE(
+        column(statements::searchRange(u"S"_s, from, QDate(2012, 3, 30)), u"备注"_s).isEmpty());
 
     // A change keeps the class; a delete takes the row.
     statements::EntryValues changed = entry(u"早午晚餐"_s, u"改"_s, QDate(2012, 3, 6));
