@@ -17,8 +17,8 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
     , m_class(classLetter)
     , m_tops(new store::Query(db, this))
     , m_list(new store::Query(db, this))
-    , DBLookupComboboxEh3(new widgets::LookupComboBox(this))
-    , DBGridEh2(new widgets::DataGrid(messages, this))
+    , m_topChoice(new widgets::LookupComboBox(this))
+    , m_grid(new widgets::DataGrid(messages, this))
 {
     setObjectName(u"GroupBox5"_s);
     setFixedSize(240, 173);
@@ -28,16 +28,16 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 
     auto *caption = new QLabel(u"项目大类："_s, this);
     caption->setGeometry(8, 22, 64, 22);
-    DBLookupComboboxEh3->setObjectName(u"DBLookupComboboxEh3"_s);
-    DBLookupComboboxEh3->setGeometry(72, 22, 160, 22);
-    DBLookupComboboxEh3->setSource(m_tops, u"id"_s, u"f_name"_s);
+    m_topChoice->setObjectName(u"DBLookupComboboxEh3"_s);
+    m_topChoice->setGeometry(72, 22, 160, 22);
+    m_topChoice->setSource(m_tops, u"id"_s, u"f_name"_s);
 
-    DBGridEh2->setObjectName(u"DBGridEh2"_s);
-    DBGridEh2->setGeometry(6, 50, 228, 117);
-    DBGridEh2->setQuery(m_list);
-    DBGridEh2->setReadOnly(true);
-    DBGridEh2->setRowIndicator(false);
-    DBGridEh2->setFitToWidth(true);
+    m_grid->setObjectName(u"DBGridEh2"_s);
+    m_grid->setGeometry(6, 50, 228, 117);
+    m_grid->setQuery(m_list);
+    m_grid->setReadOnly(true);
+    m_grid->setRowIndicator(false);
+    m_grid->setFitToWidth(true);
     hide();
 }
 
@@ -49,8 +49,8 @@ void CategoryPicker::openTops()
 void CategoryPicker::list(const store::Statement &statement)
 {
     m_list->open(statement);
-    DBGridEh2->setColumnHidden(u"f_id"_s, true);
-    DBGridEh2->setColumnHidden(u"id"_s, true);
+    m_grid->setColumnHidden(u"f_id"_s, true);
+    m_grid->setColumnHidden(u"id"_s, true);
 }
 
 std::optional<CategoryPicker::Row> CategoryPicker::currentRow() const

@@ -40,15 +40,15 @@ public:
     };
     std::optional<Row> currentRow() const;
 
-    widgets::DataGrid *grid() const { return DBGridEh2; }
-    widgets::LookupComboBox *tops() const { return DBLookupComboboxEh3; }
+    widgets::DataGrid *grid() const { return m_grid; }
+    widgets::LookupComboBox *tops() const { return m_topChoice; }
 
 private:
     QString m_class;
     store::Query *m_tops;
     store::Query *m_list;
-    widgets::LookupComboBox *DBLookupComboboxEh3;
-    widgets::DataGrid *DBGridEh2;
+    widgets::LookupComboBox *m_topChoice;
+    widgets::DataGrid *m_grid;
 };
 
 } // namespace ledger
