@@ -6,6 +6,7 @@
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
+#include "widgets/page_context.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,12 +21,6 @@ const QString CodeField = QStringLiteral("快速代码");
 const QString TopNameField = QStringLiteral("项目大类");
 
 constexpr int TopGridWidth = 249;
-
-void setParameters(store::Query &query, const store::Params &params)
-{
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParameter(it.key(), it.value());
-}
 
 QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -72,63 +67,67 @@ QString CategoryPage::keepOneMessage()
     return QStringLiteral("错误提示：至少保留一个类别！");
 }
 
-CategoryPage::CategoryPage(QChar classLetter, store::Connection &db,
-                           widgets::MessageService &messages, QWidget *parent)
+CategoryPage::CategoryPage(QChar classLetter, const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_class(classLetter)
-    , m_db(db)
-    , m_messages(messages)
-    , ADOQuery9(new store::Query(db, this))
-    , ADOQuery10(new store::Query(db, this))
-    , ADOQuery4(new store::Query(db, this))
+    , m_db(context.db)
+    , m_messages(context.messages)
+    , m_tops(new store::Query(m_db, this))
+    , m_children(new store::Query(m_db, this))
 {
-    ADOQuery9->setObjectName(QStringLiteral("ADOQuery9"));
-    ADOQuery10->setObjectName(QStringLiteral("ADOQuery10"));
-    ADOQuery4->setObjectName(QStringLiteral("ADOQuery4"));
-    ADOQuery9->setSql(statements::topList());
-    ADOQuery10->setSql(statements::childList());
+    m_tops->setObjectName(QStringLiteral("ADOQuery9"));
+    m_children->setObjectName(QStringLiteral("ADOQuery10"));
+    m_tops->prepare(statements::topList(m_class));
+    m_children->prepare(statements::childList(QString()));
     buildControls();
-    FormCreate();
+    fillOnCreate();
 }
 
-CategoryPage::~CategoryPage() = default;
+// The children are deleted after this class's part of the page is gone: nothing they
+// signal on the way out may reach it.
+CategoryPage::~CategoryPage()
+{
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(this);
+}
 
 void CategoryPage::buildControls()
 {
-    Button29 = makeButton("Button29", QStringLiteral("增加"), this);
-    Button30 = makeButton("Button30", QStringLiteral("删除"), this);
-    Button31 = makeButton("Button31", QStringLiteral("保存"), this);
-    Button32 = makeButton("Button32", QStringLiteral("增加"), this);
-    Button33 = makeButton("Button33", QStringLiteral("删除"), this);
-    Button34 = makeButton("Button34", QStringLiteral("保存"), this);
+    m_addTopButton = makeButton("Button29", QStringLiteral("增加"), this);
+    m_deleteTopButton = makeButton("Button30", QStringLiteral("删除"), this);
+    m_saveTopsButton = makeButton("Button31", QStringLiteral("保存"), this);
+    m_addChildButton = makeButton("Button32", QStringLiteral("增加"), this);
+    m_deleteChildButton = makeButton("Button33", QStringLiteral("删除"), this);
+    m_saveChildrenButton = makeButton("Button34", QStringLiteral("保存"), this);
 
-    DBGridEh4 = makeGrid("DBGridEh4", m_messages, this);
-    DBGridEh4->setFixedWidth(TopGridWidth);
-    DBGridEh4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh4->setToolTip(QStringLiteral("先点〔增加〕输入内容 再 〔保存〕"));
-    DBGridEh4->setQuery(ADOQuery9);
+    m_topGrid = makeGrid("DBGridEh4", m_messages, this);
+    m_topGrid->setFixedWidth(TopGridWidth);
+    m_topGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_topGrid->setToolTip(QStringLiteral("先点〔增加〕输入内容 再 〔保存〕"));
+    m_topGrid->setQuery(m_tops);
 
-    DBGridEh5 = makeGrid("DBGridEh5", m_messages, this);
-    DBGridEh5->setQuery(ADOQuery10);
-    DBGridEh5->setColumnWidth(NameField, 3);
-    DBGridEh5->setColumnWidth(CodeField, 2);
+    m_childGrid = makeGrid("DBGridEh5", m_messages, this);
+    m_childGrid->setQuery(m_children);
+    m_childGrid->setColumnWidth(NameField, 3);
+    m_childGrid->setColumnWidth(CodeField, 2);
 
-    DBEditEh1 = new FieldFollower(*ADOQuery10, NameField, this);
-    DBEditEh1->setObjectName(QStringLiteral("DBEditEh1"));
-    DBEditEh1->hide();
-    DBEditEh2 = new FieldFollower(*ADOQuery10, CodeField, this);
-    DBEditEh2->setObjectName(QStringLiteral("DBEditEh2"));
-    DBEditEh2->hide();
+    m_childName = new FieldFollower(*m_children, NameField, this);
+    m_childName->setObjectName(QStringLiteral("DBEditEh1"));
+    m_childName->hide();
+    m_childCode = new FieldFollower(*m_children, CodeField, this);
+    m_childCode->setObjectName(QStringLiteral("DBEditEh2"));
+    m_childCode->hide();
 
     // The buttons of each list sit right above it.
     auto *topBar = new QHBoxLayout;
     topBar->setSpacing(6);
-    for (QPushButton *b : {Button29, Button30, Button31})
+    for (QPushButton *b : {m_addTopButton, m_deleteTopButton, m_saveTopsButton})
         topBar->addWidget(b);
     topBar->addStretch();
     auto *childBar = new QHBoxLayout;
     childBar->setSpacing(6);
-    for (QPushButton *b : {Button32, Button33, Button34})
+    for (QPushButton *b : {m_addChildButton, m_deleteChildButton, m_saveChildrenButton})
         childBar->addWidget(b);
     childBar->addStretch();
 
@@ -139,108 +138,100 @@ void CategoryPage::buildControls()
     grid->setColumnMinimumWidth(0, TopGridWidth);
     grid->addLayout(topBar, 0, 0);
     grid->addLayout(childBar, 0, 1);
-    grid->addWidget(DBGridEh4, 1, 0);
-    grid->addWidget(DBGridEh5, 1, 1);
+    grid->addWidget(m_topGrid, 1, 0);
+    grid->addWidget(m_childGrid, 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
     using widgets::connectGuarded;
-    connectGuarded(ADOQuery9, &store::Query::afterScroll, this, m_messages,
-                   [this] { ADOQuery9AfterScroll(); });
-    connectGuarded(Button29, &QPushButton::clicked, this, m_messages, [this] { Button29Click(); });
-    connectGuarded(Button30, &QPushButton::clicked, this, m_messages, [this] { Button30Click(); });
-    connectGuarded(Button31, &QPushButton::clicked, this, m_messages, [this] { Button31Click(); });
-    connectGuarded(Button32, &QPushButton::clicked, this, m_messages, [this] { Button32Click(); });
-    connectGuarded(Button33, &QPushButton::clicked, this, m_messages, [this] { Button33Click(); });
-    connectGuarded(Button34, &QPushButton::clicked, this, m_messages, [this] { Button34Click(); });
-    connectGuarded(DBGridEh4, &widgets::DataGrid::mousePressed, this, m_messages,
-                   [this] { DBGridEh4MouseDown(); });
-    connectGuarded(DBGridEh5, &widgets::DataGrid::mousePressed, this, m_messages,
-                   [this] { DBGridEh5MouseDown(); });
-    connectGuarded(DBEditEh1, &QLineEdit::textChanged, this, m_messages,
-                   [this] { DBEditEh1Change(); });
+    connectGuarded(m_tops, &store::Query::afterScroll, this, m_messages,
+                   [this] { showChildrenOfCurrentTop(); });
+    connectGuarded(m_addTopButton, &QPushButton::clicked, this, m_messages,
+                   [this] { addTopRow(); });
+    connectGuarded(m_deleteTopButton, &QPushButton::clicked, this, m_messages,
+                   [this] { deleteTop(); });
+    connectGuarded(m_saveTopsButton, &QPushButton::clicked, this, m_messages,
+                   [this] { saveTops(); });
+    connectGuarded(m_addChildButton, &QPushButton::clicked, this, m_messages,
+                   [this] { addChildRow(); });
+    connectGuarded(m_deleteChildButton, &QPushButton::clicked, this, m_messages,
+                   [this] { deleteChild(); });
+    connectGuarded(m_saveChildrenButton, &QPushButton::clicked, this, m_messages,
+                   [this] { saveChildren(); });
+    connectGuarded(m_topGrid, &widgets::DataGrid::mousePressed, this, m_messages,
+                   [this] { stampTopRow(); });
+    connectGuarded(m_childGrid, &widgets::DataGrid::mousePressed, this, m_messages,
+                   [this] { stampChildRow(); });
+    connectGuarded(m_childName, &QLineEdit::textChanged, this, m_messages,
+                   [this] { followNameWithCode(); });
 }
 
 // ---- opening and reloading ----------------------------------------------------------
 
-void CategoryPage::FormCreate()
+void CategoryPage::fillOnCreate()
 {
     loadLists();
-    if (m_class == u'S' && ADOQuery9->isEmpty())
-        ADOQuery9->append();
-    run(statements::removeUnclassifiedTops());
+    if (m_class == u'S' && m_tops->isEmpty())
+        m_tops->append();
+    m_db.exec(statements::removeUnclassifiedTops());
 }
 
 // Both lists from the file: the top list (whose opening reloads the child list),
 // then the child list of its first row once more, without a blank row.
 void CategoryPage::loadLists()
 {
-    ADOQuery9->close();
-    setParameters(*ADOQuery9, statements::topListParams(m_class));
-    ADOQuery9->open();
-    m_currentTopId = ADOQuery9->fieldByName(QStringLiteral("id")).asString();
+    m_tops->open(statements::topList(m_class));
+    m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
     hideTopColumns();
     openChildList();
 }
 
 void CategoryPage::openChildList()
 {
-    ADOQuery10->close();
-    setParameters(*ADOQuery10, statements::childListParams(m_currentTopId));
-    ADOQuery10->open();
+    m_children->open(statements::childList(m_currentTopId));
     hideChildColumns();
 }
 
 void CategoryPage::hideTopColumns()
 {
-    DBGridEh4->setColumnHidden(QStringLiteral("id"));
-    DBGridEh4->setColumnHidden(QStringLiteral("f_class"));
+    m_topGrid->setColumnHidden(QStringLiteral("id"));
+    m_topGrid->setColumnHidden(QStringLiteral("f_class"));
 }
 
 void CategoryPage::hideChildColumns()
 {
-    DBGridEh5->setColumnHidden(QStringLiteral("id"));
-    DBGridEh5->setColumnHidden(QStringLiteral("f_id"));
-    DBGridEh5->setColumnHidden(QStringLiteral("f_class"));
+    m_childGrid->setColumnHidden(QStringLiteral("id"));
+    m_childGrid->setColumnHidden(QStringLiteral("f_id"));
+    m_childGrid->setColumnHidden(QStringLiteral("f_class"));
 }
 
-void CategoryPage::ADOQuery9AfterScroll()
+void CategoryPage::showChildrenOfCurrentTop()
 {
     widgets::runSilently([this] {
-        m_currentTopId = ADOQuery9->fieldByName(QStringLiteral("id")).asString();
+        m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
         openChildList();
-        if (ADOQuery10->isEmpty())
-            ADOQuery10->append();
+        if (m_children->isEmpty())
+            m_children->append();
     });
 }
 
-void CategoryPage::run(const statements::Bound &statement)
+int CategoryPage::rowCount(const store::Statement &statement)
 {
-    ADOQuery4->setSql(statement.sql);
-    setParameters(*ADOQuery4, statement.params);
-    ADOQuery4->execSql();
-}
-
-int CategoryPage::rowCount(const statements::Bound &statement)
-{
-    ADOQuery4->setSql(statement.sql);
-    setParameters(*ADOQuery4, statement.params);
-    ADOQuery4->open();
-    const int rows = ADOQuery4->recordCount();
-    ADOQuery4->close();
-    return rows;
+    store::Query rows(m_db);
+    rows.open(statement);
+    return rows.recordCount();
 }
 
 // ---- adding and stamping ------------------------------------------------------------
 
-void CategoryPage::Button29Click()
+void CategoryPage::addTopRow()
 {
-    widgets::runSilently([this] { ADOQuery9->append(); });
+    widgets::runSilently([this] { m_tops->append(); });
 }
 
-void CategoryPage::Button32Click()
+void CategoryPage::addChildRow()
 {
-    widgets::runSilently([this] { ADOQuery10->append(); });
+    widgets::runSilently([this] { m_children->append(); });
 }
 
 // The parent as the f_id column holds it: a number, or nothing while unsaved.
@@ -251,43 +242,41 @@ QVariant CategoryPage::topIdValue() const
     return ok ? QVariant(id) : QVariant();
 }
 
-void CategoryPage::DBGridEh4MouseDown()
+void CategoryPage::stampTopRow()
 {
     widgets::runSilently(
-        [this] { ADOQuery9->setFieldValue(QStringLiteral("f_class"), QString(m_class)); });
+        [this] { m_tops->setFieldValue(QStringLiteral("f_class"), QString(m_class)); });
 }
 
-void CategoryPage::DBGridEh5MouseDown()
+void CategoryPage::stampChildRow()
 {
     widgets::runSilently([this] {
-        ADOQuery10->setFieldValue(QStringLiteral("f_id"), topIdValue());
-        ADOQuery10->setFieldValue(QStringLiteral("f_class"), QString(m_class));
+        m_children->setFieldValue(QStringLiteral("f_id"), topIdValue());
+        m_children->setFieldValue(QStringLiteral("f_class"), QString(m_class));
     });
 }
 
 // ---- quick code ---------------------------------------------------------------------
 
-void CategoryPage::DBEditEh1Change()
+void CategoryPage::followNameWithCode()
 {
     widgets::runSilently([this] {
-        const QString code = MakeQuickCode(DBEditEh1->text());
+        const QString code = MakeQuickCode(m_childName->text());
         if (code.isEmpty())
             return;
-        DBEditEh2->writeText(code);
+        m_childCode->writeText(code);
     });
 }
 
 // ---- the two pages --------------------------------------------------------------------
 
-TF_shouruleibie::TF_shouruleibie(store::Connection &db, widgets::MessageService &messages,
-                                 const store::Clock &, QWidget *parent)
-    : CategoryPage(u'S', db, messages, parent)
+TF_shouruleibie::TF_shouruleibie(const widgets::PageContext &context, QWidget *parent)
+    : CategoryPage(u'S', context, parent)
 {
 }
 
-TF_zhichuleibie::TF_zhichuleibie(store::Connection &db, widgets::MessageService &messages,
-                                 const store::Clock &, QWidget *parent)
-    : CategoryPage(u'Z', db, messages, parent)
+TF_zhichuleibie::TF_zhichuleibie(const widgets::PageContext &context, QWidget *parent)
+    : CategoryPage(u'Z', context, parent)
 {
 }
 

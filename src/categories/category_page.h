@@ -10,23 +10,27 @@ namespace store {
 class Clock;
 class Connection;
 class Query;
+struct Statement;
 } // namespace store
 
 namespace widgets {
 class DataGrid;
 class MessageService;
+struct PageContext;
 } // namespace widgets
 
 namespace categories {
 
 class FieldFollower;
-namespace statements {
-struct Bound;
-}
 
 // One category tree: its top categories on the left, the second-level categories
 // of the current top category on the right, each list edited in the page and saved
 // on its own. The class letter ('S' income, 'Z' expenditure) picks the tree.
+//
+// Controls carry these object names: Button29 增加, Button30 删除, Button31 保存 of the
+// top list, Button32 增加, Button33 删除, Button34 保存 of the child list, DBGridEh4 top
+// grid over ADOQuery9, DBGridEh5 child grid over ADOQuery10, DBEditEh1 / DBEditEh2 the
+// current child row's name and quick code.
 class CategoryPage : public QWidget
 {
     Q_OBJECT
@@ -36,8 +40,8 @@ public:
     QChar classLetter() const { return m_class; }
     // The id of the current top row as text; empty while that row is not saved.
     const QString &currentTopId() const { return m_currentTopId; }
-    store::Query &topList() const { return *ADOQuery9; }
-    store::Query &childList() const { return *ADOQuery10; }
+    store::Query &topList() const { return *m_tops; }
+    store::Query &childList() const { return *m_children; }
 
     static QString saveQuestion();
     static QString saveFailedMessage();
@@ -46,29 +50,27 @@ public:
     static QString keepOneMessage();
 
 protected:
-    CategoryPage(QChar classLetter, store::Connection &db, widgets::MessageService &messages,
-                 QWidget *parent);
+    CategoryPage(QChar classLetter, const widgets::PageContext &context, QWidget *parent);
 
 private:
     void buildControls();
-    void FormCreate();
+    void fillOnCreate();
     void loadLists();
     void openChildList();
     void hideTopColumns();
     void hideChildColumns();
-    void run(const statements::Bound &statement);
-    int rowCount(const statements::Bound &statement);
+    int rowCount(const store::Statement &statement);
 
-    void ADOQuery9AfterScroll();
-    void Button29Click();
-    void Button32Click();
-    void DBGridEh4MouseDown();
-    void DBGridEh5MouseDown();
-    void Button31Click();
-    void Button34Click();
-    void Button30Click();
-    void Button33Click();
-    void DBEditEh1Change();
+    void showChildrenOfCurrentTop();
+    void addTopRow();
+    void addChildRow();
+    void stampTopRow();
+    void stampChildRow();
+    void saveTops();
+    void saveChildren();
+    void deleteTop();
+    void deleteChild();
+    void followNameWithCode();
 
     void saveList(store::Query &list, bool isTopList);
     void stampNewRows(store::Query &list, bool isTopList);
@@ -81,19 +83,18 @@ private:
     store::Connection &m_db;
     widgets::MessageService &m_messages;
 
-    store::Query *ADOQuery9;  // top list
-    store::Query *ADOQuery10; // child list
-    store::Query *ADOQuery4;  // runs the single statements
-    widgets::DataGrid *DBGridEh4;
-    widgets::DataGrid *DBGridEh5;
-    FieldFollower *DBEditEh1; // name of the current child row
-    FieldFollower *DBEditEh2; // its quick code
-    QPushButton *Button29;
-    QPushButton *Button30;
-    QPushButton *Button31;
-    QPushButton *Button32;
-    QPushButton *Button33;
-    QPushButton *Button34;
+    store::Query *m_tops;     // top list
+    store::Query *m_children; // child list
+    widgets::DataGrid *m_topGrid;
+    widgets::DataGrid *m_childGrid;
+    FieldFollower *m_childName; // name of the current child row
+    FieldFollower *m_childCode; // its quick code
+    QPushButton *m_addTopButton;
+    QPushButton *m_deleteTopButton;
+    QPushButton *m_saveTopsButton;
+    QPushButton *m_addChildButton;
+    QPushButton *m_deleteChildButton;
+    QPushButton *m_saveChildrenButton;
 };
 
 // The income categories page ("收 入 类 别").
@@ -101,8 +102,7 @@ class TF_shouruleibie final : public CategoryPage
 {
     Q_OBJECT
 public:
-    TF_shouruleibie(store::Connection &db, widgets::MessageService &messages,
-                    const store::Clock &clock, QWidget *parent = nullptr);
+    explicit TF_shouruleibie(const widgets::PageContext &context, QWidget *parent = nullptr);
 };
 
 // The expenditure categories page ("支 出 类 别").
@@ -110,8 +110,7 @@ class TF_zhichuleibie final : public CategoryPage
 {
     Q_OBJECT
 public:
-    TF_zhichuleibie(store::Connection &db, widgets::MessageService &messages,
-                    const store::Clock &clock, QWidget *parent = nullptr);
+    explicit TF_zhichuleibie(const widgets::PageContext &context, QWidget *parent = nullptr);
 };
 
 } // namespace categories

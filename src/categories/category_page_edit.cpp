@@ -3,6 +3,7 @@
 #include "category_statements.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/transaction.h"
 #include "widgets/message_service.h"
 
 namespace categories {
@@ -26,14 +27,14 @@ bool isEmptyId(const QVariant &id)
 
 } // namespace
 
-void CategoryPage::Button31Click()
+void CategoryPage::saveTops()
 {
-    saveList(*ADOQuery9, true);
+    saveList(*m_tops, true);
 }
 
-void CategoryPage::Button34Click()
+void CategoryPage::saveChildren()
 {
-    saveList(*ADOQuery10, false);
+    saveList(*m_children, false);
 }
 
 // OK writes the list's pending changes in one transaction, Cancel throws them away.
@@ -43,27 +44,27 @@ void CategoryPage::saveList(store::Query &list, bool isTopList)
 {
     const bool ok = m_messages.question(saveQuestion());
     try {
+        store::Transaction transaction(m_db);
         if (ok) {
             stampNewRows(list, isTopList);
-            m_db.beginTransaction();
             list.updateBatch();
-            m_db.commit();
-            if (isTopList) {
-                run(statements::addMissingBudgetRows());
-                adoptSavedTopRow();
-            }
         } else {
-            m_db.beginTransaction();
             list.cancelBatch();
-            m_db.commit();
         }
+        transaction.commit();
     } catch (const ParentNotSaved &) {
         m_messages.notice(parentNotSavedMessage());
+        return;
     } catch (...) {
-        if (m_db.inTransaction())
-            m_db.rollback();
         m_messages.notice(saveFailedMessage());
+        return;
     }
+    if (!ok || !isTopList)
+        return;
+    // The list is saved. The budget rows are a chore of their own: should it fail,
+    // the engine's refusal is shown as it is, not as a failed save.
+    adoptSavedTopRow();
+    m_db.exec(statements::addMissingBudgetRows());
 }
 
 // New rows get the page's class, and second-level rows their parent, when they are
@@ -94,47 +95,47 @@ void CategoryPage::stampNewRows(store::Query &list, bool isTopList)
 void CategoryPage::adoptSavedTopRow()
 {
     if (m_currentTopId.isEmpty())
-        m_currentTopId = ADOQuery9->fieldByName(QStringLiteral("id")).asString();
+        m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
 }
 
 bool CategoryPage::refusesTopDelete()
 {
     if (m_class == u'S')
-        return ADOQuery9->recordCount() == 1;
+        return m_tops->recordCount() == 1;
     return rowCount(statements::expenditureCategoryRows()) < 2;
 }
 
 // Deletes the current top category with its budget row, its second-level categories
 // and every entry left without a category, then reloads both lists.
-void CategoryPage::Button30Click()
+void CategoryPage::deleteTop()
 {
     if (refusesTopDelete()) {
         m_messages.error(keepOneMessage());
         return;
     }
-    const QVariant id = currentId(*ADOQuery9);
+    const QVariant id = currentId(*m_tops);
     if (!m_messages.question(deleteQuestion()))
         return;
-    run(statements::deleteCategory(id));
-    run(statements::deleteBudgetRow(id));
-    run(statements::deleteChildren(id));
-    run(statements::deleteOrphanEntries());
+    m_db.exec(statements::deleteCategory(id));
+    m_db.exec(statements::deleteBudgetRow(id));
+    m_db.exec(statements::deleteChildren(id));
+    m_db.exec(statements::deleteOrphanEntries());
     loadLists();
 }
 
 // Deletes the current second-level category and its entries. A new row that was
 // never saved has nothing to delete.
-void CategoryPage::Button33Click()
+void CategoryPage::deleteChild()
 {
-    const QVariant id = currentId(*ADOQuery10);
+    const QVariant id = currentId(*m_children);
     if (isEmptyId(id))
         return;
     if (!m_messages.question(deleteQuestion()))
         return;
-    run(statements::deleteCategory(id));
-    run(statements::deleteEntriesOf(id));
-    if (ADOQuery9->currentRow() >= 0) {
-        m_currentTopId = ADOQuery9->fieldByName(QStringLiteral("id")).asString();
+    m_db.exec(statements::deleteCategory(id));
+    m_db.exec(statements::deleteEntriesOf(id));
+    if (m_tops->currentRow() >= 0) {
+        m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
         openChildList();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/connection.h"
+#include "store/statement.h"
 
 #include <QChar>
 #include <QString>
@@ -9,45 +9,31 @@
 // The statements of the two category pages. Values always go in as parameters.
 namespace categories::statements {
 
-// A statement with the values it is run with.
-struct Bound
+// The top categories of a class.
+inline store::Statement topList(QChar classLetter)
 {
-    QString sql;
-    store::Params params;
-};
-
-// The top categories of a class; parameter fenlei is the class letter.
-inline QString topList()
-{
-    return QStringLiteral(
-        "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei");
+    return {
+        QStringLiteral(
+            "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei"),
+        {{QStringLiteral("fenlei"), QString(classLetter)}}};
 }
 
-inline store::Params topListParams(QChar classLetter)
+// The second-level categories under one top category, its id given as text.
+inline store::Statement childList(const QString &topId)
 {
-    return {{QStringLiteral("fenlei"), QString(classLetter)}};
-}
-
-// The second-level categories under one top category; parameter fid is its id as text.
-inline QString childList()
-{
-    return QStringLiteral("select id,f_id,f_class,f_name as 项目名称,f_pinyin as 快速代码 from "
-                          "s_fenlei where  f_id=:fid");
-}
-
-inline store::Params childListParams(const QString &topId)
-{
-    return {{QStringLiteral("fid"), topId}};
+    return {QStringLiteral("select id,f_id,f_class,f_name as 项目名称,f_pinyin as 快速代码 from "
+                           "s_fenlei where  f_id=:fid"),
+            {{QStringLiteral("fid"), topId}}};
 }
 
 // Top rows saved without ever getting a class; run when a category page opens.
-inline Bound removeUnclassifiedTops()
+inline store::Statement removeUnclassifiedTops()
 {
     return {QStringLiteral("delete from s_fenlei where f_id=0 and f_class is null"), {}};
 }
 
 // Every expenditure top category gets its budget row; run after a top list save.
-inline Bound addMissingBudgetRows()
+inline store::Statement addMissingBudgetRows()
 {
     return {QStringLiteral("insert into s_yushuan (f_id) select id from s_fenlei where f_id=0 and "
                            "f_class='Z' and id not in (select f_id from s_yushuan)"),
@@ -55,7 +41,7 @@ inline Bound addMissingBudgetRows()
 }
 
 // All expenditure categories of either level; the expenditure page's delete guard.
-inline Bound expenditureCategoryRows()
+inline store::Statement expenditureCategoryRows()
 {
     return {QStringLiteral("select id from s_fenlei where f_class='Z'"), {}};
 }
@@ -65,30 +51,30 @@ inline store::Params idParam(const QVariant &id)
     return {{QStringLiteral("id"), id}};
 }
 
-inline Bound deleteCategory(const QVariant &id)
+inline store::Statement deleteCategory(const QVariant &id)
 {
     return {QStringLiteral("delete from s_fenlei where id=:id"), idParam(id)};
 }
 
-inline Bound deleteBudgetRow(const QVariant &topId)
+inline store::Statement deleteBudgetRow(const QVariant &topId)
 {
     return {QStringLiteral("delete from  s_yushuan where f_id=:id"), idParam(topId)};
 }
 
-inline Bound deleteChildren(const QVariant &topId)
+inline store::Statement deleteChildren(const QVariant &topId)
 {
     return {QStringLiteral("delete from  s_fenlei where f_id=:id"), idParam(topId)};
 }
 
 // Entries whose category no longer exists, whichever it was.
-inline Bound deleteOrphanEntries()
+inline store::Statement deleteOrphanEntries()
 {
     return {
         QStringLiteral("delete from  s_shouru where f_fenleiid not in (select id from s_fenlei)"),
         {}};
 }
 
-inline Bound deleteEntriesOf(const QVariant &categoryId)
+inline store::Statement deleteEntriesOf(const QVariant &categoryId)
 {
     return {QStringLiteral("delete from  s_shouru where f_fenleiid=:id"), idParam(categoryId)};
 }

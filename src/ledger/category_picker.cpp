@@ -1,9 +1,9 @@
 #include "category_picker.h"
 
-#include "widgets/page_kit.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/lookup_combo.h"
+#include "widgets/page_kit.h"
 
 #include <QLabel>
 
@@ -17,8 +17,8 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
     , m_class(classLetter)
     , m_tops(new store::Query(db, this))
     , m_list(new store::Query(db, this))
-    , DBLookupComboboxEh3(new widgets::LookupComboBox(this))
-    , DBGridEh2(new widgets::DataGrid(messages, this))
+    , m_topChoice(new widgets::LookupComboBox(this))
+    , m_grid(new widgets::DataGrid(messages, this))
 {
     setObjectName(u"GroupBox5"_s);
     setFixedSize(240, 173);
@@ -28,29 +28,38 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 
     auto *caption = new QLabel(u"项目大类："_s, this);
     caption->setGeometry(8, 22, 64, 22);
-    DBLookupComboboxEh3->setObjectName(u"DBLookupComboboxEh3"_s);
-    DBLookupComboboxEh3->setGeometry(72, 22, 160, 22);
-    DBLookupComboboxEh3->setSource(m_tops, u"id"_s, u"f_name"_s);
+    m_topChoice->setObjectName(u"DBLookupComboboxEh3"_s);
+    m_topChoice->setGeometry(72, 22, 160, 22);
+    m_topChoice->setSource(m_tops, u"id"_s, u"f_name"_s);
 
-    DBGridEh2->setObjectName(u"DBGridEh2"_s);
-    DBGridEh2->setGeometry(6, 50, 228, 117);
-    DBGridEh2->setQuery(m_list);
-    DBGridEh2->setReadOnly(true);
-    DBGridEh2->setRowIndicator(false);
-    DBGridEh2->setFitToWidth(true);
+    m_grid->setObjectName(u"DBGridEh2"_s);
+    m_grid->setGeometry(6, 50, 228, 117);
+    m_grid->setQuery(m_list);
+    m_grid->setReadOnly(true);
+    m_grid->setRowIndicator(false);
+    m_grid->setFitToWidth(true);
     hide();
 }
 
 void CategoryPicker::openTops()
 {
-    m_tops->close();
-    statements::openOn(*m_tops, statements::topCategories(m_class));
+    m_tops->open(statements::topCategories(m_class));
 }
 
-void CategoryPicker::list(const statements::Bound &statement)
+void CategoryPicker::list(const store::Statement &statement)
 {
-    statements::openOn(*m_list, statement);
-    DBGridEh2->setColumnHidden(u"f_id"_s, true);
+    m_list->open(statement);
+    m_grid->setColumnHidden(u"f_id"_s, true);
+    m_grid->setColumnHidden(u"id"_s, true);
+}
+
+std::optional<CategoryPicker::Row> CategoryPicker::currentRow() const
+{
+    if (m_list->currentRow() < 0)
+        return std::nullopt;
+    return Row {m_list->fieldByName(u"项目"_s).asString(),
+                m_list->fieldByName(u"f_id"_s).asInteger(),
+                m_list->fieldByName(u"id"_s).asInteger()};
 }
 
 void CategoryPicker::popUp()

@@ -3,6 +3,7 @@
 #include "ledger_statements.h"
 
 #include <QGroupBox>
+#include <optional>
 
 namespace store {
 class Connection;
@@ -17,8 +18,8 @@ class MessageService;
 namespace ledger {
 
 // "项目分类": the floating category picker. A drop-down of the class's top categories
-// above a read-only list of categories (项目, 助记码; the top category's id f_id is
-// hidden each time the list is opened).
+// above a read-only list of categories (项目, 助记码; the top category's id f_id
+// and the category's own id are hidden each time the list is opened).
 class CategoryPicker final : public QGroupBox
 {
     Q_OBJECT
@@ -26,20 +27,28 @@ public:
     CategoryPicker(store::Connection &db, widgets::MessageService &messages,
                    const QString &classLetter, QWidget *parent = nullptr);
 
-    void openTops();                               // the top-category drop-down, for the class
-    void list(const statements::Bound &statement); // replaces and opens the list
-    void popUp();                                  // shown above everything else
+    void openTops();                              // the top-category drop-down, for the class
+    void list(const store::Statement &statement); // replaces and opens the list
+    void popUp();                                 // shown above everything else
 
-    store::Query &listQuery() const { return *m_list; }
-    widgets::DataGrid *grid() const { return DBGridEh2; }
-    widgets::LookupComboBox *tops() const { return DBLookupComboboxEh3; }
+    // The list's current row: the category's name, its top category and its own id.
+    struct Row
+    {
+        QString name;
+        qint64 topId = 0;
+        qint64 id = 0;
+    };
+    std::optional<Row> currentRow() const;
+
+    widgets::DataGrid *grid() const { return m_grid; }
+    widgets::LookupComboBox *tops() const { return m_topChoice; }
 
 private:
     QString m_class;
     store::Query *m_tops;
     store::Query *m_list;
-    widgets::LookupComboBox *DBLookupComboboxEh3;
-    widgets::DataGrid *DBGridEh2;
+    widgets::LookupComboBox *m_topChoice;
+    widgets::DataGrid *m_grid;
 };
 
 } // namespace ledger

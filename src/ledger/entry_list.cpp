@@ -12,24 +12,24 @@ EntryList::EntryList(store::Connection &db, widgets::MessageService &messages, Q
                      QWidget *parent)
     : m_class(std::move(classLetter))
     , m_query(new store::Query(db, parent))
-    , DBGridEh1(new widgets::DataGrid(messages, parent))
+    , m_grid(new widgets::DataGrid(messages, parent))
 {
     m_query->setObjectName(u"ADOQuery1"_s);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setQuery(m_query);
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->setRowIndicator(true);
-    DBGridEh1->setRowHeight(22);
-    DBGridEh1->setFixedColor(widgets::colors::MoneyGreen);
-    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh1->setFooterColor(widgets::colors::FooterYellow);
-    DBGridEh1->setFooterVisible(true);
-    DBGridEh1->setRowNumbers(u"编号"_s);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setQuery(m_query);
+    m_grid->setReadOnly(true);
+    m_grid->setRowIndicator(true);
+    m_grid->setRowHeight(22);
+    m_grid->setFixedColor(widgets::colors::MoneyGreen);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setFooterColor(widgets::colors::FooterYellow);
+    m_grid->setFooterVisible(true);
+    m_grid->setRowNumbers(u"编号"_s);
 }
 
-void EntryList::LoadDayList(const QDate &day)
+void EntryList::loadDay(const QDate &day)
 {
-    statements::openOn(*m_query, statements::dayList(m_class, day));
+    m_query->open(statements::dayList(m_class, day));
     formatGrid();
 }
 
@@ -39,9 +39,9 @@ void EntryList::search(const QString &text, const QDate &from, const QDate &to)
     // leaves the list empty.
     m_query->close();
     if (!text.trimmed().isEmpty())
-        statements::openOn(*m_query, statements::searchText(m_class, text, from, to));
+        m_query->open(statements::searchText(m_class, text, from, to));
     else
-        statements::openOn(*m_query, statements::searchRange(m_class, from, to));
+        m_query->open(statements::searchRange(m_class, from, to));
     formatGrid();
 }
 
@@ -51,13 +51,13 @@ void EntryList::fitNoteColumn()
 {
     if (!m_query->isOpen())
         return;
-    DBGridEh1->setColumnWidth(u"备注"_s, std::max(DBGridEh1->viewport()->width() - others, 80));
+    m_grid->setColumnWidth(u"备注"_s, std::max(m_grid->viewport()->width() - others, 80));
 }
 
 void EntryList::formatGrid()
 {
-    DBGridEh1->setDisplayFormat(u"金额"_s, widgets::DisplayFormat::Money);
-    DBGridEh1->setDisplayFormat(u"时间"_s, widgets::DisplayFormat::Date);
+    m_grid->setDisplayFormat(u"金额"_s, widgets::DisplayFormat::Money);
+    m_grid->setDisplayFormat(u"时间"_s, widgets::DisplayFormat::Date);
     struct Width
     {
         const char16_t *field;
@@ -65,11 +65,11 @@ void EntryList::formatGrid()
     };
     for (const Width &w : {Width {u"编号", 40}, Width {u"时间", 80}, Width {u"项目", 80},
                            Width {u"收付款人", 80}, Width {u"金额", 80}, Width {u"账户", 80}})
-        DBGridEh1->column(QString::fromUtf16(w.field)).width = w.width;
-    DBGridEh1->column(u"备注"_s).width = std::max(DBGridEh1->viewport()->width() - others, 80);
-    DBGridEh1->applyColumns();
-    DBGridEh1->setFooterText(u"编号"_s, u"合计:"_s);
-    DBGridEh1->setFooterSum(u"金额"_s, widgets::DisplayFormat::Money);
+        m_grid->column(QString::fromUtf16(w.field)).width = w.width;
+    m_grid->column(u"备注"_s).width = std::max(m_grid->viewport()->width() - others, 80);
+    m_grid->applyColumns();
+    m_grid->setFooterText(u"编号"_s, u"合计:"_s);
+    m_grid->setFooterSum(u"金额"_s, widgets::DisplayFormat::Money);
 }
 
 } // namespace ledger

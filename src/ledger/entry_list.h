@@ -16,7 +16,7 @@ class MessageService;
 
 namespace ledger {
 
-// The entry list of a page: the grid DBGridEh1 over the list query, loaded with one
+// The entry list of a page: the grid m_grid over the list query, loaded with one
 // day's entries or a searched range, and formatted after every load (widths, money
 // format, row numbers in 编号, footer "合计:" and the sum of 金额).
 class EntryList
@@ -25,10 +25,10 @@ public:
     EntryList(store::Connection &db, widgets::MessageService &messages, QString classLetter,
               QWidget *parent);
 
-    widgets::DataGrid *grid() const { return DBGridEh1; }
+    widgets::DataGrid *grid() const { return m_grid; }
     store::Query &query() const { return *m_query; }
 
-    void LoadDayList(const QDate &day);
+    void loadDay(const QDate &day);
     // A text that is blank after trimming lists the whole range; otherwise the text
     // goes into the pattern untrimmed.
     void search(const QString &text, const QDate &from, const QDate &to);
@@ -41,7 +41,7 @@ private:
 
     QString m_class;
     store::Query *m_query;
-    widgets::DataGrid *DBGridEh1;
+    widgets::DataGrid *m_grid;
 };
 
 } // namespace ledger

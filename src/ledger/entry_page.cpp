@@ -6,7 +6,6 @@
 #include "entry_list.h"
 #include "info_panel.h"
 #include "ledger_statements.h"
-#include "widgets/page_kit.h"
 #include "search_box.h"
 #include "seven_day_chart.h"
 #include "store/clock.h"
@@ -16,6 +15,8 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/lookup_combo.h"
+#include "widgets/page_context.h"
+#include "widgets/page_kit.h"
 
 #include <QChartView>
 #include <QDateEdit>
@@ -43,16 +44,16 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 
 } // namespace
 
-EntryPage::EntryPage(const QString &classLetter, store::Connection &db,
-                     widgets::MessageService &messages, const store::Clock &clock, QWidget *parent)
+EntryPage::EntryPage(const QString &classLetter, const widgets::PageContext &context,
+                     QWidget *parent)
     : QWidget(parent)
     , m_class(classLetter)
-    , m_db(db)
-    , m_messages(messages)
-    , m_clock(clock)
-    , m_members(new store::Query(db, this))
-    , m_accounts(new store::Query(db, this))
-    , m_chartQuery(new store::Query(db, this))
+    , m_db(context.db)
+    , m_messages(context.messages)
+    , m_clock(context.clock)
+    , m_members(new store::Query(m_db, this))
+    , m_accounts(new store::Query(m_db, this))
+    , m_chartQuery(new store::Query(m_db, this))
 {
     setFont(widgets::pageFont());
     setWindowTitle(isExpenditure() ? u"支出"_s : u"收入"_s);
@@ -69,11 +70,11 @@ EntryPage::EntryPage(const QString &classLetter, store::Connection &db,
     band->setPalette(white);
     buildToolbars(band);
     buildInputPanel(band);
-    GroupBox3 = new InfoPanel(band);
-    GroupBox3->move(265, 38);
+    m_info = new InfoPanel(band);
+    m_info->move(265, 38);
     buildChart(band);
 
-    m_list = new EntryList(db, messages, m_class, this);
+    m_list = std::make_unique<EntryList>(m_db, m_messages, m_class, this);
     m_list->grid()->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,12 +85,24 @@ EntryPage::EntryPage(const QString &classLetter, store::Connection &db,
     buildFloatingBoxes();
     connectHandlers();
     resize(773, 486);
-    FormCreate();
+    fillOnCreate();
 }
 
 EntryPage::~EntryPage()
 {
-    delete m_list;
+    detachFromChildren();
+}
+
+// The children outlive this class's part of the page: QWidget deletes them later, and
+// what they signal or filter on the way out must not reach a half-destroyed page.
+void EntryPage::detachFromChildren()
+{
+    for (QObject *watched : {static_cast<QObject *>(m_category), static_cast<QObject *>(m_notice),
+                             static_cast<QObject *>(m_list->grid()->viewport())})
+        watched->removeEventFilter(this);
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(this);
 }
 
 bool EntryPage::isExpenditure() const
@@ -97,27 +110,22 @@ bool EntryPage::isExpenditure() const
     return m_class == statements::Expenditure;
 }
 
-QString EntryPage::selectedId() const
-{
-    return editid->text();
-}
-
 void EntryPage::buildToolbars(QWidget *band)
 {
-    Button1 = makeButton(u"Button1"_s, u"增加"_s, band, 8, 7, 60);
-    Button2 = makeButton(u"Button2"_s, u"删除"_s, band, 72, 7, 60);
-    Button3 = makeButton(u"Button3"_s, u"保存"_s, band, 136, 7, 60);
-    Button4 = makeButton(u"Button4"_s, u"昨天"_s, band, 425, 7, 48);
-    Button5 = makeButton(u"Button5"_s, u"今天"_s, band, 477, 7, 48);
-    Button6 = makeButton(u"Button6"_s, u"明天"_s, band, 529, 7, 48);
-    DateTimePicker1 = widgets::makeDatePicker(u"DateTimePicker1"_s, band);
-    DateTimePicker1->setGeometry(581, 7, 104, 24);
-    Button7 = makeButton(u"Button7"_s, u"模糊查询"_s, band, 689, 7, 76);
-    Button28 = makeButton(u"Button28"_s, QString(), band, 0, 0, 1);
-    Button28->hide();
-    editid = new QLabel(u"0"_s, band);
-    editid->setObjectName(u"editid"_s);
-    editid->hide();
+    m_addButton = makeButton(u"Button1"_s, u"增加"_s, band, 8, 7, 60);
+    m_deleteButton = makeButton(u"Button2"_s, u"删除"_s, band, 72, 7, 60);
+    m_saveButton = makeButton(u"Button3"_s, u"保存"_s, band, 136, 7, 60);
+    m_previousDayButton = makeButton(u"Button4"_s, u"昨天"_s, band, 425, 7, 48);
+    m_todayButton = makeButton(u"Button5"_s, u"今天"_s, band, 477, 7, 48);
+    m_nextDayButton = makeButton(u"Button6"_s, u"明天"_s, band, 529, 7, 48);
+    m_listDate = widgets::makeDatePicker(u"DateTimePicker1"_s, band);
+    m_listDate->setGeometry(581, 7, 104, 24);
+    m_searchButton = makeButton(u"Button7"_s, u"模糊查询"_s, band, 689, 7, 76);
+    m_reloadButton = makeButton(u"Button28"_s, QString(), band, 0, 0, 1);
+    m_reloadButton->hide();
+    m_selectedIdLabel = new QLabel(u"0"_s, band);
+    m_selectedIdLabel->setObjectName(u"editid"_s);
+    m_selectedIdLabel->hide();
 }
 
 void EntryPage::buildInputPanel(QWidget *band)
@@ -137,61 +145,61 @@ void EntryPage::buildInputPanel(QWidget *band)
         ++line;
         return label;
     };
-    DateTimePicker2 = widgets::makeDatePicker(u"DateTimePicker2"_s, panel);
-    place(u"日　期："_s, DateTimePicker2, {});
-    DBLookupComboboxEh1 = new widgets::LookupComboBox(panel);
-    DBLookupComboboxEh1->setObjectName(u"DBLookupComboboxEh1"_s);
-    memberCaption = place(u"付款人："_s, DBLookupComboboxEh1,
-                          u"付款人－可以在系统设置－用户管理 里进行添加"_s);
-    Edit3 = new QLineEdit(panel);
-    Edit3->setObjectName(u"Edit3"_s);
-    Edit3->installEventFilter(this);
-    place(u"分　类："_s, Edit3, u"项目－可以从 [收入分类] 或 [支出分类] 里进行添加"_s);
-    Edit1 = new AmountEdit(panel);
-    Edit1->setObjectName(u"Edit1"_s);
-    place(u"金　额："_s, Edit1, u"请在 英文输入法 状态下输入金额"_s);
-    Edit1->setTextMargins(0, 0, 18, 0);
-    Image7 = new IconLabel(IconLabel::Kind::Open, Edit1);
-    Image7->setObjectName(u"Image7"_s);
-    Image8 = new IconLabel(IconLabel::Kind::Close, Edit1);
-    Image8->setObjectName(u"Image8"_s);
-    for (IconLabel *icon : {Image7, Image8})
+    m_entryDate = widgets::makeDatePicker(u"DateTimePicker2"_s, panel);
+    place(u"日　期："_s, m_entryDate, {});
+    m_member = new widgets::LookupComboBox(panel);
+    m_member->setObjectName(u"DBLookupComboboxEh1"_s);
+    m_memberCaption
+        = place(u"付款人："_s, m_member, u"付款人－可以在系统设置－用户管理 里进行添加"_s);
+    m_category = new QLineEdit(panel);
+    m_category->setObjectName(u"Edit3"_s);
+    m_category->installEventFilter(this);
+    place(u"分　类："_s, m_category, u"项目－可以从 [收入分类] 或 [支出分类] 里进行添加"_s);
+    m_amount = new AmountEdit(panel);
+    m_amount->setObjectName(u"Edit1"_s);
+    place(u"金　额："_s, m_amount, u"请在 英文输入法 状态下输入金额"_s);
+    m_amount->setTextMargins(0, 0, 18, 0);
+    m_openCalculatorIcon = new IconLabel(IconLabel::Kind::Open, m_amount);
+    m_openCalculatorIcon->setObjectName(u"Image7"_s);
+    m_closeCalculatorIcon = new IconLabel(IconLabel::Kind::Close, m_amount);
+    m_closeCalculatorIcon->setObjectName(u"Image8"_s);
+    for (IconLabel *icon : {m_openCalculatorIcon, m_closeCalculatorIcon})
         icon->move(controlW - 19, 2);
-    Image8->hide();
-    DBLookupComboboxEh2 = new widgets::LookupComboBox(panel);
-    DBLookupComboboxEh2->setObjectName(u"DBLookupComboboxEh2"_s);
-    place(u"账　户："_s, DBLookupComboboxEh2, u"账户－可从 账户 管理里行添加"_s);
-    Edit2 = new QLineEdit(panel);
-    Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setMaxLength(250);
-    place(u"备　注："_s, Edit2, {});
+    m_closeCalculatorIcon->hide();
+    m_account = new widgets::LookupComboBox(panel);
+    m_account->setObjectName(u"DBLookupComboboxEh2"_s);
+    place(u"账　户："_s, m_account, u"账户－可从 账户 管理里行添加"_s);
+    m_note = new QLineEdit(panel);
+    m_note->setObjectName(u"Edit2"_s);
+    m_note->setMaxLength(250);
+    place(u"备　注："_s, m_note, {});
 }
 
 void EntryPage::buildChart(QWidget *band)
 {
-    GroupBox4 = new QGroupBox(u"最近七次金额变化"_s, band);
-    GroupBox4->setObjectName(u"GroupBox4"_s);
-    GroupBox4->setGeometry(462, 38, 308, 193);
-    DBChart1 = widgets::charts::makeView(nullptr, GroupBox4);
-    DBChart1->setObjectName(u"DBChart1"_s);
-    DBChart1->setGeometry(4, 18, 300, 171);
+    m_chartBox = new QGroupBox(u"最近七次金额变化"_s, band);
+    m_chartBox->setObjectName(u"GroupBox4"_s);
+    m_chartBox->setGeometry(462, 38, 308, 193);
+    m_chart = widgets::charts::makeView(nullptr, m_chartBox);
+    m_chart->setObjectName(u"DBChart1"_s);
+    m_chart->setGeometry(4, 18, 300, 171);
 }
 
 void EntryPage::buildFloatingBoxes()
 {
-    GroupBox5 = new CategoryPicker(m_db, m_messages, m_class, this);
-    GroupBox5->move(80, 132);
+    m_picker = new CategoryPicker(m_db, m_messages, m_class, this);
+    m_picker->move(80, 132);
 
-    GroupBox6 = new SearchBox(this);
-    GroupBox6->move(516, 32);
+    m_searchBox = new SearchBox(this);
+    m_searchBox->move(516, 32);
 
-    GroupBox7 = new QGroupBox(u"信息提示"_s, this);
-    GroupBox7->setObjectName(u"GroupBox7"_s);
-    GroupBox7->setFixedSize(241, 105);
-    GroupBox7->move((773 - 241) / 2, (486 - 105) / 2);
-    widgets::makeFloating(GroupBox7);
-    GroupBox7->installEventFilter(this);
-    auto *saved = new QLabel(u"保存成功！"_s, GroupBox7);
+    m_notice = new QGroupBox(u"信息提示"_s, this);
+    m_notice->setObjectName(u"GroupBox7"_s);
+    m_notice->setFixedSize(241, 105);
+    m_notice->move((773 - 241) / 2, (486 - 105) / 2);
+    widgets::makeFloating(m_notice);
+    m_notice->installEventFilter(this);
+    auto *saved = new QLabel(u"保存成功！"_s, m_notice);
     saved->setObjectName(u"Label20"_s);
     saved->setGeometry(10, 30, 221, 60);
     saved->setAlignment(Qt::AlignCenter);
@@ -200,14 +208,15 @@ void EntryPage::buildFloatingBoxes()
     big.setBold(true);
     saved->setFont(big);
     saved->setAttribute(Qt::WA_TransparentForMouseEvents);
-    GroupBox7->hide();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(2000);
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setObjectName(u"Timer1"_s);
+    m_noticeTimer->setInterval(2000);
 
-    GroupBox8 = new CalculatorBox(sharedCalculatorState(m_class), *Edit1, *Image7, *Image8,
-                                  m_messages, this);
-    GroupBox8->move(4 + 76 + 170 - 180, 36 + 12 + 3 * 31 + 24);
+    m_calculator
+        = new CalculatorBox(sharedCalculatorState(m_class), *m_amount, *m_openCalculatorIcon,
+                            *m_closeCalculatorIcon, m_messages, this);
+    m_calculator->move(4 + 76 + 170 - 180, 36 + 12 + 3 * 31 + 24);
 }
 
 void EntryPage::connectHandlers()
@@ -216,31 +225,34 @@ void EntryPage::connectHandlers()
         connectGuarded(b, &QPushButton::clicked, this, m_messages,
                        [this, handler] { (this->*handler)(); });
     };
-    click(Button1, &EntryPage::Button1Click);
-    click(Button2, &EntryPage::Button2Click);
-    click(Button3, &EntryPage::Button3Click);
-    click(Button5, &EntryPage::Button5Click);
-    click(Button7, &EntryPage::Button7Click);
-    click(Button28, &EntryPage::LoadDayList);
-    click(GroupBox6->searchButton(), &EntryPage::Button9Click);
-    connectGuarded(Button4, &QPushButton::clicked, this, m_messages, [this] { moveDays(-1); });
-    connectGuarded(Button6, &QPushButton::clicked, this, m_messages, [this] { moveDays(1); });
-    connect(GroupBox6->cancelButton(), &QPushButton::clicked, GroupBox6, &QWidget::hide);
-    connectGuarded(DateTimePicker1, &QDateEdit::dateChanged, this, m_messages,
-                   [this] { LoadDayList(); });
-    connectGuarded(DateTimePicker2, &QDateEdit::dateChanged, this, m_messages,
-                   [this] { DateTimePicker2Change(); });
-    connectGuarded(Edit3, &QLineEdit::textChanged, this, m_messages, [this] { Edit3Change(); });
-    connectGuarded(GroupBox5->tops(), &widgets::LookupComboBox::keyChanged, this, m_messages,
-                   [this] { DBLookupComboboxEh3Change(); });
-    connectGuarded(GroupBox5->grid(), &QAbstractItemView::clicked, this, m_messages,
-                   [this] { DBGridEh2CellClick(); });
+    click(m_addButton, &EntryPage::startNewEntry);
+    click(m_deleteButton, &EntryPage::deleteSelectedEntry);
+    click(m_saveButton, &EntryPage::saveEntry);
+    click(m_todayButton, &EntryPage::showToday);
+    click(m_searchButton, &EntryPage::openSearch);
+    click(m_reloadButton, &EntryPage::loadDayList);
+    click(m_searchBox->searchButton(), &EntryPage::runSearch);
+    connectGuarded(m_previousDayButton, &QPushButton::clicked, this, m_messages,
+                   [this] { moveDays(-1); });
+    connectGuarded(m_nextDayButton, &QPushButton::clicked, this, m_messages,
+                   [this] { moveDays(1); });
+    connect(m_searchBox->cancelButton(), &QPushButton::clicked, m_searchBox, &QWidget::hide);
+    connectGuarded(m_listDate, &QDateEdit::dateChanged, this, m_messages,
+                   [this] { loadDayList(); });
+    connectGuarded(m_entryDate, &QDateEdit::dateChanged, this, m_messages,
+                   [this] { followEntryDate(); });
+    connectGuarded(m_category, &QLineEdit::textChanged, this, m_messages,
+                   [this] { listMatchingCategories(); });
+    connectGuarded(m_picker->tops(), &widgets::LookupComboBox::keyChanged, this, m_messages,
+                   [this] { listCategoriesOfTop(); });
+    connectGuarded(m_picker->grid(), &QAbstractItemView::clicked, this, m_messages,
+                   [this] { takePickedCategory(); });
     connectGuarded(m_list->grid(), &QAbstractItemView::clicked, this, m_messages,
-                   [this] { DBGridEh1CellClick(); });
-    connectGuarded(Timer1, &QTimer::timeout, this, m_messages, [this] { hideNotice(); });
-    for (IconLabel *icon : {Image7, Image8})
+                   [this] { loadEntryForChange(); });
+    connectGuarded(m_noticeTimer, &QTimer::timeout, this, m_messages, [this] { hideNotice(); });
+    for (IconLabel *icon : {m_openCalculatorIcon, m_closeCalculatorIcon})
         connectGuarded(icon, &IconLabel::clicked, this, m_messages,
-                       [this] { GroupBox8->toggle(); });
+                       [this] { m_calculator->toggle(); });
 }
 
 bool EntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -248,9 +260,9 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_list->grid()->viewport())
         m_list->fitNoteColumn();
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == Edit3)
-            widgets::runGuarded(m_messages, [this] { Edit3Click(); });
-        else if (watched == GroupBox7)
+        if (watched == m_category)
+            widgets::runGuarded(m_messages, [this] { listAllCategories(); });
+        else if (watched == m_notice)
             hideNotice();
     }
     return QWidget::eventFilter(watched, event);
@@ -262,79 +274,80 @@ void EntryPage::setDate(QDateEdit *picker, const QDate &date)
     picker->setDate(date);
 }
 
-void EntryPage::FormCreate()
+void EntryPage::fillOnCreate()
 {
     if (!isExpenditure()) {
-        GroupBox3->setCaptions(u"本月比上月增长"_s, u"收入增长"_s, u"本月收入"_s, u"上月收入"_s);
-        memberCaption->setText(u"收款人"_s);
+        m_info->setCaptions(u"本月比上月增长"_s, u"收入增长"_s, u"本月收入"_s, u"上月收入"_s);
+        m_memberCaption->setText(u"收款人"_s);
     }
     const QDate today = m_clock.today();
-    for (QDateEdit *picker : {DateTimePicker2, DateTimePicker1, GroupBox6->from(), GroupBox6->to()})
+    for (QDateEdit *picker : {m_entryDate, m_listDate, m_searchBox->from(), m_searchBox->to()})
         setDate(picker, today);
 
-    statements::openOn(*m_members, statements::memberList());
-    statements::openOn(*m_accounts, statements::accountList());
-    DBLookupComboboxEh1->setSource(m_members, u"id"_s, u"Sys_name"_s);
-    DBLookupComboboxEh2->setSource(m_accounts, u"id"_s, u"z_name"_s);
-    GroupBox5->openTops();
-    DBLookupComboboxEh1->selectRow(0);
-    DBLookupComboboxEh2->selectRow(0);
+    m_members->open(statements::memberList());
+    m_accounts->open(statements::accountList());
+    m_member->setSource(m_members, u"id"_s, u"Sys_name"_s);
+    m_account->setSource(m_accounts, u"id"_s, u"z_name"_s);
+    m_picker->openTops();
+    m_member->selectRow(0);
+    m_account->selectRow(0);
 
-    statements::openOn(*m_chartQuery, statements::sevenDays(m_class));
-    widgets::charts::setChart(DBChart1, sevenDayChart(sevenDayBars(*m_chartQuery)));
+    m_chartQuery->open(statements::sevenDays(m_class));
+    widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
 
-    Button9Click();
-    Button1Click();
-    GroupBox8->ResetCalculator();
+    runSearch();
+    startNewEntry();
+    m_calculator->ResetCalculator();
 }
 
 void EntryPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        widgets::runGuarded(m_messages, [this] { FormShow(); });
+        widgets::runGuarded(m_messages, [this] { refreshOnShow(); });
 }
 
-void EntryPage::FormShow()
+void EntryPage::refreshOnShow()
 {
-    Edit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!isExpenditure())
         refreshMonthPanel();
 }
 
 // ---- entry list ---------------------------------------------------------------------
 
-void EntryPage::LoadDayList()
+void EntryPage::loadDayList()
 {
-    m_list->LoadDayList(DateTimePicker1->date());
+    m_list->loadDay(m_listDate->date());
 }
 
 void EntryPage::moveDays(int days)
 {
-    setDate(DateTimePicker2, DateTimePicker2->date().addDays(days));
-    setDate(DateTimePicker1, DateTimePicker1->date().addDays(days));
-    LoadDayList();
+    setDate(m_entryDate, m_entryDate->date().addDays(days));
+    setDate(m_listDate, m_listDate->date().addDays(days));
+    loadDayList();
 }
 
-void EntryPage::Button5Click()
+void EntryPage::showToday()
 {
     const QDate today = m_clock.today();
-    setDate(DateTimePicker2, today);
-    setDate(DateTimePicker1, today);
-    LoadDayList();
+    setDate(m_entryDate, today);
+    setDate(m_listDate, today);
+    loadDayList();
 }
 
-void EntryPage::Button7Click()
+void EntryPage::openSearch()
 {
-    GroupBox6->text()->clear();
-    GroupBox6->show();
-    GroupBox6->raise();
+    m_searchBox->text()->clear();
+    m_searchBox->show();
+    m_searchBox->raise();
 }
 
-void EntryPage::Button9Click()
+void EntryPage::runSearch()
 {
-    GroupBox6->hide();
-    m_list->search(GroupBox6->text()->text(), GroupBox6->from()->date(), GroupBox6->to()->date());
+    m_searchBox->hide();
+    m_list->search(m_searchBox->text()->text(), m_searchBox->from()->date(),
+                   m_searchBox->to()->date());
 }
 
 } // namespace ledger

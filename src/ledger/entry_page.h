@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class QChartView;
 class QDateEdit;
@@ -19,6 +21,7 @@ class Query;
 namespace widgets {
 class LookupComboBox;
 class MessageService;
+struct PageContext;
 } // namespace widgets
 
 namespace ledger {
@@ -41,21 +44,26 @@ class SearchBox;
 // Button4 昨天, Button5 今天, Button6 明天, Button7 模糊查询, Button28 (hidden reload),
 // DateTimePicker2 entry date, DateTimePicker1 list date, DBLookupComboboxEh1 member,
 // DBLookupComboboxEh2 account, Edit3 category, Edit1 amount, Edit2 note, Image7 /
-// Image8 calculator icons, editid (hidden selected id), GroupBox3 information panel,
-// GroupBox4 seven-day chart with DBChart1, GroupBox5 picker (DBLookupComboboxEh3,
+// Image8 calculator icons, editid (hidden, shows the selected id), GroupBox3 information
+// panel, GroupBox4 seven-day chart with DBChart1, GroupBox5 picker (DBLookupComboboxEh3,
 // DBGridEh2), GroupBox6 search (Edit4, DateTimePicker3, DateTimePicker4, Button8,
 // Button9), GroupBox7 saved notice with Timer1, GroupBox8 calculator, DBGridEh1 list.
 class EntryPage : public QWidget
 {
     Q_OBJECT
 public:
-    EntryPage(const QString &classLetter, store::Connection &db, widgets::MessageService &messages,
-              const store::Clock &clock, QWidget *parent = nullptr);
+    // What "保存" does: book a new entry or change the one loaded from the list.
+    enum class Mode { Add, Edit };
+
+    EntryPage(const QString &classLetter, const widgets::PageContext &context, QWidget *parent);
     ~EntryPage() override;
 
     const QString &classLetter() const { return m_class; }
-    const QString &mode() const { return m_mode; } // "add" or "edit"
-    QString selectedId() const;
+    Mode mode() const { return m_mode; }
+    // The entry last loaded from the list (what "删除" deletes); none after a delete.
+    std::optional<qint64> selectedEntry() const { return m_selectedEntry; }
+    // The category taken from the picker, while the category text is still the picked name.
+    std::optional<qint64> pickedCategory() const { return m_pickedCategory; }
     bool isExpenditure() const;
 
 protected:
@@ -69,64 +77,70 @@ private:
     void buildChart(QWidget *band);
     void buildFloatingBoxes();
     void connectHandlers();
-    void FormCreate();
-    void FormShow();
+    void fillOnCreate();
+    void refreshOnShow();
     void setDate(QDateEdit *picker, const QDate &date); // without change handling
+    void detachFromChildren();
 
     // -- editor (entry_page_editor.cpp) --
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Edit3Click();
-    void Edit3Change();
-    void DBLookupComboboxEh3Change();
-    void DBGridEh2CellClick();
-    void DBGridEh1CellClick();
-    void DateTimePicker2Change();
-    void hideNotice(); // GroupBox7Click, Timer1Timer
+    void startNewEntry();
+    void deleteSelectedEntry();
+    void saveEntry();
+    std::optional<qint64> categoryToSave(const QString &typed);
+    void selectEntry(std::optional<qint64> id);
+    void listAllCategories();
+    void listMatchingCategories();
+    void listCategoriesOfTop();
+    void takePickedCategory();
+    void loadEntryForChange();
+    void followEntryDate();
+    void hideNotice();
     void refreshBudget(qint64 topId);
     void refreshMonthPanel();
     void focus(QWidget *control);
 
     // -- list --
-    void LoadDayList();
-    void moveDays(int days); // Button4Click, Button6Click
-    void Button5Click();
-    void Button7Click();
-    void Button9Click();
+    void loadDayList();
+    void moveDays(int days);
+    void showToday();
+    void openSearch();
+    void runSearch();
 
     const QString m_class;
     store::Connection &m_db;
     widgets::MessageService &m_messages;
     const store::Clock &m_clock;
-    QString m_mode = QStringLiteral("add");
+    Mode m_mode = Mode::Add;
+    std::optional<qint64> m_selectedEntry;
+    std::optional<qint64> m_pickedCategory;
 
     store::Query *m_members;
     store::Query *m_accounts;
     store::Query *m_chartQuery;
 
-    QPushButton *Button1, *Button2, *Button3;
-    QPushButton *Button4, *Button5, *Button6, *Button7, *Button28;
-    QDateEdit *DateTimePicker1; // list date
-    QDateEdit *DateTimePicker2; // entry date
-    QLabel *memberCaption;
-    widgets::LookupComboBox *DBLookupComboboxEh1; // member
-    widgets::LookupComboBox *DBLookupComboboxEh2; // account
-    QLineEdit *Edit3;                             // category
-    AmountEdit *Edit1;                            // amount
-    QLineEdit *Edit2;                             // note
-    IconLabel *Image7;                            // calculator open icon
-    IconLabel *Image8;                            // calculator close icon
-    QLabel *editid;
-    InfoPanel *GroupBox3;
-    QGroupBox *GroupBox4;
-    QChartView *DBChart1;
-    EntryList *m_list;
-    CategoryPicker *GroupBox5;
-    SearchBox *GroupBox6;
-    QGroupBox *GroupBox7;
-    QTimer *Timer1;
-    CalculatorBox *GroupBox8;
+    QPushButton *m_addButton, *m_deleteButton, *m_saveButton;
+    QPushButton *m_previousDayButton, *m_todayButton, *m_nextDayButton, *m_searchButton;
+    QPushButton *m_reloadButton;
+    QDateEdit *m_listDate;
+    QDateEdit *m_entryDate;
+    QLabel *m_memberCaption;
+    widgets::LookupComboBox *m_member;
+    widgets::LookupComboBox *m_account;
+    QLineEdit *m_category;
+    AmountEdit *m_amount;
+    QLineEdit *m_note;
+    IconLabel *m_openCalculatorIcon;
+    IconLabel *m_closeCalculatorIcon;
+    QLabel *m_selectedIdLabel;
+    InfoPanel *m_info;
+    QGroupBox *m_chartBox;
+    QChartView *m_chart;
+    std::unique_ptr<EntryList> m_list;
+    CategoryPicker *m_picker;
+    SearchBox *m_searchBox;
+    QGroupBox *m_notice;
+    QTimer *m_noticeTimer;
+    CalculatorBox *m_calculator;
 };
 
 } // namespace ledger

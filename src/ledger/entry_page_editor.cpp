@@ -9,6 +9,7 @@
 #include "info_panel.h"
 #include "ledger_statements.h"
 #include "store/clock.h"
+#include "store/connection.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/formats.h"
@@ -25,82 +26,82 @@ namespace ledger {
 
 using namespace Qt::StringLiterals;
 
-void EntryPage::Button1Click()
+void EntryPage::startNewEntry()
 {
-    m_mode = u"add"_s;
-    Edit1->clear();
-    Edit2->clear();
-    Edit3->clear(); // runs the change handling, which opens the picker
-    GroupBox5->hide();
+    m_mode = Mode::Add;
+    m_amount->clear();
+    m_note->clear();
+    m_category->clear(); // runs the change handling, which opens the picker
+    m_picker->hide();
 }
 
-void EntryPage::Edit3Click()
+void EntryPage::listAllCategories()
 {
-    GroupBox5->popUp();
-    GroupBox5->list(statements::pickerAll(m_class));
+    m_picker->popUp();
+    m_picker->list(statements::pickerAll(m_class));
 }
 
-void EntryPage::Edit3Change()
+void EntryPage::listMatchingCategories()
 {
-    GroupBox5->popUp();
-    GroupBox5->list(statements::pickerTyped(m_class, Edit3->text()));
+    m_pickedCategory.reset(); // the text is no longer the picked name
+    m_picker->popUp();
+    m_picker->list(statements::pickerTyped(m_class, m_category->text()));
 }
 
-void EntryPage::DBLookupComboboxEh3Change()
+void EntryPage::listCategoriesOfTop()
 {
-    const QVariant key = GroupBox5->tops()->keyValue();
+    const QVariant key = m_picker->tops()->keyValue();
     if (!key.isValid())
         return;
-    GroupBox5->list(statements::pickerOfTop(m_class, key.toLongLong()));
+    m_picker->list(statements::pickerOfTop(m_class, key.toLongLong()));
 }
 
-void EntryPage::DBGridEh2CellClick()
+void EntryPage::takePickedCategory()
 {
     // Whatever fails while a category is taken is dropped without a word.
     widgets::runSilently([this] {
-        const store::Query &q = GroupBox5->listQuery();
-        if (q.currentRow() < 0)
+        const auto row = m_picker->currentRow();
+        if (!row)
             return;
-        const QString name = q.fieldByName(u"项目"_s).asString();
         if (isExpenditure())
-            refreshBudget(q.fieldByName(u"f_id"_s).asInteger());
-        Edit3->setText(name);
-        GroupBox5->hide();
+            refreshBudget(row->topId);
+        m_category->setText(row->name);
+        m_pickedCategory = row->id;
+        m_picker->hide();
     });
 }
 
 void EntryPage::refreshBudget(qint64 topId)
 {
-    widgets::runSilently(
-        [&] { GroupBox3->display(budgetValues(m_db, topId, DateTimePicker2->date())); });
+    widgets::runSilently([&] { m_info->display(budgetValues(m_db, topId, m_entryDate->date())); });
 }
 
 void EntryPage::refreshMonthPanel()
 {
-    GroupBox3->display(monthValues(m_db, m_class, DateTimePicker2->date()));
+    m_info->display(monthValues(m_db, m_class, m_entryDate->date()));
 }
 
-void EntryPage::DBGridEh1CellClick()
+void EntryPage::loadEntryForChange()
 {
     const store::Query &q = m_list->query();
     if (q.currentRow() < 0)
         return;
-    GroupBox5->hide();
-    m_mode = u"edit"_s;
-    editid->setText(q.fieldByName(u"编号"_s).asString());
-    setDate(DateTimePicker2, q.fieldByName(u"时间"_s).asDate());
+    m_picker->hide();
+    m_mode = Mode::Edit;
+    selectEntry(q.fieldByName(u"编号"_s).asInteger());
+    setDate(m_entryDate, q.fieldByName(u"时间"_s).asDate());
     // Read every value first: the category text reloads the picker, not the list.
     const QString category = q.fieldByName(u"项目"_s).asString();
     const QString member = q.fieldByName(u"收付款人"_s).asString();
     const QString account = q.fieldByName(u"账户"_s).asString();
     const QString amount = widgets::formats::general(q.fieldByName(u"金额"_s).asMoney());
     const QString note = q.fieldByName(u"备注"_s).asString();
-    Edit3->setText(category);
-    DBLookupComboboxEh1->selectRow(DBLookupComboboxEh1->findText(member, Qt::MatchFixedString));
-    DBLookupComboboxEh2->selectRow(DBLookupComboboxEh2->findText(account, Qt::MatchFixedString));
-    Edit1->setText(amount);
-    Edit2->setText(note);
-    GroupBox5->hide();
+    m_category->setText(category);
+    m_member->selectRow(m_member->findText(member, Qt::MatchFixedString));
+    m_account->selectRow(m_account->findText(account, Qt::MatchFixedString));
+    m_amount->setText(amount);
+    m_note->setText(note);
+    m_picker->hide();
 }
 
 void EntryPage::focus(QWidget *control)
@@ -109,87 +110,106 @@ void EntryPage::focus(QWidget *control)
         control->setFocus();
 }
 
-void EntryPage::Button3Click()
+void EntryPage::saveEntry()
 {
     SaveInput input;
-    input.member = DBLookupComboboxEh1->currentText();
-    input.memberChosen = DBLookupComboboxEh1->keyValue().isValid();
-    input.category = Edit3->text();
-    input.amount = Edit1->text();
-    input.account = DBLookupComboboxEh2->currentText();
-    input.accountChosen = DBLookupComboboxEh2->keyValue().isValid();
+    input.member = m_member->currentText();
+    input.memberChosen = m_member->keyValue().isValid();
+    input.category = m_category->text();
+    input.amount = m_amount->text();
+    input.account = m_account->currentText();
+    input.accountChosen = m_account->keyValue().isValid();
     if (const auto refused = checkSave(input)) {
         m_messages.error(refused->message);
         switch (refused->focus) {
         case Focus::Member:
-            focus(DBLookupComboboxEh1);
+            focus(m_member);
             break;
         case Focus::Category:
-            focus(Edit3);
+            focus(m_category);
             break;
         case Focus::Amount:
-            focus(Edit1);
+            focus(m_amount);
             break;
         case Focus::Account:
-            focus(DBLookupComboboxEh2);
+            focus(m_account);
             break;
         }
         return;
     }
 
-    store::Query lookup(m_db);
-    statements::openOn(lookup, statements::categoryIdByName(m_class, input.category));
-    if (lookup.isEmpty()) {
+    const std::optional<qint64> category = categoryToSave(input.category);
+    if (!category) {
         m_messages.error(messages::RetypeCategory);
-        focus(Edit3);
+        focus(m_category);
         return;
     }
 
     statements::EntryValues values;
-    values.categoryId = lookup.fieldByName(u"id"_s).asInteger();
+    values.categoryId = *category;
     values.amount = *amountValue(input.amount);
-    values.memberId = DBLookupComboboxEh1->keyValue();
-    values.note = Edit2->text();
-    values.accountId = DBLookupComboboxEh2->keyValue();
-    values.date = DateTimePicker2->date();
-    if (m_mode == u"add") {
-        statements::run(m_db, statements::insertEntry(values, m_class));
-    } else if (statements::run(m_db, statements::updateEntry(values, editid->text().toLongLong()))
-               == 0) {
+    values.memberId = m_member->keyValue();
+    values.note = m_note->text();
+    values.accountId = m_account->keyValue();
+    values.date = m_entryDate->date();
+    if (m_mode == Mode::Add) {
+        m_db.exec(statements::insertEntry(values, m_class));
+    } else if (!m_selectedEntry
+               || m_db.exec(statements::updateEntry(values, *m_selectedEntry)) == 0) {
         // The entry was deleted since it was loaded: nothing was saved, so no notice.
         m_messages.error(messages::EntryGone);
         return;
     }
 
-    GroupBox7->show();
-    GroupBox7->raise();
-    Timer1->start();
-    LoadDayList();
-    Button1Click();
+    m_notice->show();
+    m_notice->raise();
+    m_noticeTimer->start();
+    loadDayList();
+    startNewEntry();
 }
 
-void EntryPage::Button2Click()
+// The category an entry is booked to: the row taken from the picker, or else a
+// second-level category of the page's class with exactly the typed name. A top
+// category or another class's category is never taken, so every entry shows in a list.
+std::optional<qint64> EntryPage::categoryToSave(const QString &typed)
 {
-    if (editid->text() == u"0") {
+    if (m_pickedCategory)
+        return m_pickedCategory;
+    store::Query lookup(m_db);
+    lookup.open(statements::categoryOfClass(m_class, typed));
+    if (lookup.isEmpty())
+        return std::nullopt;
+    return lookup.fieldByName(u"id"_s).asInteger();
+}
+
+void EntryPage::selectEntry(std::optional<qint64> id)
+{
+    m_selectedEntry = id;
+    m_selectedIdLabel->setText(id ? QString::number(*id) : u"0"_s);
+}
+
+void EntryPage::deleteSelectedEntry()
+{
+    if (!m_selectedEntry) {
         m_messages.error(messages::SelectFirst);
         return;
     }
     if (!m_messages.question(messages::ConfirmDelete))
         return;
-    statements::run(m_db, statements::deleteEntry(editid->text().toLongLong()));
-    LoadDayList();
-    editid->setText(u"0"_s);
+    m_db.exec(statements::deleteEntry(*m_selectedEntry));
+    loadDayList();
+    selectEntry(std::nullopt);
 }
 
 void EntryPage::hideNotice()
 {
-    GroupBox7->hide();
-    Timer1->stop();
+    m_notice->hide();
+    m_noticeTimer->stop();
 }
 
-void EntryPage::DateTimePicker2Change()
+void EntryPage::followEntryDate()
 {
-    setDate(DateTimePicker1, DateTimePicker2->date());
+    setDate(m_listDate, m_entryDate->date());
 }
 
 } // namespace ledger

@@ -1,6 +1,7 @@
 #include "info_panel.h"
 
 #include "ledger_statements.h"
+#include "store/figures.h"
 #include "store/query.h"
 #include "widgets/formats.h"
 
@@ -11,21 +12,6 @@ namespace ledger {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The named field of the first row; empty without a row.
-QVariant firstValue(store::Connection &db, const statements::Bound &statement, const QString &field)
-{
-    store::Query q(db);
-    statements::openOn(q, statement);
-    if (q.isEmpty())
-        return {};
-    return q.fieldByName(field).value();
-}
-
-store::Money amountOf(const QVariant &value)
-{
-    return store::Money::fromVariant(value).value_or(store::Money());
-}
 
 InfoValues lines(store::Money first, store::Money second)
 {
@@ -41,12 +27,13 @@ InfoValues lines(store::Money first, store::Money second)
 
 InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day)
 {
-    const QDate from(day.year(), day.month(), 1);
-    const QDate to(day.year(), day.month(), day.daysInMonth());
-    const QString title = firstValue(db, statements::categoryName(topId), u"f_name"_s).toString();
-    const store::Money budget = amountOf(firstValue(db, statements::budgetOf(topId), u"y_money"_s));
+    namespace figures = store::figures;
+    store::Query name(db);
+    name.open(statements::categoryName(topId));
+    const QString title = name.isEmpty() ? QString() : name.field(0).asString();
+    const store::Money budget = figures::budgetOf(db, topId);
     const store::Money spent
-        = amountOf(firstValue(db, statements::spendingOf(topId, from, to), u"a"_s));
+        = figures::spendingOf(db, topId, figures::monthStart(day), figures::monthEnd(day));
     InfoValues v = lines(budget, spent);
     v.hasTitle = true;
     v.title = title;
@@ -55,14 +42,10 @@ InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day)
 
 InfoValues monthValues(store::Connection &db, const QString &classLetter, const QDate &day)
 {
-    const QDate before = day.addMonths(-1); // December of the year before for January
-    const QDate lastFrom(before.year(), before.month(), 1);
-    const QDate lastTo(before.year(), before.month(), before.daysInMonth());
-    const store::Money last
-        = amountOf(firstValue(db, statements::classSum(classLetter, lastFrom, lastTo), u"a"_s));
-    const QDate thisFrom(day.year(), day.month(), 1);
-    const store::Money current
-        = amountOf(firstValue(db, statements::classSum(classLetter, thisFrom, day), u"a"_s));
+    namespace figures = store::figures;
+    // The month before January is December of the year before.
+    const store::Money last = figures::monthSum(db, classLetter, day.addMonths(-1));
+    const store::Money current = figures::classSum(db, classLetter, figures::monthStart(day), day);
     return lines(current, last);
 }
 

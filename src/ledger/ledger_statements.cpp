@@ -1,13 +1,11 @@
 #include "ledger_statements.h"
 
-#include "store/query.h"
-
 namespace ledger::statements {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString PickerColumns = u"select  f_name as 项目 ,f_pinyin as 助记码 ,f_id from "_s;
+const QString PickerColumns = u"select  f_name as 项目 ,f_pinyin as 助记码 ,f_id,id from "_s;
 const QString ListColumns
     = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
       u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
@@ -19,41 +17,23 @@ bool isExpenditure(const QString &classLetter)
 
 } // namespace
 
-void prepare(store::Query &query, const Bound &statement)
-{
-    query.setSql(statement.sql);
-    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
-        query.setParameter(it.key(), it.value());
-}
-
-void openOn(store::Query &query, const Bound &statement)
-{
-    prepare(query, statement);
-    query.open();
-}
-
-int run(store::Connection &db, const Bound &statement)
-{
-    return db.exec(statement.sql, statement.params);
-}
-
-Bound memberList()
+store::Statement memberList()
 {
     return {u"select * from s_user"_s, {}};
 }
 
-Bound accountList()
+store::Statement accountList()
 {
     return {u"select * from z_zhanghu order by id desc"_s, {}};
 }
 
-Bound topCategories(const QString &classLetter)
+store::Statement topCategories(const QString &classLetter)
 {
     return {u"select id,f_name from s_fenlei where f_id=0 and f_class=:sorz;"_s,
             {{u"sorz"_s, classLetter}}};
 }
 
-Bound pickerAll(const QString &classLetter)
+store::Statement pickerAll(const QString &classLetter)
 {
     // The income list asks for second-level rows explicitly; the view holds only those.
     const QString where = isExpenditure(classLetter) ? u"v_fenlei where f_class=:cls"_s
@@ -61,7 +41,7 @@ Bound pickerAll(const QString &classLetter)
     return {PickerColumns + where, {{u"cls"_s, classLetter}}};
 }
 
-Bound pickerTyped(const QString &classLetter, const QString &text)
+store::Statement pickerTyped(const QString &classLetter, const QString &text)
 {
     // Expenditure filters by the top category's class (the view), income by the
     // second-level row's own class.
@@ -72,43 +52,25 @@ Bound pickerTyped(const QString &classLetter, const QString &text)
             {{u"cls"_s, classLetter}, {u"pattern"_s, QString(u'%' + text + u'%')}}};
 }
 
-Bound pickerOfTop(const QString &classLetter, qint64 topId)
+store::Statement pickerOfTop(const QString &classLetter, qint64 topId)
 {
     return {PickerColumns + u"v_fenlei where  f_class=:cls and f_id=:top"_s,
             {{u"cls"_s, classLetter}, {u"top"_s, topId}}};
 }
 
-Bound categoryName(qint64 topId)
+store::Statement categoryName(qint64 topId)
 {
     return {u"Select f_name from s_fenlei where id=:id"_s, {{u"id"_s, topId}}};
 }
 
-Bound budgetOf(qint64 topId)
+store::Statement categoryOfClass(const QString &classLetter, const QString &name)
 {
-    return {u"Select y_money from s_yushuan where f_id=:id"_s, {{u"id"_s, topId}}};
+    // v_fenlei holds second-level rows only, with the class of their top category.
+    return {u"Select id from v_fenlei where f_name=:name and f_class=:cls"_s,
+            {{u"name"_s, name}, {u"cls"_s, classLetter}}};
 }
 
-Bound spendingOf(qint64 topId, const QDate &from, const QDate &to)
-{
-    return {u"Select sum(s_jine) as a from v_flbb where  f_id= :id and  s_date between :d1   "
-            u"and  :d2"_s,
-            {{u"id"_s, topId}, {u"d1"_s, from}, {u"d2"_s, to}}};
-}
-
-Bound classSum(const QString &classLetter, const QDate &from, const QDate &to)
-{
-    return {u"Select sum(s_jine) as a from s_z_all where f_class=:cls and  s_date between :d1  "
-            u"and :d2"_s,
-            {{u"cls"_s, classLetter}, {u"d1"_s, from}, {u"d2"_s, to}}};
-}
-
-Bound categoryIdByName(const QString &classLetter, const QString &name)
-{
-    const QString table = isExpenditure(classLetter) ? u"s_fenlei"_s : u"v_fenlei"_s;
-    return {u"Select id from "_s + table + u" where f_name=:name"_s, {{u"name"_s, name}}};
-}
-
-Bound insertEntry(const EntryValues &v, const QString &classLetter)
+store::Statement insertEntry(const EntryValues &v, const QString &classLetter)
 {
     return {u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, s_zhanghuid,s_date,"
             u"f_class) values (:fenlei,:jine,:user,:other,:zhanghu,:date,:cls)"_s,
@@ -121,7 +83,7 @@ Bound insertEntry(const EntryValues &v, const QString &classLetter)
              {u"cls"_s, classLetter}}};
 }
 
-Bound updateEntry(const EntryValues &v, qint64 id)
+store::Statement updateEntry(const EntryValues &v, qint64 id)
 {
     return {u"update  s_shouru set f_fenleiid=:fenlei,s_jine=:jine,s_userid=:user, "
             u"s_other=:other, s_zhanghuid=:zhanghu,s_date=:date where id=:id"_s,
@@ -134,19 +96,19 @@ Bound updateEntry(const EntryValues &v, qint64 id)
              {u"id"_s, id}}};
 }
 
-Bound deleteEntry(qint64 id)
+store::Statement deleteEntry(qint64 id)
 {
     return {u"delete from s_shouru where id=:id"_s, {{u"id"_s, id}}};
 }
 
-Bound dayList(const QString &classLetter, const QDate &day)
+store::Statement dayList(const QString &classLetter, const QDate &day)
 {
     return {ListColumns + u"f_class=:cls and s_date=:day"_s,
             {{u"cls"_s, classLetter}, {u"day"_s, day}}};
 }
 
-Bound searchText(const QString &classLetter, const QString &text, const QDate &from,
-                 const QDate &to)
+store::Statement searchText(const QString &classLetter, const QString &text, const QDate &from,
+                            const QDate &to)
 {
     return {ListColumns
                 + u"f_name+s_other like :pattern and f_class=:cls and s_date between :d1 and :d2"_s,
@@ -156,13 +118,13 @@ Bound searchText(const QString &classLetter, const QString &text, const QDate &f
              {u"d2"_s, to}}};
 }
 
-Bound searchRange(const QString &classLetter, const QDate &from, const QDate &to)
+store::Statement searchRange(const QString &classLetter, const QDate &from, const QDate &to)
 {
     return {ListColumns + u"f_class=:cls and s_date between :d1 and :d2"_s,
             {{u"cls"_s, classLetter}, {u"d1"_s, from}, {u"d2"_s, to}}};
 }
 
-Bound sevenDays(const QString &classLetter)
+store::Statement sevenDays(const QString &classLetter)
 {
     return {u"select top 7 sum(s_jine) as aaa ,s_date from s_z_all where f_class =:fenlei "
             u"group by s_date order by s_date desc"_s,

@@ -1,56 +1,40 @@
 #pragma once
 
-#include "store/connection.h"
 #include "store/money.h"
+#include "store/statement.h"
 
 #include <QDate>
-
-namespace store {
-class Query;
-}
 #include <QString>
+#include <QVariant>
 
 // Every statement the income and expenditure pages send, in the pages' dialect.
 // Values go in as bound parameters, so a quote or a percent sign in a note or a
-// name is stored and compared as typed.
+// name is stored and compared as typed. The sums of the information panel come
+// from store::figures.
 namespace ledger::statements {
-
-struct Bound
-{
-    QString sql;
-    store::Params params;
-};
-
-// Puts the statement and its values on a query (without opening it).
-void prepare(store::Query &query, const Bound &statement);
-// Replaces the query's statement and opens it.
-void openOn(store::Query &query, const Bound &statement);
-// Runs a statement that returns no rows; the number of rows changed.
-int run(store::Connection &db, const Bound &statement);
 
 // The class letters of the two pages.
 inline const QString Expenditure = QStringLiteral("Z");
 inline const QString Income = QStringLiteral("S");
 
 // -- lists of the editor --------------------------------------------------------------
-Bound memberList();
-Bound accountList();
-Bound topCategories(const QString &classLetter);
+store::Statement memberList();
+store::Statement accountList();
+store::Statement topCategories(const QString &classLetter);
 
 // -- category picker --------------------------------------------------------------------
-Bound pickerAll(const QString &classLetter); // click in the category edit
-Bound pickerTyped(const QString &classLetter,
-                  const QString &text);                      // name + quick code contain text
-Bound pickerOfTop(const QString &classLetter, qint64 topId); // one top category's rows
+// Each list gives 项目, 助记码, the top category's id f_id and the category's own id.
+store::Statement pickerAll(const QString &classLetter); // click in the category edit
+store::Statement pickerTyped(const QString &classLetter,
+                             const QString &text); // name + quick code contain text
+store::Statement pickerOfTop(const QString &classLetter, qint64 topId); // one top's rows
 
 // -- information panel ------------------------------------------------------------------
-Bound categoryName(qint64 topId);
-Bound budgetOf(qint64 topId);
-Bound spendingOf(qint64 topId, const QDate &from, const QDate &to);
-Bound classSum(const QString &classLetter, const QDate &from, const QDate &to);
+store::Statement categoryName(qint64 topId);
 
 // -- saving and deleting ----------------------------------------------------------------
-Bound categoryIdByName(const QString &classLetter, const QString &name);
+// A second-level category of the class by its exact name (a name typed by hand).
+store::Statement categoryOfClass(const QString &classLetter, const QString &name);
 
 struct EntryValues
 {
@@ -61,17 +45,19 @@ struct EntryValues
     QVariant accountId;
     QDate date;
 };
-Bound insertEntry(const EntryValues &v, const QString &classLetter);
-Bound updateEntry(const EntryValues &v, qint64 id); // the class stays as it was
-Bound deleteEntry(qint64 id);
+store::Statement insertEntry(const EntryValues &v, const QString &classLetter);
+store::Statement updateEntry(const EntryValues &v, qint64 id); // the class stays as it was
+store::Statement deleteEntry(qint64 id);
 
 // -- entry list and chart ---------------------------------------------------------------
-Bound dayList(const QString &classLetter, const QDate &day);
+store::Statement dayList(const QString &classLetter, const QDate &day);
 // The text is matched anywhere in category name + note; '%' and '_' in it act as
 // the wildcards of the pattern.
-Bound searchText(const QString &classLetter, const QString &text, const QDate &from,
-                 const QDate &to);
-Bound searchRange(const QString &classLetter, const QDate &from, const QDate &to);
-Bound sevenDays(const QString &classLetter);
+store::Statement searchText(const QString &classLetter, const QString &text, const QDate &from,
+                            const QDate &to);
+store::Statement searchRange(const QString &classLetter, const QDate &from, const QDate &to);
+// The store runs this one through a form of its own that is fast on large files;
+// that form is found by this exact text and its parameter name.
+store::Statement sevenDays(const QString &classLetter);
 
 } // namespace ledger::statements

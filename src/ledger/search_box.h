@@ -16,18 +16,18 @@ class SearchBox final : public QGroupBox
 public:
     explicit SearchBox(QWidget *parent = nullptr);
 
-    QLineEdit *text() const { return Edit4; }
-    QDateEdit *from() const { return DateTimePicker3; }
-    QDateEdit *to() const { return DateTimePicker4; }
-    QPushButton *cancelButton() const { return Button8; }
-    QPushButton *searchButton() const { return Button9; }
+    QLineEdit *text() const { return m_text; }
+    QDateEdit *from() const { return m_from; }
+    QDateEdit *to() const { return m_to; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *searchButton() const { return m_search; }
 
 private:
-    QLineEdit *Edit4;
-    QDateEdit *DateTimePicker3;
-    QDateEdit *DateTimePicker4;
-    QPushButton *Button8;
-    QPushButton *Button9;
+    QLineEdit *m_text;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QPushButton *m_cancel;
+    QPushButton *m_search;
 };
 
 } // namespace ledger

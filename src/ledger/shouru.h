@@ -9,9 +9,8 @@ class Tf_shouru final : public EntryPage
 {
     Q_OBJECT
 public:
-    Tf_shouru(store::Connection &db, widgets::MessageService &messages, const store::Clock &clock,
-              QWidget *parent = nullptr)
-        : EntryPage(QStringLiteral("S"), db, messages, clock, parent)
+    explicit Tf_shouru(const widgets::PageContext &context, QWidget *parent = nullptr)
+        : EntryPage(QStringLiteral("S"), context, parent)
     {
         setObjectName(QStringLiteral("Tf_shouru"));
     }

@@ -9,9 +9,8 @@ class Tf_zhichu final : public EntryPage
 {
     Q_OBJECT
 public:
-    Tf_zhichu(store::Connection &db, widgets::MessageService &messages, const store::Clock &clock,
-              QWidget *parent = nullptr)
-        : EntryPage(QStringLiteral("Z"), db, messages, clock, parent)
+    explicit Tf_zhichu(const widgets::PageContext &context, QWidget *parent = nullptr)
+        : EntryPage(QStringLiteral("Z"), context, parent)
     {
         setObjectName(QStringLiteral("Tf_zhichu"));
     }

@@ -27,19 +27,17 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
     case PageId::Calendar:
         return new calendar::Tf_wannianli(parent);
     case PageId::Expenditure:
-        return new ledger::Tf_zhichu(c.db, c.messages, c.clock, parent);
+        return new ledger::Tf_zhichu(c, parent);
     case PageId::Income:
-        return new ledger::Tf_shouru(c.db, c.messages, c.clock, parent);
+        return new ledger::Tf_shouru(c, parent);
     case PageId::Accounts:
         return new accounts::Tf_zhanghu(c, parent);
     case PageId::Transfers:
         return new accounts::Tf_zhuanzhang(c, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_shouruleibie(c, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c.db, c.messages, c.clock,
-                                               parent);
+        return new categories::TF_zhichuleibie(c, parent);
     case PageId::PrintExport:
         return new printing::Tf_dayin(c, parent);
     case PageId::Budget:

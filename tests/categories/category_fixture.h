@@ -6,6 +6,7 @@
 #include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 #include "widgets/query_model.h"
 
 #include <QApplication>
@@ -27,14 +28,16 @@ protected:
     void SetUp() override { QGuiApplication::styleHints()->setMouseDoubleClickInterval(5); }
     void TearDown() override { page.reset(); }
 
+    widgets::PageContext context() { return {database.db(), messages, clock}; }
+
     // A fresh page of the class ('S' income, 'Z' expenditure), shown at its hosted size.
     categories::CategoryPage &open(QChar letter)
     {
         page.reset();
         if (letter == u'S')
-            page = std::make_unique<categories::TF_shouruleibie>(database.db(), messages, clock);
+            page = std::make_unique<categories::TF_shouruleibie>(context());
         else
-            page = std::make_unique<categories::TF_zhichuleibie>(database.db(), messages, clock);
+            page = std::make_unique<categories::TF_zhichuleibie>(context());
         page->resize(773, 486);
         page->show();
         return *page;

@@ -213,6 +213,33 @@ TEST_F(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
               0);
 }
 
+// The budget rows are added after the list is committed: their failure does not make
+// a saved list look unsaved.
+TEST_F(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
+{
+    database.db().execNative(
+        QStringLiteral("CREATE TRIGGER refuse_budget BEFORE INSERT ON s_yushuan "
+                       "BEGIN SELECT RAISE(ABORT, 'budget rows refused'); END"));
+    open(u'Z');
+    click("Button29");
+    typeIntoCurrentCell(topGrid(), QStringLiteral("宠物"));
+    clickAnswering("Button31", true);
+
+    using Kind = widgets::ScriptedMessageService::Kind;
+    EXPECT_TRUE(messages.texts(Kind::Notice).isEmpty())
+        << messages.texts().join(u'|').toStdString();
+    ASSERT_EQ(messages.texts(Kind::GeneralError).size(), 1);
+    EXPECT_TRUE(
+        messages.texts(Kind::GeneralError).front().contains(QStringLiteral("budget rows refused")));
+    const QVariant saved = idOf(QStringLiteral("宠物"));
+    ASSERT_TRUE(saved.isValid());
+    EXPECT_FALSE(topGrid()->query()->hasPendingChanges());
+    EXPECT_EQ(page->currentTopId(), saved.toString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from s_yushuan where f_id=:i"),
+                    {{QStringLiteral("i"), saved}}),
+              0);
+}
+
 // Rows typed with the keyboard alone, never clicked, are saved where the lists show them.
 TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
 {

@@ -26,18 +26,30 @@ TEST(QuickCode, FromNames)
             << QString::fromUtf16(c.name).toStdString();
 }
 
+// The first and the last character of each initial letter's block of GB2312, so a
+// block edge moved by one code shows.
 TEST(QuickCode, BlockEdges)
 {
     struct Case
     {
-        quint16 code;
-        char letter;
+        const char16_t *first;
+        const char16_t *last;
+        const char *letter;
     };
-    const Case cases[]
-        = {{0xB0A1, 'a'}, {0xB0C4, 'a'}, {0xB0C5, 'b'}, {0xD1B8, 'x'}, {0xD1B9, 'y'}, {0xD4D0, 'y'},
-           {0xD4D1, 'z'}, {0xD7F9, 'z'}, {0xC5B6, 'o'}, {0xC5BD, 'o'}, {0xC5BE, 'p'}};
-    for (const Case &c : cases)
-        EXPECT_EQ(QuickCodeLetter(c.code), std::optional<char>(c.letter)) << std::hex << c.code;
+    const Case cases[] = {
+        {u"啊", u"澳", "a"}, {u"芭", u"怖", "b"}, {u"擦", u"错", "c"}, {u"搭", u"堕", "d"},
+        {u"蛾", u"贰", "e"}, {u"发", u"咐", "f"}, {u"噶", u"过", "g"}, {u"哈", u"祸", "h"},
+        {u"击", u"骏", "j"}, {u"喀", u"阔", "k"}, {u"垃", u"络", "l"}, {u"妈", u"穆", "m"},
+        {u"拿", u"诺", "n"}, {u"哦", u"沤", "o"}, {u"啪", u"瀑", "p"}, {u"期", u"群", "q"},
+        {u"然", u"弱", "r"}, {u"撒", u"所", "s"}, {u"塌", u"唾", "t"}, {u"挖", u"误", "w"},
+        {u"昔", u"迅", "x"}, {u"压", u"孕", "y"}, {u"匝", u"座", "z"},
+    };
+    for (const Case &c : cases) {
+        for (const char16_t *ch : {c.first, c.last})
+            EXPECT_EQ(MakeQuickCode(QString::fromUtf16(ch)).toStdString(), c.letter)
+                << QString::fromUtf16(ch).toStdString();
+    }
+    // Codes outside the lettered blocks, including the one after the last character.
     for (quint16 none : {quint16(0xB0A0), quint16(0xD7FA), quint16(0xD8A1), quint16(0x0041)})
         EXPECT_FALSE(QuickCodeLetter(none).has_value()) << std::hex << none;
 }

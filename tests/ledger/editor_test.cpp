@@ -14,8 +14,8 @@ using EditorTest = PageFixture;
 TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
 {
     open();
-    EXPECT_EQ(page->mode(), u"add"_s);
-    EXPECT_EQ(page->selectedId(), u"0"_s);
+    EXPECT_EQ(page->mode(), Mode::Add);
+    EXPECT_EQ(page->selectedEntry(), std::nullopt);
     EXPECT_EQ(edit(u"Edit1")->text(), u"0"_s); // the calculator's reset
     EXPECT_EQ(listRows(), 0);
 
@@ -46,7 +46,7 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
     EXPECT_EQ(scalar(u"select s_date from s_shouru"_s).toDate(), today());
     EXPECT_EQ(scalar(u"select z_name from s_z_all"_s).toString(), u"现金"_s);
     // back in add mode with the fields emptied
-    EXPECT_EQ(page->mode(), u"add"_s);
+    EXPECT_EQ(page->mode(), Mode::Add);
     EXPECT_TRUE(edit(u"Edit1")->text().isEmpty());
     EXPECT_TRUE(edit(u"Edit2")->text().isEmpty());
     EXPECT_TRUE(edit(u"Edit3")->text().isEmpty());
@@ -72,8 +72,8 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
 
     // a click loads it; saving changes it in place
     clickRow(u"DBGridEh1", 0);
-    EXPECT_EQ(page->mode(), u"edit"_s);
-    EXPECT_EQ(page->selectedId(), QString::number(id));
+    EXPECT_EQ(page->mode(), Mode::Edit);
+    EXPECT_EQ(page->selectedEntry(), std::optional<qint64>(id));
     EXPECT_EQ(edit(u"Edit1")->text(), u"25.5"_s);
     EXPECT_EQ(edit(u"Edit2")->text(), u"午饭"_s);
     EXPECT_EQ(edit(u"Edit3")->text(), u"早午晚餐"_s);
@@ -85,8 +85,8 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
     EXPECT_EQ(scalar(u"select id from s_shouru"_s).toLongLong(), id);
     EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 30.0);
     EXPECT_EQ(scalar(u"select f_class from s_shouru"_s).toString(), u"Z"_s);
-    EXPECT_EQ(page->mode(), u"add"_s);
-    EXPECT_EQ(page->selectedId(), QString::number(id)); // survives the save
+    EXPECT_EQ(page->mode(), Mode::Add);
+    EXPECT_EQ(page->selectedEntry(), std::optional<qint64>(id)); // survives the save
     EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥30.00"_s);
 
     // delete, then a second delete without a new click
@@ -95,7 +95,7 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
     EXPECT_EQ(messages.texts(Kind::Question), QStringList {ledger::messages::ConfirmDelete});
     EXPECT_EQ(entries(), 0);
     EXPECT_EQ(listRows(), 0);
-    EXPECT_EQ(page->selectedId(), u"0"_s);
+    EXPECT_EQ(page->selectedEntry(), std::nullopt);
     click(u"Button2");
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::SelectFirst});
 }
@@ -108,7 +108,7 @@ TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
     messages.answer(true);
     click(u"Button2"); // the mode stays "edit"
     ASSERT_EQ(entries(), 0);
-    ASSERT_EQ(page->mode(), u"edit"_s);
+    ASSERT_EQ(page->mode(), Mode::Edit);
     messages.clear();
     click(u"Button3");
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::EntryGone});
@@ -129,7 +129,7 @@ TEST_F(EditorTest, DeleteNeedsOk)
     messages.answer(false);
     click(u"Button2");
     EXPECT_EQ(entries(), 1);
-    EXPECT_NE(page->selectedId(), u"0"_s);
+    EXPECT_NE(page->selectedEntry(), std::nullopt);
 }
 
 struct SaveCase
@@ -153,7 +153,9 @@ TEST_F(EditorTest, SaveChecksAndWhatIsStored)
         {"lone point", u"."_s, u"mc"_s, u"现金"_s, AmountZero, {}},
         {"no category", u"5"_s, u"!"_s, u"现金"_s, RetypeCategory, {}},
         {"not a category", u"5"_s, u"!午饭"_s, u"现金"_s, RetypeCategory, {}},
-        {"top category", u"5"_s, u"!食品酒水"_s, u"现金"_s, {}, u"5"_s},
+        {"top category", u"5"_s, u"!食品酒水"_s, u"现金"_s, RetypeCategory, {}},
+        {"income category", u"5"_s, u"!工资"_s, u"现金"_s, RetypeCategory, {}},
+        {"typed in full", u"5"_s, u"!买菜"_s, u"现金"_s, {}, u"5"_s},
         {"no account", u"5"_s, u"mc"_s, u""_s, ChooseAccount, {}},
         {"unknown account", u"5"_s, u"mc"_s, u"钱包"_s, ChooseAccount, {}},
     };
@@ -183,6 +185,60 @@ TEST_F(EditorTest, SaveChecksAndWhatIsStored)
         }
         combo(u"DBLookupComboboxEh2")->selectRow(0);
     }
+}
+
+// A category typed by hand is taken only when it is a second-level category of the
+// page's class, so every saved entry shows in that page's lists.
+TEST_F(EditorTest, TypedCategoryMustBelongToThePagesClass)
+{
+    struct Case
+    {
+        const char *name;
+        bool expenditure;
+        QString typed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"income category on the expenditure page", true, u"工资"_s, false},
+        {"top category on the expenditure page", true, u"食品酒水"_s, false},
+        {"expenditure category on the income page", false, u"买菜"_s, false},
+        {"top category on the income page", false, u"职业收入"_s, false},
+        {"own category on the expenditure page", true, u"买菜"_s, true},
+        {"own category on the income page", false, u"工资"_s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        database.db().exec(u"delete from s_shouru"_s);
+        messages.clear();
+        open(c.expenditure);
+        edit(u"Edit3")->setText(c.typed);
+        EXPECT_EQ(page->pickedCategory(), std::nullopt);
+        typeAmount(u"7"_s);
+        click(u"Button3");
+        if (!c.saved) {
+            EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::RetypeCategory});
+            EXPECT_EQ(entries(), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(scalar(u"select f_fenleiid from s_shouru"_s).toLongLong(), categoryId(c.typed));
+        EXPECT_EQ(listRows(), 1); // shown in the page's own list
+    }
+}
+
+// A pick keeps the row's id until the text is changed by hand.
+TEST_F(EditorTest, PickKeepsTheRowsIdUntilTheTextChanges)
+{
+    open();
+    pickCategory(u"mc"_s);
+    EXPECT_EQ(page->pickedCategory(), std::optional<qint64>(categoryId(u"买菜"_s)));
+    typeText(edit(u"Edit3"), u"x"_s);
+    EXPECT_EQ(page->pickedCategory(), std::nullopt);
+    pickCategory(u"zw"_s);
+    typeAmount(u"3"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select f_fenleiid from s_shouru"_s).toLongLong(), categoryId(u"早午晚餐"_s));
+    EXPECT_EQ(page->pickedCategory(), std::nullopt); // "增加" empties the category
 }
 
 TEST_F(EditorTest, MemberTextThatNamesNoMemberIsRefused)

@@ -85,6 +85,7 @@ TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
     addEntry(u"早午晚餐"_s, u"10"_s, QDate(2012, 3, 1), u"午饭"_s);
     addEntry(u"早午晚餐"_s, u"11"_s, QDate(2012, 3, 2), u"x 午饭"_s);
     addEntry(u"买菜"_s, u"12"_s, QDate(2012, 3, 3), u"Tom's 50%"_s);
+    addEntry(u"买菜"_s, u"16"_s, QDate(2012, 3, 30), u"末日"_s);        // the range's last day
     addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 31), u"月底"_s);        // outside the range
     addEntry(u"工资"_s, u"14"_s, QDate(2012, 3, 2), u"午饭"_s, u"S"_s); // other class
     database.db().exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,"
@@ -92,10 +93,14 @@ TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
                        {{u"f"_s, categoryId(u"烟酒茶"_s)}});
     const SearchCase cases[] = {
         {"by note", u"午饭"_s, {u"午饭"_s, u"x 午饭"_s}},
-        {"by category name", u"买菜"_s, {u"Tom's 50%"_s}},
+        {"by category name", u"买菜"_s, {u"Tom's 50%"_s, u"末日"_s}},
         {"a leading blank stays", u" 午"_s, {u"x 午饭"_s}},
-        {"blanks only list the range", u"  "_s, {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s}},
-        {"empty lists the range", u""_s, {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s}},
+        {"blanks only list the range",
+         u"  "_s,
+         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s}},
+        {"empty lists the range",
+         u""_s,
+         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s}},
         {"percent is a wildcard", u"早%饭"_s, {u"午饭"_s, u"x 午饭"_s}},
         {"underscore is a wildcard", u"x_午"_s, {u"x 午饭"_s}},
         {"a quote is searched as typed", u"Tom's"_s, {u"Tom's 50%"_s}},
@@ -140,7 +145,7 @@ TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
     EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥5.25"_s);
     clickRow(u"DBGridEh1", 1);
     const qint64 id = scalar(u"select id from s_shouru where s_other='c'"_s).toLongLong();
-    EXPECT_EQ(page->selectedId(), QString::number(id));
+    EXPECT_EQ(page->selectedEntry(), std::optional<qint64>(id));
     EXPECT_EQ(edit(u"Edit1")->text(), u"3"_s);
 }
 

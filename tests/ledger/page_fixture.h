@@ -9,6 +9,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/lookup_combo.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -28,13 +29,16 @@ protected:
 
     void TearDown() override { page.reset(); }
 
+    widgets::PageContext context() { return {database.db(), messages, clock}; }
+    using Mode = ledger::EntryPage::Mode;
+
     void open(bool expenditure = true)
     {
         page.reset();
         if (expenditure)
-            page = std::make_unique<ledger::Tf_zhichu>(database.db(), messages, clock);
+            page = std::make_unique<ledger::Tf_zhichu>(context());
         else
-            page = std::make_unique<ledger::Tf_shouru>(database.db(), messages, clock);
+            page = std::make_unique<ledger::Tf_shouru>(context());
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }

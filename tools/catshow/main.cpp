@@ -6,6 +6,7 @@
 #include "store/connection.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 #include "widgets/skin.h"
 
 #include <QApplication>
@@ -32,11 +33,12 @@ int main(int argc, char **argv)
     auto db = store::Connection::open(path, password);
     store::SystemClock clock;
 
+    const widgets::PageContext context {*db, messages, clock};
     std::unique_ptr<QWidget> page;
     if (income)
-        page = std::make_unique<categories::TF_shouruleibie>(*db, messages, clock);
+        page = std::make_unique<categories::TF_shouruleibie>(context);
     else
-        page = std::make_unique<categories::TF_zhichuleibie>(*db, messages, clock);
+        page = std::make_unique<categories::TF_zhichuleibie>(context);
     page->setWindowTitle(income ? QStringLiteral("收 入 类 别") : QStringLiteral("支 出 类 别"));
     page->setFixedSize(773, 486);
     page->move(0, 0);

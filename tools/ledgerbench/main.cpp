@@ -15,6 +15,7 @@
 #include "store/query.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
+#include "widgets/page_context.h"
 #include "widgets/skin.h"
 
 #include <QApplication>
@@ -68,9 +69,10 @@ std::unique_ptr<ledger::EntryPage> makePage(bool expenditure, store::Connection 
                                             widgets::MessageService &messages,
                                             const store::Clock &clock)
 {
+    const widgets::PageContext context {db, messages, clock};
     if (expenditure)
-        return std::make_unique<ledger::Tf_zhichu>(db, messages, clock);
-    return std::make_unique<ledger::Tf_shouru>(db, messages, clock);
+        return std::make_unique<ledger::Tf_zhichu>(context);
+    return std::make_unique<ledger::Tf_shouru>(context);
 }
 
 template<typename T> T *child(QWidget *page, const QString &name)
@@ -142,12 +144,12 @@ int runBench(const QString &path, qint64 entries, int runs)
             std::vector<double> raw;
             for (int i = 0; i < runs; ++i) {
                 const Stopwatch t;
-                ledger::statements::openOn(q, b);
+                q.open(b);
                 raw.push_back(t.ms());
             }
             std::printf("  year range query alone %.1f ms, %d rows\n", median(raw),
                         q.recordCount());
-            const QString sql = db->translate(b.sql);
+            const QString sql = db->translate(b.text);
             std::printf("  %s\n", qPrintable(sql));
             const std::vector<bench::RawBind> binds {
                 (expenditure ? u"Z"_s : u"S"_s).toStdString(),
