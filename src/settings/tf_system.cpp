@@ -111,6 +111,14 @@ Tf_system::Tf_system(const widgets::PageContext &context, QWidget *parent)
     buildStartPage();
     buildMaintenance();
     buildWipePanel();
+    // The page fills whatever room its host gives it: members take the rest.
+    auto *top = new QHBoxLayout;
+    top->addWidget(findChild<QGroupBox *>(u"GroupBox1"_s), 1);
+    top->addWidget(findChild<QGroupBox *>(u"GroupBox2"_s));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(6, 6, 6, 6);
+    page->addLayout(top, 1);
+    page->addWidget(findChild<QFrame *>(u"Panel1"_s));
 
     chooseBackupFile = [this] {
         QFileDialog dialog(this, u"数据库备份"_s);
@@ -144,7 +152,6 @@ void Tf_system::buildMembers()
 {
     auto *box = new QGroupBox(u"系统用户管理"_s, this);
     box->setObjectName(u"GroupBox1"_s);
-    box->setGeometry(8, 8, 796 - 8 - 209 - 16, 510 - 130 - 24);
     m_members = new store::Query(m_context.db, this);
     DBGridEh16 = new widgets::DataGrid(m_context.messages, box);
     DBGridEh16->setObjectName(u"DBGridEh16"_s);
@@ -173,7 +180,7 @@ void Tf_system::buildStartPage()
 {
     auto *box = new QGroupBox(u"系统配置"_s, this);
     box->setObjectName(u"GroupBox2"_s);
-    box->setGeometry(796 - 209 - 8, 8, 209, 510 - 130 - 24);
+    box->setFixedWidth(209);
     auto *layout = new QVBoxLayout(box);
     auto *label = new QLabel(u"设置软件主初始化界面"_s, box);
     label->setObjectName(u"Label1"_s);
@@ -203,7 +210,7 @@ void Tf_system::buildMaintenance()
     bottom->setObjectName(u"Panel1"_s);
     bottom->setFrameShape(QFrame::StyledPanel);
     bottom->setFrameShadow(QFrame::Sunken);
-    bottom->setGeometry(8, 510 - 130 - 8, 796 - 16, 130);
+    bottom->setFixedHeight(130);
     auto *layout = new QHBoxLayout(bottom);
     const std::pair<QString, QString> buttons[] = {{u"Button5"_s, u"数据库备份"_s},
                                                    {u"Button6"_s, u"数据库还原"_s},

@@ -16,6 +16,11 @@
 #include <QTextStream>
 #include <QThread>
 
+// Every navigation entry that hosts a page.
+constexpr const char *Entries[] = {"Label3",  "Label4",  "Label5",  "Label6",  "Label9",  "Label10",
+                                   "Label11", "Label16", "Label12", "Label13", "Label15", "Label26",
+                                   "Label18", "Label19", "Label20", "Label22", "Label24"};
+
 int main(int argc, char **argv)
 {
     shell::Application app(argc, argv);
@@ -44,8 +49,7 @@ int main(int argc, char **argv)
     };
     settle();
     Form1.grab().save(out.filePath(QStringLiteral("start.png")));
-    for (const char *entry :
-         {"Label3", "Label9", "Label10", "Label11", "Label16", "Label12", "Label13", "Label5"}) {
+    for (const char *entry : Entries) {
         Form1.navigate(QString::fromLatin1(entry));
         settle();
         Form1.grab().save(out.filePath(QString::fromLatin1(entry) + QStringLiteral(".png")));
@@ -62,8 +66,7 @@ int main(int argc, char **argv)
     };
     const long before = residentKb();
     for (int round = 0; round < 20; ++round) {
-        for (const char *entry : {"Label3", "Label9", "Label10", "Label11", "Label16", "Label12",
-                                  "Label13", "Label5"}) {
+        for (const char *entry : Entries) {
             Form1.navigate(QString::fromLatin1(entry));
             QCoreApplication::processEvents();
         }
