@@ -124,34 +124,14 @@ const std::vector<Case> &cases()
     return table;
 }
 
-class AccountsStatements : public ::testing::TestWithParam<std::size_t>
-{
-public:
-    static void SetUpTestSuite() { s_db = makeDataSet(); }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
-protected:
-    static testsupport::TempDatabase *s_db;
-};
-
-testsupport::TempDatabase *AccountsStatements::s_db = nullptr;
+using AccountsStatements = StatementSuite<&cases>;
 
 TEST_P(AccountsStatements, TranslatesAndRuns)
 {
-    ASSERT_NE(s_db, nullptr);
-    runCase(s_db->db(), cases(), cases().at(GetParam()));
+    runThisCase();
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
-{
-    return cases().at(param.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Accounts, AccountsStatements,
-                         ::testing::Range(std::size_t(0), cases().size()), caseName);
+INSTANTIATE_TEST_SUITE_P(Accounts, AccountsStatements, AccountsStatements::range(),
+                         AccountsStatements::caseName);
 
 } // namespace

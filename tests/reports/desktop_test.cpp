@@ -369,35 +369,15 @@ const std::vector<Case> &cases()
     return table;
 }
 
-class DesktopStatements : public ::testing::TestWithParam<std::size_t>
-{
-public:
-    static void SetUpTestSuite() { s_db = makeDataSet(); }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
-protected:
-    static testsupport::TempDatabase *s_db;
-};
-
-testsupport::TempDatabase *DesktopStatements::s_db = nullptr;
+using DesktopStatements = StatementSuite<&cases>;
 
 TEST_P(DesktopStatements, TranslatesAndRuns)
 {
-    ASSERT_NE(s_db, nullptr);
-    runCase(s_db->db(), cases(), cases().at(GetParam()));
+    runThisCase();
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
-{
-    return cases().at(param.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStatements,
-                         ::testing::Range(std::size_t(0), cases().size()), caseName);
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStatements, DesktopStatements::range(),
+                         DesktopStatements::caseName);
 
 } // namespace statements
 } // namespace

@@ -425,4 +425,38 @@ inline testsupport::TempDatabase *makeDataSet()
     return database;
 }
 
+// ---- the suite ---------------------------------------------------------------------
+
+// One test per case of a table, all on one data set made once for the suite; `prepare`
+// may bring the data set into the state the statements expect.
+template<const std::vector<Case> &(*Cases)(), void (*Prepare)(store::Connection &) = nullptr>
+class StatementSuite : public ::testing::TestWithParam<std::size_t>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_db = makeDataSet();
+        if constexpr (Prepare != nullptr)
+            Prepare(s_db->db());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+    static std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+    {
+        return Cases().at(param.param).name;
+    }
+    static auto range() { return ::testing::Range(std::size_t(0), Cases().size()); }
+
+protected:
+    void runThisCase()
+    {
+        ASSERT_NE(s_db, nullptr);
+        runCase(s_db->db(), Cases(), Cases().at(GetParam()));
+    }
+    static inline testsupport::TempDatabase *s_db = nullptr;
+};
+
 } // namespace pagestatements

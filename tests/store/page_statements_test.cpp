@@ -519,43 +519,23 @@ const std::vector<Case> &cases()
 
 // ---- the test ----------------------------------------------------------------------
 
-class StoreStatements : public ::testing::TestWithParam<std::size_t>
+// As the program starts: the loans register has stored what is outstanding and the
+// main window has rebuilt the account totals.
+void startLikeTheProgram(store::Connection &db)
 {
-public:
-    static void SetUpTestSuite()
-    {
-        s_db = makeDataSet();
-        // As the program starts: the loans register has stored what is outstanding and
-        // the main window has rebuilt the account totals.
-        store::Connection &db = s_db->db();
-        db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
-        Query rebuild(db);
-        accounts::RebuildAccountTotals(rebuild);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
+    db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
+    Query rebuild(db);
+    accounts::RebuildAccountTotals(rebuild);
+}
 
-protected:
-    static testsupport::TempDatabase *s_db;
-};
-
-testsupport::TempDatabase *StoreStatements::s_db = nullptr;
+using StoreStatements = StatementSuite<&cases, &startLikeTheProgram>;
 
 TEST_P(StoreStatements, TranslatesAndRuns)
 {
-    ASSERT_NE(s_db, nullptr);
-    runCase(s_db->db(), cases(), cases().at(GetParam()));
+    runThisCase();
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
-{
-    return cases().at(param.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Shared, StoreStatements, ::testing::Range(std::size_t(0), cases().size()),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Shared, StoreStatements, StoreStatements::range(),
+                         StoreStatements::caseName);
 
 } // namespace
