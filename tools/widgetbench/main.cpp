@@ -139,13 +139,15 @@ int main(int argc, char **argv)
     }
     widgets::BoxMessageService messages;
     widgets::loadSkin(app, messages);
-    if (args.contains(QStringLiteral("--box"))) {
-        // One question box over the demo page, to look at the message boxes.
+    if (const qsizetype boxAt = args.indexOf(QStringLiteral("--box")); boxAt > 0) {
+        // One question box over the demo page, to look at the message boxes
+        // (--box [text]: the text of the box).
+        const QString text = args.value(boxAt + 1, QStringLiteral("是否确定保存数据？"));
         SampleDatabase sample(40);
         QWidget *page = makeDemoPage(sample.db(), messages);
         page->show();
-        QTimer::singleShot(300, page, [&messages] {
-            messages.question(QStringLiteral("是否确定保存数据？"));
+        QTimer::singleShot(300, page, [&messages, text] {
+            messages.question(text);
             QCoreApplication::quit();
         });
         const int rc = QApplication::exec();
