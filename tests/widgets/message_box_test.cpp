@@ -1,12 +1,9 @@
-#include "widgets/appearance.h"
+#include "program_look.h"
 #include "widgets/links.h"
 #include "widgets/message_service.h"
-#include "widgets/skin.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -15,30 +12,11 @@ using widgets::ScriptedMessageService;
 
 namespace {
 
-QApplication &app()
-{
-    return *qobject_cast<QApplication *>(QCoreApplication::instance());
-}
-
 // The boxes as the program shows them: its font, style and skin.
 class MessageBoxTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_font = QApplication::font();
-        m_style = QApplication::style()->name();
-        widgets::applyAppearance(app());
-        ScriptedMessageService messages;
-        ASSERT_TRUE(widgets::loadSkin(app(), messages));
-    }
-
-    void TearDown() override
-    {
-        app().setStyleSheet(QString());
-        QApplication::setStyle(m_style);
-        QApplication::setFont(m_font);
-    }
+    void SetUp() override { ASSERT_TRUE(look.skinned()); }
 
     static QLabel *textLabel(QMessageBox &box)
     {
@@ -54,9 +32,7 @@ protected:
         return nullptr;
     }
 
-private:
-    QFont m_font;
-    QString m_style;
+    ProgramLook look;
 };
 
 TEST_F(MessageBoxTest, ShowsTheWholeTextWrappedAtAReadableWidth)
