@@ -13,11 +13,11 @@
 #include "store/data_module.h"
 #include "store/query.h"
 #include "widgets/guard.h"
+#include "widgets/links.h"
 #include "widgets/message_service.h"
 #include "widgets/skin.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -74,7 +74,8 @@ TForm1::TForm1(Services services, QWidget *parent)
     setFixedSize(WindowWidth, WindowHeight);
     setFont(pageFont());
     if (!m_services.openUrl)
-        m_services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        m_services.openUrl
+            = [this](const QUrl &url) { widgets::openLink(url, m_services.messages); };
     if (!m_services.createPage)
         m_services.createPage = createPage;
     if (m_services.skinBundle.isEmpty())

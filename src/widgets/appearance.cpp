@@ -1,5 +1,7 @@
 #include "appearance.h"
 
+#include "popups.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -44,6 +46,7 @@ void applyAppearance(QApplication &app)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     app.setFont(pageFont());
+    installPopupFitting(app);
 }
 
 } // namespace widgets

@@ -14,8 +14,8 @@ void installFontSubstitutions();
 // The page font: "宋体", 12 pixels, hinted so that Chinese text stays crisp.
 QFont pageFont();
 
-// The program's base look: Fusion style, the font substitutions and the page font
-// for every widget. The skin, when it loads, goes on top.
+// The program's base look: Fusion style, the font substitutions, the page font for
+// every widget and pop-ups that fit their text. The skin, when it loads, goes on top.
 void applyAppearance(QApplication &app);
 
 } // namespace widgets

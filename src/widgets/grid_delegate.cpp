@@ -4,10 +4,13 @@
 #include "formats.h"
 #include "query_model.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -32,6 +35,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // Too long a figure loses its end, never its leading digits.
+    opt.textElideMode = Qt::ElideRight;
     const bool currentRow = index.row() == m_grid->currentIndex().row();
     const bool focusedCell = m_grid->hasFocus() && index == m_grid->currentIndex();
     opt.state &= ~QStyle::State_HasFocus;
@@ -137,6 +142,31 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
                                         const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+bool GridDelegate::textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty())
+        return true;
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return opt.fontMetrics.horizontalAdvance(opt.text) <= room.width() - 2 * margin;
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid() && !textFits(option, index)) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QToolTip::showText(event->globalPos(), opt.text, view, option.rect);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace widgets

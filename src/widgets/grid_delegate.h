@@ -25,6 +25,11 @@ public:
                       const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // A cell too narrow for its text shows it elided at the end, and the whole
+    // text as its tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    bool textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
     enum class Editor { Line, Date, Lookup };

@@ -5,7 +5,9 @@
 #include "query_model.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -57,14 +59,46 @@ void GridFooter::paintEvent(QPaintEvent *)
         const QRect cell(x, 1, w, height() - 1);
         painter.setPen(line);
         painter.drawLine(cell.right(), 0, cell.right(), height());
-        const QString text = model->footerText(column);
+        const QString text = shownText(column);
         if (text.isEmpty())
             continue;
         const bool sum = model->settings(column).footer == FooterKind::Sum;
         painter.setPen(Qt::black);
-        painter.drawText(cell.adjusted(4, 0, -4, 0),
+        painter.drawText(cell.adjusted(Margin, 0, -Margin, 0),
                          (sum ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
     }
+}
+
+QString GridFooter::shownText(int column) const
+{
+    const QueryModel *model = m_grid->queryModel();
+    if (!model || column < 0 || column >= model->columnCount())
+        return {};
+    const QString text = model->footerText(column);
+    const int room = m_grid->horizontalHeader()->sectionSize(column) - 2 * Margin - 1;
+    return fontMetrics().elidedText(text, Qt::ElideRight, qMax(room, 0));
+}
+
+int GridFooter::columnAt(int x) const
+{
+    const QHeaderView *indicator = m_grid->verticalHeader();
+    const int left = indicator->isVisible() ? indicator->width() : 0;
+    return x < left ? -1 : m_grid->horizontalHeader()->logicalIndexAt(x - left);
+}
+
+bool GridFooter::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const int column = columnAt(help->pos().x());
+    const QueryModel *model = m_grid->queryModel();
+    const QString text = model && column >= 0 ? model->footerText(column) : QString();
+    if (!text.isEmpty() && shownText(column) != text)
+        QToolTip::showText(help->globalPos(), text, this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 } // namespace widgets

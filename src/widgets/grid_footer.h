@@ -18,10 +18,19 @@ public:
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
 
+    // The text painted under a column: the whole footer text, or when the column is
+    // too narrow for it, its beginning elided at the end ("￥12345…"), never its
+    // end alone. The whole text is the tooltip.
+    QString shownText(int column) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    static constexpr int Margin = 4; // between a column's lines and its text
+    int columnAt(int x) const;
+
     DataGrid *m_grid;
     QColor m_color;
 };

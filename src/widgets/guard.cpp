@@ -1,30 +1,43 @@
 #include "guard.h"
 
+#include "engine_refusal.h"
+
 #include "store/store_error.h"
 
 #include <QDebug>
 
 namespace widgets {
 
-QString errorText(std::exception_ptr error)
+ErrorReport describeError(std::exception_ptr error)
 {
+    const QString unknown = QStringLiteral("发生了未知错误。");
     try {
         if (error)
             std::rethrow_exception(error);
     } catch (const store::StoreError &e) {
-        return e.message();
+        if (e.kind() == store::StoreError::Kind::Statement) {
+            if (const QString words = refusalText(e.message()); !words.isEmpty())
+                return {words, e.message()};
+        }
+        return {e.message(), {}};
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
-        return text.isEmpty() ? QStringLiteral("发生了未知错误。") : text;
+        return {text.isEmpty() ? unknown : text, {}};
     } catch (...) {
     }
-    return QStringLiteral("发生了未知错误。");
+    return {unknown, {}};
+}
+
+QString errorText(std::exception_ptr error)
+{
+    return describeError(error).text;
 }
 
 void reportException(MessageService &messages, std::exception_ptr error) noexcept
 {
     try {
-        messages.generalError(errorText(error));
+        const ErrorReport report = describeError(error);
+        messages.generalError(report.text, report.details);
     } catch (...) {
         // The display itself failed; there is nobody left to tell but the console.
         qWarning("pelora: an error could not be shown");

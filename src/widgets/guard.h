@@ -8,9 +8,17 @@
 
 namespace widgets {
 
-// The text users see for an exception: a store error's own message, the text of
-// any other std::exception, and a fixed text for anything else.
-QString errorText(std::exception_ptr error);
+// What the general error display shows for an exception: a store error's own
+// message, the text of any other std::exception, and a fixed text for anything
+// else. A refusal of the schema is said in the program's own words, with the
+// engine's text kept as the details.
+struct ErrorReport
+{
+    QString text;
+    QString details;
+};
+ErrorReport describeError(std::exception_ptr error);
+QString errorText(std::exception_ptr error); // describeError(error).text
 
 // Shows the exception through the general error display. Never throws.
 void reportException(MessageService &messages, std::exception_ptr error) noexcept;

@@ -3,22 +3,70 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace widgets {
 namespace {
 
-bool showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, bool withCancel)
+bool showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, bool withCancel,
+             const QString &details = QString())
 {
-    QMessageBox box(icon, BoxMessageService::caption(), text, QMessageBox::NoButton, parent);
-    QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    if (withCancel)
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.exec();
-    return box.clickedButton() == ok;
+    const auto box = makeMessageBox(parent, icon, text, withCancel, details);
+    box->exec();
+    return box->clickedButton() == box->defaultButton();
+}
+
+// The words Qt puts on a box's details button: "详细信息", and "隐藏详细信息" while
+// the details show.
+class BoxWords final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        if (qstrcmp(source, "Show Details...") == 0)
+            return QStringLiteral("详细信息");
+        if (qstrcmp(source, "Hide Details...") == 0)
+            return QStringLiteral("隐藏详细信息");
+        return {};
+    }
+};
+
+void installBoxWords()
+{
+    static const bool installed = [] {
+        QCoreApplication *app = QCoreApplication::instance();
+        return app && QCoreApplication::installTranslator(new BoxWords(app));
+    }();
+    (void)installed;
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, QMessageBox::Icon icon,
+                                            const QString &text, bool withCancel,
+                                            const QString &details)
+{
+    auto box = std::make_unique<QMessageBox>(icon, BoxMessageService::caption(), text,
+                                             QMessageBox::NoButton, parent);
+    // Texts from the engine or the data are shown as they are, never as markup, and
+    // can be selected and copied (an address, an error to pass on).
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton *cancel
+        = withCancel ? box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
+    box->setDefaultButton(ok);
+    box->setEscapeButton(cancel ? cancel : ok);
+    if (!details.isEmpty()) {
+        installBoxWords();
+        box->setDetailedText(details);
+    }
+    return box;
+}
 
 QString BoxMessageService::caption()
 {
@@ -47,9 +95,9 @@ void BoxMessageService::notice(const QString &text)
     showBox(parent(), QMessageBox::NoIcon, text, false);
 }
 
-void BoxMessageService::generalError(const QString &text)
+void BoxMessageService::generalError(const QString &text, const QString &details)
 {
-    showBox(parent(), QMessageBox::Critical, text, false);
+    showBox(parent(), QMessageBox::Critical, text, false, details);
 }
 
 void ScriptedMessageService::error(const QString &text)
@@ -72,9 +120,9 @@ void ScriptedMessageService::notice(const QString &text)
     m_messages.push_back({Kind::Notice, text});
 }
 
-void ScriptedMessageService::generalError(const QString &text)
+void ScriptedMessageService::generalError(const QString &text, const QString &details)
 {
-    m_messages.push_back({Kind::GeneralError, text});
+    m_messages.push_back({Kind::GeneralError, text, details});
 }
 
 QStringList ScriptedMessageService::texts() const

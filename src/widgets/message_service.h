@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 #include <deque>
+#include <memory>
 
 namespace widgets {
 
@@ -20,9 +22,17 @@ public:
     virtual bool question(const QString &text) = 0;
     // A plain notice without icon, OK only.
     virtual void notice(const QString &text) = 0;
-    // The general error display: an error that no handler caught, with its text.
-    virtual void generalError(const QString &text) = 0;
+    // The general error display: an error that no handler caught, with its text;
+    // details (the engine's own words) wait behind a "详细信息" button.
+    virtual void generalError(const QString &text, const QString &details = QString()) = 0;
 };
+
+// The box every message is shown in, built but not shown: caption "系统提示",
+// buttons "确定" (and "取消"), selectable text sized to the whole of it, and the
+// details, when there are any, behind "详细信息".
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, QMessageBox::Icon icon,
+                                            const QString &text, bool withCancel,
+                                            const QString &details = QString());
 
 // The real service: modal QMessageBox boxes with the caption "系统提示".
 class BoxMessageService final : public MessageService
@@ -34,7 +44,7 @@ public:
     void error(const QString &text) override;
     bool question(const QString &text) override;
     void notice(const QString &text) override;
-    void generalError(const QString &text) override;
+    void generalError(const QString &text, const QString &details = QString()) override;
 
     static QString caption();
 
@@ -52,13 +62,14 @@ public:
     {
         Kind kind;
         QString text;
-        bool operator==(const Message &) const = default;
+        QString details = {}; // of a general error; not compared
+        bool operator==(const Message &o) const { return kind == o.kind && text == o.text; }
     };
 
     void error(const QString &text) override;
     bool question(const QString &text) override;
     void notice(const QString &text) override;
-    void generalError(const QString &text) override;
+    void generalError(const QString &text, const QString &details = QString()) override;
 
     // Answers for the next questions, in order (true = OK).
     void answer(bool ok) { m_answers.push_back(ok); }

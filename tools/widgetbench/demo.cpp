@@ -31,12 +31,14 @@ QWidget *makeDemoPage(store::Connection &db, widgets::MessageService &messages)
     auto *listLayout = new QVBoxLayout(listTab);
     auto *bar = new QHBoxLayout;
     auto *member = new widgets::LookupComboBox;
+    member->setObjectName(QStringLiteral("member"));
     auto *members = new store::Query(db, page);
     members->setSql(QStringLiteral("select * from s_user"));
     members->open();
     member->setSource(members, QStringLiteral("id"), QStringLiteral("Sys_name"));
     member->selectRow(0);
     auto *from = new QDateEdit(QDate::currentDate().addDays(-9));
+    from->setObjectName(QStringLiteral("from"));
     auto *to = new QDateEdit(QDate::currentDate());
     for (QDateEdit *d : {from, to}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -92,6 +94,7 @@ QWidget *makeDemoPage(store::Connection &db, widgets::MessageService &messages)
                                      "other as 备注 from s_zhanghistory"));
     transfers->open();
     auto *tgrid = new widgets::DataGrid(messages);
+    tgrid->setObjectName(QStringLiteral("transfers"));
     tgrid->setQuery(transfers);
     tgrid->addLookupColumn(QStringLiteral("转出账户"), QStringLiteral("zh1"), accounts,
                            QStringLiteral("id"), QStringLiteral("账户"));

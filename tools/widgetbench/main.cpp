@@ -1,5 +1,5 @@
 // pelora-widgetbench: times the data-aware grid over a large result, or shows a
-// demo page of the widgets (--show [--tab N] [--shot file.png]).
+// demo page of the widgets (--show [--tab N] [--shot file.png] [--popup what]).
 #include "demo.h"
 #include "sample_data.h"
 #include "store/query.h"
@@ -10,7 +10,10 @@
 #include "widgets/skin.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -97,7 +100,45 @@ int bench(int rows)
     return sums.back() <= 50 ? 0 : 1;
 }
 
-int show(int tab, const QString &shot)
+// A click on a date box's drop-down arrow.
+void pressArrow(QWidget *date)
+{
+    const QPointF at(date->width() - 6, date->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, date->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(date, &press);
+}
+
+// Opens a pop-up of the demo page to look at: "member" (a lookup list), "date" (a
+// date box's calendar), "lookup" or "griddate" (a cell editor of the transfer grid).
+void openPopup(QWidget *page, const QString &what)
+{
+    if (what == u"member") {
+        if (auto *combo = page->findChild<QComboBox *>(QStringLiteral("member")))
+            combo->showPopup();
+        return;
+    }
+    if (what == u"date") {
+        if (auto *date = page->findChild<QDateEdit *>(QStringLiteral("from")))
+            pressArrow(date);
+        return;
+    }
+    auto *grid = page->findChild<widgets::DataGrid *>(QStringLiteral("transfers"));
+    if (!grid)
+        return;
+    const int column = grid->queryModel()->columnOf(what == u"lookup" ? QStringLiteral("转出账户")
+                                                                      : QStringLiteral("转账时间"));
+    const QModelIndex index = grid->model()->index(1, column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    if (auto *combo = grid->viewport()->findChild<QComboBox *>()) {
+        combo->showPopup();
+    } else if (auto *date = grid->viewport()->findChild<QDateEdit *>()) {
+        pressArrow(date);
+    }
+}
+
+int show(int tab, const QString &shot, const QString &popup)
 {
     widgets::BoxMessageService messages;
     SampleDatabase sample(400);
@@ -106,12 +147,14 @@ int show(int tab, const QString &shot)
         tabs->setCurrentIndex(tab);
     page->show();
     // The grid of the chosen tab takes the focus, as after a click.
-    QTimer::singleShot(200, page, [page] {
+    QTimer::singleShot(200, page, [page, popup] {
         page->activateWindow();
         for (auto *grid : page->findChildren<widgets::DataGrid *>()) {
             if (grid->isVisible())
                 grid->setFocus();
         }
+        if (!popup.isEmpty())
+            openPopup(page, popup);
     });
     if (!shot.isEmpty()) {
         QTimer::singleShot(800, page, [page, shot] {
@@ -139,13 +182,15 @@ int main(int argc, char **argv)
     }
     widgets::BoxMessageService messages;
     widgets::loadSkin(app, messages);
-    if (args.contains(QStringLiteral("--box"))) {
-        // One question box over the demo page, to look at the message boxes.
+    if (const qsizetype boxAt = args.indexOf(QStringLiteral("--box")); boxAt > 0) {
+        // One question box over the demo page, to look at the message boxes
+        // (--box [text]: the text of the box).
+        const QString text = args.value(boxAt + 1, QStringLiteral("是否确定保存数据？"));
         SampleDatabase sample(40);
         QWidget *page = makeDemoPage(sample.db(), messages);
         page->show();
-        QTimer::singleShot(300, page, [&messages] {
-            messages.question(QStringLiteral("是否确定保存数据？"));
+        QTimer::singleShot(300, page, [&messages, text] {
+            messages.question(text);
             QCoreApplication::quit();
         });
         const int rc = QApplication::exec();
@@ -154,6 +199,8 @@ int main(int argc, char **argv)
     }
     const qsizetype tabAt = args.indexOf(QStringLiteral("--tab"));
     const qsizetype shotAt = args.indexOf(QStringLiteral("--shot"));
+    const qsizetype popupAt = args.indexOf(QStringLiteral("--popup"));
     return show(tabAt > 0 ? args.value(tabAt + 1).toInt() : 0,
-                shotAt > 0 ? args.value(shotAt + 1) : QString());
+                shotAt > 0 ? args.value(shotAt + 1) : QString(),
+                popupAt > 0 ? args.value(popupAt + 1) : QString());
 }
