@@ -34,6 +34,12 @@ bool isNumeric(const QVariant &v)
 QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *parent)
     : QAbstractTableModel(parent), m_query(&query), m_messages(&messages)
 {
+    // A query that goes is no longer asked anything: from here on the model is empty.
+    connect(m_query, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_query = nullptr;
+        endResetModel();
+    });
     connect(m_query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
     connect(m_query, &store::Query::resetDone, this, [this] {
         endResetModel();
@@ -63,8 +69,8 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
 
 bool QueryModel::isCell(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_query->recordCount()
-        && index.column() < m_query->fieldCount();
+    return m_query && index.isValid() && index.model() == this
+        && index.row() < m_query->recordCount() && index.column() < m_query->fieldCount();
 }
 
 ColumnSettings &QueryModel::settings(const QString &field)
@@ -95,12 +101,12 @@ void QueryModel::addLookupField(const QString &name, const QString &keyField,
 
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_query->recordCount();
+    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_query->fieldCount();
+    return parent.isValid() || !m_query ? 0 : m_query->fieldCount();
 }
 
 QString QueryModel::format(const QVariant &value, DisplayFormat fmt, FieldKind kind) const
@@ -194,7 +200,8 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_query->fieldCount())
+    if (!m_query || orientation != Qt::Horizontal || section < 0
+        || section >= m_query->fieldCount())
         return {};
     if (role == Qt::DisplayRole) {
         const QString &title = settings(section).title;
@@ -291,11 +298,12 @@ void QueryModel::invalidateFooter()
 void QueryModel::refreshFooter() const
 {
     QVector<int> columns;
-    for (int c = 0; c < m_query->fieldCount(); ++c) {
+    for (int c = 0; m_query && c < m_query->fieldCount(); ++c) {
         if (settings(c).footer == FooterKind::Sum)
             columns << c;
     }
-    m_sums.rebuild(columns, m_query->recordCount(), [this](int r, int c) { return valueAt(r, c); });
+    m_sums.rebuild(columns, m_query ? m_query->recordCount() : 0,
+                   [this](int r, int c) { return valueAt(r, c); });
 }
 
 std::optional<Money> QueryModel::footerSum(int column) const

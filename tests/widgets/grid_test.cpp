@@ -220,6 +220,26 @@ TEST_F(GridTest, SettingsCarryOverToAnotherQueryAndAGoneQueryIsLetGo)
     EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QString());
 }
 
+// Pages switch the query a grid shows: the one shown before neither moves the grid
+// nor takes the current model along when it goes.
+TEST_F(GridTest, QueryShownBeforeIsLetGoWhenAnotherIsShown)
+{
+    showAccounts();
+    auto other = std::make_unique<store::Query>(database.db());
+    other->setSql(AccountSql);
+    other->open();
+    grid->setQuery(other.get());
+    grid->show();
+
+    query->setCurrentRow(2);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    query.reset();
+    EXPECT_EQ(grid->query(), other.get());
+    ASSERT_NE(grid->queryModel(), nullptr);
+    EXPECT_EQ(grid->queryModel()->rowCount(), 3);
+    EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QStringLiteral("￥300.35"));
+}
+
 TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
 {
     showAccounts();
