@@ -35,9 +35,10 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
     : QAbstractTableModel(parent), m_query(&query), m_messages(&messages)
 {
     // A query that goes is no longer asked anything: from here on the model is empty.
+    // (Forgotten before the reset starts: views ask for the row count at once.)
     connect(m_query, &QObject::destroyed, this, [this] {
-        beginResetModel();
         m_query = nullptr;
+        beginResetModel();
         endResetModel();
     });
     connect(m_query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });

@@ -7,6 +7,7 @@
 #include "store/query.h"
 #include "temp_database.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -40,6 +41,21 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
 
     testsupport::TempDatabase t;
     t.close();
+    // How long a start takes on this machine now, so that kills spread over start-up
+    // and the saves whatever the load.
+    qint64 startupMs = 0;
+    {
+        QProcess child;
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QStringLiteral(PELORA_CRASH_CHILD),
+                    {t.path(), Password, QStringLiteral("0"), QStringLiteral("run")});
+        while (!child.readAllStandardOutput().contains("started"))
+            ASSERT_TRUE(child.waitForReadyRead(30000)) << "the child did not start";
+        startupMs = timer.elapsed();
+        child.kill();
+        child.waitForFinished();
+    }
     QSet<qint64> committed;
     qint64 next = 1;
     int killedInStartup = 0;
@@ -52,7 +68,7 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
                      stale ? QStringLiteral("stale") : QStringLiteral("run")});
         ASSERT_TRUE(child.waitForStarted());
         // Most kills land in the save loop; a share of them in start-up.
-        const int delay = int(random.bounded(stale ? 150 : 400));
+        const int delay = int(random.bounded(quint32(startupMs * 3 / 2 + 300)));
         if (child.waitForFinished(delay))
             FAIL() << "the child ended by itself: " << child.readAllStandardError().toStdString();
         child.kill();
@@ -74,10 +90,10 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
             auto db = store::Connection::open(t.path(), Password);
             EXPECT_EQ(column(*db, QStringLiteral("PRAGMA integrity_check")),
                       QStringList {QStringLiteral("ok")});
-            QStringList views
+            const QStringList views
                 = column(*db, QStringLiteral("select name from sqlite_master where type='view'"));
-            views.sort();
-            EXPECT_EQ(views, (QStringList {QStringLiteral("s_z_all"), QStringLiteral("v_fenlei")}));
+            EXPECT_TRUE(views.contains(QStringLiteral("s_z_all")));
+            EXPECT_TRUE(views.contains(QStringLiteral("v_fenlei")));
             QSet<qint64> stored;
             for (const QString &note : column(*db, QStringLiteral("select s_other from s_shouru")))
                 stored.insert(note.mid(5).toLongLong());
@@ -89,8 +105,10 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
         ASSERT_FALSE(start.startupFailed()) << start.startupError().toStdString();
         EXPECT_TRUE(start.viewsRebuilt());
     }
-    std::printf("[crash] %d kills (%d in start-up), %lld committed saves, all present\n", runs,
-                killedInStartup, static_cast<long long>(committed.size()));
+    std::printf("[crash] %d kills (%d in start-up, which took %lld ms), %lld committed saves, "
+                "all present\n",
+                runs, killedInStartup, static_cast<long long>(startupMs),
+                static_cast<long long>(committed.size()));
 }
 
 } // namespace

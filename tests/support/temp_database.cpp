@@ -30,7 +30,7 @@ QString testDataPath(const QString &file)
     // PELORA_TEST_DATA points elsewhere when set.
     QString dir = qEnvironmentVariable("PELORA_TEST_DATA");
     if (dir.isEmpty())
-        dir = QStringLiteral(PELORA_TEST_DATA_DIR);
+        dir = QString::fromUtf8(PELORA_TEST_DATA_DIR);
     return QDir(dir).filePath(file);
 }
 
