@@ -89,7 +89,14 @@ Case saveCase(const Context &cx)
     auto dayText = [](const QDate &day) -> QString {
         return ListSelect + QStringLiteral("s_date=#") + isoText(day) + QStringLiteral("#");
     };
-    const QDate first(1901, 1, 1);
+    // Past the days earlier runs on a kept file have used.
+    const QDate first
+        = QDate(1901, 1, 1)
+              .addDays(
+                  rawSelect(cx.db.handle(), "SELECT count(*) FROM s_shouru WHERE s_other = 'bench'")
+                      .at(0)
+                      .at(0)
+                      .integer);
     c.statements = {insert, dayText(first)};
     c.handSql = {"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, "
                  "s_date) VALUES (?1, ?2, 1, ?3, 1, ?4)",
