@@ -35,32 +35,30 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
     : QAbstractTableModel(parent), m_query(&query), m_messages(&messages)
 {
     // A query that goes is no longer asked anything: from here on the model is empty.
-    // (Forgotten before the reset starts: views ask for the row count at once.)
-    connect(m_query, &QObject::destroyed, this, [this] {
-        m_query = nullptr;
+    connect(&query, &QObject::destroyed, this, [this] {
         beginResetModel();
         endResetModel();
     });
-    connect(m_query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
-    connect(m_query, &store::Query::resetDone, this, [this] {
+    connect(&query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&query, &store::Query::resetDone, this, [this] {
         endResetModel();
         invalidateFooter();
     });
-    connect(m_query, &store::Query::rowsAboutToBeInserted, this,
+    connect(&query, &store::Query::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(m_query, &store::Query::rowsInserted, this, [this](int first, int last) {
+    connect(&query, &store::Query::rowsInserted, this, [this](int first, int last) {
         endInsertRows();
         m_sums.inserted(first, last, [this](int r, int c) { return valueAt(r, c); });
         Q_EMIT footerChanged();
     });
-    connect(m_query, &store::Query::rowsAboutToBeRemoved, this,
+    connect(&query, &store::Query::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(m_query, &store::Query::rowsRemoved, this, [this](int first, int last) {
+    connect(&query, &store::Query::rowsRemoved, this, [this](int first, int last) {
         endRemoveRows();
         m_sums.removed(first, last);
         Q_EMIT footerChanged();
     });
-    connect(m_query, &store::Query::valueChanged, this, [this](int row, int column) {
+    connect(&query, &store::Query::valueChanged, this, [this](int row, int column) {
         const QModelIndex changed = index(row, column);
         Q_EMIT dataChanged(changed, changed);
         m_sums.changed(row, column, valueAt(row, column));
@@ -82,7 +80,7 @@ ColumnSettings &QueryModel::settings(const QString &field)
 const ColumnSettings &QueryModel::settings(int column) const
 {
     static const ColumnSettings defaults;
-    if (column < 0 || column >= m_query->fieldCount())
+    if (!m_query || column < 0 || column >= m_query->fieldCount())
         return defaults;
     const auto found = m_settings.constFind(m_query->fieldInfo(column).name.toLower());
     return found == m_settings.cend() ? defaults : *found;

@@ -240,6 +240,28 @@ TEST_F(GridTest, QueryShownBeforeIsLetGoWhenAnotherIsShown)
     EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QStringLiteral("￥300.35"));
 }
 
+// The grid is laid out again while the query it shows is being destroyed (a slot
+// heard of it before the grid did): the model must not ask that query anything.
+TEST_F(GridTest, GridLaidOutWhileItsQueryGoesAsksItNothing)
+{
+    int rowsSeen = -1, columnsSeen = -1;
+    QObject::connect(query.get(), &QObject::destroyed, grid.get(), [&] {
+        grid->resize(grid->width() + 40, grid->height());
+        if (const widgets::QueryModel *model = grid->queryModel()) {
+            rowsSeen = model->rowCount();
+            columnsSeen = model->columnCount();
+        }
+    });
+    showAccounts();
+    grid->setFitToWidth(true);
+    grid->show();
+    tester.reset();
+    query.reset();
+    EXPECT_EQ(rowsSeen, 0);
+    EXPECT_EQ(columnsSeen, 0);
+    EXPECT_EQ(grid->query(), nullptr);
+}
+
 TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
 {
     showAccounts();
