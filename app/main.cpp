@@ -23,9 +23,20 @@ int main(int argc, char **argv)
     app.setMessages(&messages);
 
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    // Opening may wait up to 2 s for another program's lock.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     store::Tx_Data x_Data(QStringLiteral("fmy.dll"), settings.databasePassword);
-    if (x_Data.startupFailed())
-        messages.error(store::Tx_Data::startupFailureMessage());
+    QApplication::restoreOverrideCursor();
+    // A book that cannot be worked on ends the program after one message that says why.
+    if (x_Data.alreadyOpen()) {
+        messages.error(x_Data.startupError());
+        return 1;
+    }
+    if (x_Data.startupFailed()) {
+        messages.error(store::Tx_Data::startupFailureMessage() + QStringLiteral("\n\n")
+                       + x_Data.startupError());
+        return 1;
+    }
 
     store::SystemClock clock;
     shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}, {}, {}});

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@ namespace {
 // Pages of the encrypted file; set before the first read on every open.
 constexpr const char *CipherSetup = "PRAGMA cipher_page_size = 4096;";
 constexpr qint64 CipherPageSize = 4096;
+// How long a statement waits for another program's lock before it gives up.
+constexpr int BusyWaitMs = 2000;
 
 QString engineMessage(sqlite3 *db)
 {
@@ -131,7 +134,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 // ---- PreparedStatement -------------------------------------------------------------
 
-PreparedStatement::PreparedStatement(Connection &connection, const QString &statement, const Params &params)
+PreparedStatement::PreparedStatement(Connection &connection, const QString &statement,
+                                     const Params &params)
     : m_connection(connection), m_key(connection.translate(statement))
 {
     m_stmt = connection.acquire(m_key);
@@ -271,35 +275,105 @@ sqlite3 *Connection::openHandle(const QString &path, const QString &password, in
     if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString message = db ? engineMessage(db) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
-        throw StoreError(StoreError::Kind::NotADatabase,
+        throw StoreError(StoreError::Kind::IoError,
                          QStringLiteral("无法打开数据库文件 %1：%2").arg(path, message));
     }
     const QByteArray key = password.toUtf8();
     sqlite3_key(db, key.constData(), int(key.size()));
     sqlite3_exec(db, CipherSetup, nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, BusyWaitMs);
     return db;
 }
+
+namespace {
+
+// The text of a one-row pragma, or empty when the engine refuses it.
+QByteArray pragmaText(sqlite3 *db, const char *sql, int *rc)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray text;
+    *rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (*rc == SQLITE_OK) {
+        *rc = sqlite3_step(stmt);
+        if (*rc == SQLITE_ROW) {
+            text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            *rc = SQLITE_OK;
+        } else if (*rc == SQLITE_DONE) {
+            *rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+[[noreturn]] void refuseOpen(sqlite3 *db, StoreError::Kind kind, const QString &message)
+{
+    sqlite3_close_v2(db);
+    throw StoreError(kind, message);
+}
+
+QString lockedMessage(const QString &path)
+{
+    return QStringLiteral("数据库文件 %1 正被另一个程序锁住，等了 %2 秒仍未释放。"
+                          "请关闭正在使用这个文件的程序后再启动。")
+        .arg(path)
+        .arg(BusyWaitMs / 1000);
+}
+
+} // namespace
 
 std::unique_ptr<Connection> Connection::open(const QString &path, const QString &password)
 {
     const QFileInfo info(path);
     if (!info.exists())
         throw StoreError(StoreError::Kind::MissingFile,
-                         QStringLiteral("找不到数据库文件 %1").arg(path));
+                         QStringLiteral("找不到数据库文件 %1。").arg(path));
     if (!info.isFile() || info.size() == 0)
         throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("%1 不是数据库文件").arg(path));
+                         QStringLiteral("%1 不是本软件的数据库文件。").arg(path));
+    if (!info.isReadable())
+        throw StoreError(StoreError::Kind::IoError,
+                         QStringLiteral("没有读取数据库文件 %1 的权限。").arg(path));
+    // Marked read-only counts even for a user the system would let write anyway.
+    const auto writable = [](const QFileInfo &i) {
+        return i.isWritable() && (i.permissions() & QFileDevice::WriteOwner);
+    };
+    if (!writable(info))
+        throw StoreError(StoreError::Kind::ReadOnlyFile,
+                         QStringLiteral("数据库文件 %1 是只读的，记账数据无法保存。"
+                                        "请去掉这个文件的只读属性后再启动。")
+                             .arg(path));
+    // Every commit writes a journal beside the file first.
+    if (!writable(QFileInfo(info.absolutePath())))
+        throw StoreError(StoreError::Kind::FolderNotWritable,
+                         QStringLiteral("数据库文件所在的文件夹 %1 不允许写入，"
+                                        "记账数据无法安全保存。请修改这个文件夹的权限，"
+                                        "或者把数据库文件放到可以写入的文件夹。")
+                             .arg(QDir::toNativeSeparators(info.absolutePath())));
 
     sqlite3 *db = openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-        == SQLITE_OK) {
+    // The first page alone holds the header: when it decrypts, the password is good,
+    // and a later failure to read the schema is damage, not a wrong password.
+    int rc = SQLITE_OK;
+    pragmaText(db, "PRAGMA user_version", &rc);
+    if (rc == SQLITE_OK) {
+        pragmaText(db, "SELECT count(*) FROM sqlite_master", &rc);
+        if (rc != SQLITE_OK)
+            classifyOpenFailure(db, (rc & 0xff) == SQLITE_NOTADB ? SQLITE_CORRUPT : rc, path);
+        // Every commit lands in the file itself: a file left in WAL mode is folded back
+        // into one file here, which needs the file to ourselves.
+        const QByteArray mode = pragmaText(db, "PRAGMA journal_mode = DELETE", &rc);
+        if (rc != SQLITE_OK || mode != "delete")
+            classifyOpenFailure(db, rc == SQLITE_OK ? SQLITE_BUSY : rc, path);
         sqlite3_exec(db,
-                     "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY; "
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
+                     "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; "
+                     "PRAGMA temp_store = MEMORY;",
                      nullptr, nullptr, nullptr);
         return std::unique_ptr<Connection>(new Connection(db, path));
     }
+    const int code = rc & 0xff;
+    if (code != SQLITE_NOTADB)
+        classifyOpenFailure(db, rc, path);
     sqlite3_close_v2(db);
 
     // Tell a file of another kind from our encrypted file with another password:
@@ -309,12 +383,62 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
     if (file.open(QIODevice::ReadOnly))
         head = file.read(16);
     if (head.startsWith("SQLite format 3"))
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("%1 不是加密的家庭记账本数据库").arg(path));
+        throw StoreError(
+            StoreError::Kind::NotADatabase,
+            QStringLiteral("%1 是一个没有加密的数据库，不是本软件的数据库文件。").arg(path));
     if (info.size() % CipherPageSize == 0)
         throw StoreError(StoreError::Kind::WrongPassword,
-                         QStringLiteral("数据库 %1 的密码不正确").arg(path));
-    throw StoreError(StoreError::Kind::NotADatabase, QStringLiteral("%1 不是数据库文件").arg(path));
+                         QStringLiteral("设置的数据库密码打不开 %1：密码不正确，"
+                                        "或者文件的开头已经损坏（这两种情况从文件上无法区分）。")
+                             .arg(path));
+    throw StoreError(StoreError::Kind::NotADatabase,
+                     QStringLiteral("%1 不是本软件的数据库文件。").arg(path));
+}
+
+void Connection::classifyOpenFailure(sqlite3 *db, int rc, const QString &path)
+{
+    const QString detail = engineMessage(db);
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        refuseOpen(db, StoreError::Kind::Locked, lockedMessage(path));
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        refuseOpen(db, StoreError::Kind::ReadOnlyFile,
+                   QStringLiteral("数据库文件 %1 无法写入：%2").arg(path, detail));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        refuseOpen(db, StoreError::Kind::Damaged, damagedMessage(path, detail));
+    default:
+        refuseOpen(db, StoreError::Kind::IoError,
+                   QStringLiteral("读写数据库文件 %1 时出错：%2").arg(path, detail));
+    }
+}
+
+QString Connection::damagedMessage(const QString &path, const QString &detail)
+{
+    return QStringLiteral("数据库文件 %1 已经损坏：密码能打开文件，但有的内容读不出来（%2）。"
+                          "请用备份的文件恢复。")
+        .arg(path, detail);
+}
+
+QStringList Connection::quickCheck()
+{
+    QStringList problems;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString line
+            = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (line != u"ok")
+            problems << line;
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        problems << engineMessage(m_db);
+    sqlite3_finalize(stmt);
+    return problems;
 }
 
 std::unique_ptr<Connection> Connection::create(const QString &path, const QString &password)
@@ -324,6 +448,8 @@ std::unique_ptr<Connection> Connection::create(const QString &path, const QStrin
                          QStringLiteral("文件 %1 已经存在，不会覆盖它").arg(path));
     sqlite3 *db = openHandle(path, password,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;", nullptr, nullptr,
+                 nullptr);
     return std::unique_ptr<Connection>(new Connection(db, path));
 }
 
@@ -370,7 +496,11 @@ void Connection::release(const QString &sql, sqlite3_stmt *stmt)
 int Connection::exec(const QString &statement, const Params &params)
 {
     PreparedStatement st(*this, statement, params);
+    const int before = sqlite3_total_changes(m_db);
     while (st.step()) { }
+    // sqlite3_changes() still holds the last write's count after DDL or a query.
+    if (sqlite3_stmt_readonly(st.handle()) || sqlite3_total_changes(m_db) == before)
+        return 0;
     return sqlite3_changes(m_db);
 }
 
@@ -415,7 +545,19 @@ void Connection::raise(const QString &context) const
     QString message = engineMessage(m_db);
     if (!context.isEmpty())
         message = context + QStringLiteral("：") + message;
-    throw StoreError(StoreError::Kind::Statement, message);
+    switch (sqlite3_errcode(m_db)) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw StoreError(StoreError::Kind::Damaged, damagedMessage(m_path, message));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw StoreError(StoreError::Kind::Locked, lockedMessage(m_path));
+    case SQLITE_IOERR:
+        throw StoreError(StoreError::Kind::IoError,
+                         QStringLiteral("读写数据库文件 %1 时出错：%2").arg(m_path, message));
+    default:
+        throw StoreError(StoreError::Kind::Statement, message);
+    }
 }
 
 } // namespace store

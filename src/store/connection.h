@@ -1,10 +1,11 @@
 #pragma once
 
+#include "statement.h"
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include "statement.h"
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -56,8 +57,11 @@ private:
 class Connection
 {
 public:
-    // Opens an existing file. Throws StoreError: MissingFile, NotADatabase or
-    // WrongPassword, each with its own message.
+    // Opens an existing file and puts it in rollback-journal mode (a file left in WAL
+    // mode is folded back into the one file). Throws StoreError with one message
+    // that says what is wrong: MissingFile, NotADatabase, WrongPassword (or a damaged
+    // first page, which cannot be told apart), ReadOnlyFile, FolderNotWritable,
+    // Damaged, Locked (after a wait of at most 2 s) or IoError.
     static std::unique_ptr<Connection> open(const QString &path, const QString &password);
     // Makes a new, empty encrypted file; refuses to overwrite one.
     static std::unique_ptr<Connection> create(const QString &path, const QString &password);
@@ -80,6 +84,9 @@ public:
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
+    // The engine's quick check of the whole file; empty when it is sound.
+    QStringList quickCheck();
+
     // The engine's text for a statement of the dialect (cached).
     QString translate(const QString &statement);
 
@@ -90,6 +97,8 @@ private:
     friend class PreparedStatement;
     Connection(sqlite3 *db, const QString &path);
     static sqlite3 *openHandle(const QString &path, const QString &password, int flags);
+    [[noreturn]] static void classifyOpenFailure(sqlite3 *db, int rc, const QString &path);
+    static QString damagedMessage(const QString &path, const QString &detail);
     sqlite3_stmt *acquire(const QString &sql);
     void release(const QString &sql, sqlite3_stmt *stmt);
 

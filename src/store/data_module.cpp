@@ -2,31 +2,96 @@
 
 #include "statements.h"
 #include "store_error.h"
+#include "transaction.h"
+
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace store {
+namespace {
+
+struct ViewDefinition
+{
+    QString name;
+    QString drop;
+    QString create;
+};
+
+// A view's text from its name on, blanks folded: the engine keeps that part of
+// the statement as written and puts its own "CREATE VIEW " before it.
+QString comparable(const QString &sql, const QString &name)
+{
+    const qsizetype at = sql.indexOf(name, 0, Qt::CaseInsensitive);
+    QString text = (at < 0 ? sql : sql.mid(at)).simplified();
+    while (text.endsWith(u';'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 Tx_Data::Tx_Data(const QString &databasePath, const QString &password, QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("x_Data"));
+    if (!lockBook(databasePath))
+        return;
     openAndReadSettings(databasePath, password);
     rebuildViews();
 }
 
-Tx_Data::~Tx_Data() = default;
+Tx_Data::~Tx_Data()
+{
+    // The connection goes before the lock that guards it.
+    m_query3.reset();
+    m_query1.reset();
+    m_connection.reset();
+}
 
 QString Tx_Data::startupFailureMessage()
 {
     return QStringLiteral("系统性错误：系统组件缺失或文件损坏！");
 }
 
+QString Tx_Data::alreadyOpenMessage(const QString &databasePath)
+{
+    return QStringLiteral("账本已经打开了：另一个正在运行的Pelora家庭记账本软件正在使用 %1。"
+                          "请切换到那个窗口记账，不要同时打开两次。")
+        .arg(databasePath);
+}
+
+QString Tx_Data::lockPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".lock");
+}
+
 Connection &Tx_Data::ADOConnection1() const
 {
     if (!m_connection)
-        throw StoreError(StoreError::Kind::MissingFile,
+        throw StoreError(m_startupError.isEmpty() ? StoreError::Kind::MissingFile : m_startupKind,
                          m_startupError.isEmpty() ? QStringLiteral("数据库没有打开")
                                                   : m_startupError);
     return *m_connection;
+}
+
+bool Tx_Data::lockBook(const QString &databasePath)
+{
+    // One process per book: the lock file beside it names the holder and is released
+    // when that process ends, however it ends.
+    m_lock = std::make_unique<QLockFile>(lockPath(databasePath));
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        m_startupKind = StoreError::Kind::AlreadyOpen;
+        m_startupError = alreadyOpenMessage(databasePath);
+        m_lock.reset();
+        return false;
+    }
+    // A folder that refuses the lock file refuses the journal as well; opening the
+    // file says which.
+    m_lock.reset();
+    return true;
 }
 
 void Tx_Data::openAndReadSettings(const QString &databasePath, const QString &password)
@@ -38,6 +103,7 @@ void Tx_Data::openAndReadSettings(const QString &databasePath, const QString &pa
         m_query1->open();
         m_startPageCode = m_query1->fieldByName(QStringLiteral("skinx")).asString();
     } catch (const StoreError &e) {
+        m_startupKind = e.kind();
         m_startupError = e.message();
         m_startPageCode.clear();
     }
@@ -48,16 +114,48 @@ void Tx_Data::rebuildViews()
     if (!m_connection)
         return;
     m_query3 = std::make_unique<Query>(*m_connection);
-    const QString steps[] = {statements::dropViewFenlei(), statements::createViewFenlei(),
-                             statements::dropViewEntries(), statements::createViewEntries()};
+    const ViewDefinition views[] = {
+        {QStringLiteral("v_fenlei"), statements::dropViewFenlei(), statements::createViewFenlei()},
+        {QStringLiteral("s_z_all"), statements::dropViewEntries(), statements::createViewEntries()},
+    };
     try {
-        for (const QString &statement : steps) {
-            m_query3->setSql(statement);
+        // Only a view that is missing or differs from the program's is written, so a
+        // normal start changes nothing in the file.
+        bool current = true;
+        QHash<QString, QString> stored;
+        {
+            PreparedStatement st(*m_connection,
+                                 QStringLiteral("select name, sql from sqlite_master "
+                                                "where type = 'view'"),
+                                 {});
+            while (st.step())
+                stored.insert(st.value(0).toString().toLower(), st.value(1).toString());
+        }
+        for (const ViewDefinition &v : views) {
+            const auto found = stored.constFind(v.name);
+            if (found == stored.cend()
+                || comparable(*found, v.name)
+                    != comparable(m_connection->translate(v.create), v.name))
+                current = false;
+        }
+        if (current) {
+            m_viewsRebuilt = true;
+            return;
+        }
+        // All in one transaction: a crash or a full disk leaves the views as they were.
+        Transaction tx(*m_connection);
+        for (const ViewDefinition &v : views) {
+            if (stored.contains(v.name)) {
+                m_query3->setSql(v.drop);
+                m_query3->execSql();
+            }
+            m_query3->setSql(v.create);
             m_query3->execSql();
         }
-        m_viewsRebuilt = true;
+        tx.commit();
+        m_viewsRebuilt = m_viewsChanged = true;
     } catch (const StoreError &) {
-        // The first statement that fails ends the rebuild without a word.
+        // The views stay as they were; the next start tries again.
     }
 }
 

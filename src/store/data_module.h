@@ -2,16 +2,20 @@
 
 #include "connection.h"
 #include "query.h"
+#include "store_error.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class QLockFile;
+
 namespace store {
 
 // The shared data module: the one connection of the process and what start-up
-// reads through it. Creating it opens the database file, reads the start-page
-// code from the settings row and rebuilds the two views.
+// reads through it. Creating it takes the book's lock file (one process per data
+// file), opens the database file, reads the start-page code from the settings row
+// and brings the two views up to date.
 class Tx_Data : public QObject
 {
     Q_OBJECT
@@ -28,25 +32,42 @@ public:
     const QString &startPageCode() const { return m_startPageCode; }
     void setStartPageCode(const QString &code) { m_startPageCode = code; }
 
-    // The error that stopped the opening steps (file, settings row), if any.
+    // The error that stopped the opening steps (lock, file, settings row), if any,
+    // in one message that says what is wrong.
     bool startupFailed() const { return !m_startupError.isEmpty(); }
     const QString &startupError() const { return m_startupError; }
-    // Whether all four view statements ran; a failure stops them silently.
+    StoreError::Kind startupErrorKind() const { return m_startupKind; }
+    // Another process of this program holds the book.
+    bool alreadyOpen() const
+    {
+        return startupFailed() && m_startupKind == StoreError::Kind::AlreadyOpen;
+    }
+    // Whether both views hold the program's definitions after start-up; they are
+    // written, in one transaction, only when one is missing or differs.
     bool viewsRebuilt() const { return m_viewsRebuilt; }
+    // Whether this start had to write them.
+    bool viewsChanged() const { return m_viewsChanged; }
 
     // Shown by the program when the opening steps fail.
     static QString startupFailureMessage();
+    static QString alreadyOpenMessage(const QString &databasePath);
+    // The lock file that marks a book as open: beside the data file.
+    static QString lockPath(const QString &databasePath);
 
 private:
+    bool lockBook(const QString &databasePath);
     void openAndReadSettings(const QString &databasePath, const QString &password);
     void rebuildViews();
 
+    std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Query> m_query1; // reads the settings row
     std::unique_ptr<Query> m_query3; // rebuilds the views
     QString m_startPageCode;
     QString m_startupError;
+    StoreError::Kind m_startupKind = StoreError::Kind::MissingFile;
     bool m_viewsRebuilt = false;
+    bool m_viewsChanged = false;
 };
 
 } // namespace store

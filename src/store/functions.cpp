@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <cmath>
+#include <cstring>
 
 namespace store {
 namespace {
@@ -19,11 +20,28 @@ struct ExactSum
     bool real;
 };
 
+// The engine's aggregate memory is aligned for 8 bytes only, less than a 128-bit
+// integer needs: the sum is copied in and out of it, never used in place.
+struct ExactSumSlot
+{
+    unsigned char bytes[sizeof(ExactSum)];
+};
+
+ExactSum loadSum(const ExactSumSlot *slot)
+{
+    ExactSum sum;
+    std::memcpy(&sum, slot->bytes, sizeof sum);
+    return sum;
+}
+
 void exactSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *acc = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
-    if (!acc)
+    // Fresh aggregate memory is zeroed: units 0, any and real false.
+    auto *slot = static_cast<ExactSumSlot *>(sqlite3_aggregate_context(ctx, sizeof(ExactSumSlot)));
+    if (!slot)
         return;
+    ExactSum sum = loadSum(slot);
+    ExactSum *acc = &sum;
     switch (sqlite3_value_numeric_type(argv[0])) {
     case SQLITE_INTEGER:
         acc->units += Int128(sqlite3_value_int64(argv[0])) * Money::Scale;
@@ -39,12 +57,19 @@ void exactSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
         acc->any = acc->real = true;
         break;
     }
+    std::memcpy(slot->bytes, &sum, sizeof sum);
 }
 
 void exactSumFinal(sqlite3_context *ctx)
 {
-    auto *acc = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, 0));
-    if (!acc || !acc->any) {
+    const auto *slot = static_cast<ExactSumSlot *>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const ExactSum sum = loadSum(slot);
+    const ExactSum *acc = &sum;
+    if (!acc->any) {
         sqlite3_result_null(ctx);
         return;
     }

@@ -2,6 +2,11 @@
 
 #include "store_error.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <sodium.h>
 
 namespace store::password {
@@ -49,23 +54,76 @@ QString randomToken()
 
 namespace {
 
-QString tokenMac(const QByteArray &nonce, qint64 memberId, const QString &storedHash)
+QString &secretPathOverride()
 {
-    const QByteArray message = QByteArray::number(memberId) + '\n' + storedHash.toUtf8();
+    static QString path;
+    return path;
+}
+
+constexpr qsizetype SecretBytes = crypto_generichash_KEYBYTES;
+
+// The machine's secret, made on first use with owner-only permissions; empty when
+// it can be neither read nor made.
+QByteArray rememberSecret()
+{
+    ensureSodium();
+    const QString path = rememberSecretPath();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray secret = file.read(SecretBytes + 1);
+        if (secret.size() == SecretBytes) {
+            if (file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+                file.setPermissions(ownerOnly);
+            return secret;
+        }
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return {};
+    QByteArray secret(SecretBytes, Qt::Uninitialized);
+    randombytes_buf(secret.data(), size_t(secret.size()));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly)
+        || out.write(secret) != secret.size() || !out.commit())
+        return {};
+    return secret;
+}
+
+QString tokenMac(const QByteArray &secret, const QString &nonce, qint64 memberId,
+                 const QString &storedHash)
+{
+    const QByteArray message
+        = nonce.toLatin1() + '\n' + QByteArray::number(memberId) + '\n' + storedHash.toUtf8();
     unsigned char mac[32];
     crypto_generichash(
         mac, sizeof mac, reinterpret_cast<const unsigned char *>(message.constData()),
-        quint64(message.size()), reinterpret_cast<const unsigned char *>(nonce.constData()),
-        size_t(nonce.size()));
+        quint64(message.size()), reinterpret_cast<const unsigned char *>(secret.constData()),
+        size_t(secret.size()));
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac), sizeof mac).toHex());
 }
 
 } // namespace
 
+QString rememberSecretPath()
+{
+    if (!secretPathOverride().isEmpty())
+        return secretPathOverride();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("remembered-login.key"));
+}
+
+void setRememberSecretPath(const QString &path)
+{
+    secretPathOverride() = path;
+}
+
 QString rememberToken(qint64 memberId, const QString &storedHash)
 {
+    const QByteArray secret = rememberSecret();
+    if (secret.isEmpty())
+        return {};
     const QString nonce = randomToken();
-    return nonce + u':' + tokenMac(nonce.toLatin1(), memberId, storedHash);
+    return nonce + u':' + tokenMac(secret, nonce, memberId, storedHash);
 }
 
 bool acceptsRememberToken(const QString &token, qint64 memberId, const QString &storedHash)
@@ -74,8 +132,11 @@ bool acceptsRememberToken(const QString &token, qint64 memberId, const QString &
     const qsizetype colon = token.indexOf(u':');
     if (colon <= 0)
         return false;
+    const QByteArray secret = rememberSecret();
+    if (secret.isEmpty())
+        return false;
     const QByteArray expected
-        = tokenMac(token.left(colon).toLatin1(), memberId, storedHash).toLatin1();
+        = tokenMac(secret, token.left(colon), memberId, storedHash).toLatin1();
     const QByteArray given = token.mid(colon + 1).toLatin1();
     return given.size() == expected.size()
         && sodium_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;

@@ -15,8 +15,16 @@ QString randomToken();
 
 // The remembered login: a token bound to one member and to that member's stored
 // password hash, so that a new password voids it. It never holds the password.
+// Its MAC is keyed by a random secret kept outside the data file, in the user's own
+// settings folder (owner-only, made on first use): a token copied to another
+// machine, or forged by someone who can read the data file, does not log in.
+// Empty when the secret can be neither read nor made.
 QString rememberToken(qint64 memberId, const QString &storedHash);
 bool acceptsRememberToken(const QString &token, qint64 memberId, const QString &storedHash);
+
+// Where the secret lives; tests point it elsewhere.
+QString rememberSecretPath();
+void setRememberSecretPath(const QString &path);
 
 } // namespace password
 } // namespace store

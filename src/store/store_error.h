@@ -12,12 +12,18 @@ class StoreError : public std::runtime_error
 {
 public:
     enum class Kind {
-        MissingFile,   // no database file at the path
-        NotADatabase,  // the file is not a database of this program
-        WrongPassword, // an encrypted database, but the password does not open it
-        Statement,     // the engine refused a statement
-        Syntax,        // the dialect translator refused a statement
-        Usage,         // a caller asked for something the object cannot do
+        MissingFile,       // no database file at the path
+        NotADatabase,      // the file is not a database of this program
+        WrongPassword,     // an encrypted database, but the password does not open it
+        ReadOnlyFile,      // the file may be read but not written
+        FolderNotWritable, // the folder refuses the journal the engine writes beside the file
+        Damaged,           // the password opens the file, but its pages do not read back whole
+        Locked,            // another program holds the file's lock longer than we wait
+        AlreadyOpen,       // this program already has the book open in another process
+        IoError,           // the system failed to read or write the file
+        Statement,         // the engine refused a statement
+        Syntax,            // the dialect translator refused a statement
+        Usage,             // a caller asked for something the object cannot do
     };
 
     StoreError(Kind kind, const QString &message)

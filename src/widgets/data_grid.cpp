@@ -42,6 +42,11 @@ DataGrid::DataGrid(MessageService &messages, QWidget *parent)
 
 void DataGrid::setQuery(store::Query *query)
 {
+    // The query shown before no longer moves the grid, nor takes its model along
+    // when it goes.
+    for (const QMetaObject::Connection &c : std::as_const(m_queryConnections))
+        disconnect(c);
+    m_queryConnections.clear();
     QueryModel *old = m_model;
     m_model = query ? new QueryModel(*query, m_messages, this) : nullptr;
     if (m_model) {
@@ -56,13 +61,17 @@ void DataGrid::setQuery(store::Query *query)
         return;
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     connect(m_model, &QueryModel::footerChanged, m_footer, qOverload<>(&QWidget::update));
-    connect(query, &store::Query::afterScroll, this, &DataGrid::followQuery);
-    connect(query, &QObject::destroyed, this, [this] {
-        QueryModel *gone = m_model;
-        m_model = nullptr;
-        setModel(nullptr);
-        delete gone;
-    });
+    m_queryConnections = {
+        connect(query, &store::Query::afterScroll, this, &DataGrid::followQuery),
+        connect(query, &QObject::destroyed, this,
+                [this] {
+                    m_queryConnections.clear();
+                    QueryModel *gone = m_model;
+                    m_model = nullptr;
+                    setModel(nullptr);
+                    delete gone;
+                }),
+    };
     applyColumns();
     followQuery();
 }

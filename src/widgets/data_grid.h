@@ -102,6 +102,7 @@ private:
 
     MessageService &m_messages;
     QueryModel *m_model = nullptr;
+    QList<QMetaObject::Connection> m_queryConnections; // to the query shown
     GridHeader *m_header;
     GridHeader *m_indicator;
     GridFooter *m_footer;

@@ -34,26 +34,31 @@ bool isNumeric(const QVariant &v)
 QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *parent)
     : QAbstractTableModel(parent), m_query(&query), m_messages(&messages)
 {
-    connect(m_query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
-    connect(m_query, &store::Query::resetDone, this, [this] {
+    // A query that goes is no longer asked anything: from here on the model is empty.
+    connect(&query, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&query, &store::Query::resetDone, this, [this] {
         endResetModel();
         invalidateFooter();
     });
-    connect(m_query, &store::Query::rowsAboutToBeInserted, this,
+    connect(&query, &store::Query::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(m_query, &store::Query::rowsInserted, this, [this](int first, int last) {
+    connect(&query, &store::Query::rowsInserted, this, [this](int first, int last) {
         endInsertRows();
         m_sums.inserted(first, last, [this](int r, int c) { return valueAt(r, c); });
         Q_EMIT footerChanged();
     });
-    connect(m_query, &store::Query::rowsAboutToBeRemoved, this,
+    connect(&query, &store::Query::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(m_query, &store::Query::rowsRemoved, this, [this](int first, int last) {
+    connect(&query, &store::Query::rowsRemoved, this, [this](int first, int last) {
         endRemoveRows();
         m_sums.removed(first, last);
         Q_EMIT footerChanged();
     });
-    connect(m_query, &store::Query::valueChanged, this, [this](int row, int column) {
+    connect(&query, &store::Query::valueChanged, this, [this](int row, int column) {
         const QModelIndex changed = index(row, column);
         Q_EMIT dataChanged(changed, changed);
         m_sums.changed(row, column, valueAt(row, column));
@@ -63,8 +68,8 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
 
 bool QueryModel::isCell(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_query->recordCount()
-        && index.column() < m_query->fieldCount();
+    return m_query && index.isValid() && index.model() == this
+        && index.row() < m_query->recordCount() && index.column() < m_query->fieldCount();
 }
 
 ColumnSettings &QueryModel::settings(const QString &field)
@@ -75,7 +80,7 @@ ColumnSettings &QueryModel::settings(const QString &field)
 const ColumnSettings &QueryModel::settings(int column) const
 {
     static const ColumnSettings defaults;
-    if (column < 0 || column >= m_query->fieldCount())
+    if (!m_query || column < 0 || column >= m_query->fieldCount())
         return defaults;
     const auto found = m_settings.constFind(m_query->fieldInfo(column).name.toLower());
     return found == m_settings.cend() ? defaults : *found;
@@ -95,12 +100,12 @@ void QueryModel::addLookupField(const QString &name, const QString &keyField,
 
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_query->recordCount();
+    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_query->fieldCount();
+    return parent.isValid() || !m_query ? 0 : m_query->fieldCount();
 }
 
 QString QueryModel::format(const QVariant &value, DisplayFormat fmt, FieldKind kind) const
@@ -194,7 +199,8 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_query->fieldCount())
+    if (!m_query || orientation != Qt::Horizontal || section < 0
+        || section >= m_query->fieldCount())
         return {};
     if (role == Qt::DisplayRole) {
         const QString &title = settings(section).title;
@@ -291,11 +297,12 @@ void QueryModel::invalidateFooter()
 void QueryModel::refreshFooter() const
 {
     QVector<int> columns;
-    for (int c = 0; c < m_query->fieldCount(); ++c) {
+    for (int c = 0; m_query && c < m_query->fieldCount(); ++c) {
         if (settings(c).footer == FooterKind::Sum)
             columns << c;
     }
-    m_sums.rebuild(columns, m_query->recordCount(), [this](int r, int c) { return valueAt(r, c); });
+    m_sums.rebuild(columns, m_query ? m_query->recordCount() : 0,
+                   [this](int r, int c) { return valueAt(r, c); });
 }
 
 std::optional<Money> QueryModel::footerSum(int column) const

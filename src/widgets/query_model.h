@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QPointer>
 #include <optional>
 
 namespace widgets {
@@ -31,7 +32,7 @@ public:
     // Settings by field name (case-insensitive), created on first use.
     ColumnSettings &settings(const QString &field);
     const ColumnSettings &settings(int column) const;
-    int columnOf(const QString &field) const { return m_query->fieldIndex(field); }
+    int columnOf(const QString &field) const { return m_query ? m_query->fieldIndex(field) : -1; }
     // Every column's settings, to carry them over to the model of another query.
     const QHash<QString, ColumnSettings> &allSettings() const { return m_settings; }
     void setAllSettings(const QHash<QString, ColumnSettings> &settings) { m_settings = settings; }
@@ -68,7 +69,9 @@ private:
     QVariant valueAt(int row, int column) const { return m_query->value(row, column); }
     bool isCell(const QModelIndex &index) const;
 
-    store::Query *m_query;
+    // Cleared by the query's own destruction before anything hears of it, so no
+    // view laid out meanwhile reaches a half-destroyed query.
+    QPointer<store::Query> m_query;
     MessageService *m_messages;
     QHash<QString, ColumnSettings> m_settings; // by lower-case field name
     bool m_readOnly = false;

@@ -1,5 +1,6 @@
 // Every row of the reference sample must match the computed calendar in every column.
 #include "calendar/chinese_date.h"
+#include "temp_database.h"
 
 #include <QDate>
 #include <QFile>
@@ -41,7 +42,7 @@ QString computedRow(const QDate &date)
 
 TEST(CalendarSample, EveryRowMatches)
 {
-    const QString path = qEnvironmentVariable("PELORA_TEST_DATA") + u"/calendar-sample.tsv"_s;
+    const QString path = testsupport::testDataPath(u"calendar-sample.tsv"_s);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(path);
     QTextStream in(&file);

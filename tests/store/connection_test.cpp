@@ -4,8 +4,14 @@
 #include "store/store_error.h"
 #include "temp_database.h"
 
+#include "store/engine.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using store::Connection;
@@ -128,6 +134,142 @@ TEST(Connection, MissingParameterIsAnError)
     EXPECT_THROW(t.db().exec(QStringLiteral("select * from s_user where id=:id")), StoreError);
     EXPECT_NO_THROW(t.db().exec(QStringLiteral("select * from s_user where id=:ID"),
                                 {{QStringLiteral("id"), 1}}));
+}
+
+} // namespace
+
+namespace {
+
+const QString Pw = QString::fromLatin1(testsupport::TempDatabase::Password);
+
+// Overwrites a few bytes in every page after the first.
+void damagePagesAfterTheFirst(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    for (qint64 page = 4096; page < size; page += 4096) {
+        f.seek(page + 200);
+        f.write(QByteArray(64, '\x5a'));
+    }
+}
+
+// A raw engine handle on the file, as another program would hold it.
+sqlite3 *rawHandle(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray key = Pw.toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_exec(db, "PRAGMA cipher_page_size = 4096;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The file and the folder around it, as the user may have left them: each reason
+// a usable-looking file cannot be worked on has its own refusal.
+TEST(Connection, TellsWhatIsWrongWithAFileThatLooksLikeOurs)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> spoil;
+        std::function<void(const QString &path)> mend;
+        StoreError::Kind expected;
+    };
+    const auto folderOf = [](const QString &path) { return QFileInfo(path).absolutePath(); };
+    const Case cases[] = {
+        {"read-only file",
+         [](const QString &p) { QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadUser); },
+         [](const QString &p) { QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner); },
+         StoreError::Kind::ReadOnlyFile},
+        {"folder not writable",
+         [&](const QString &p) {
+             QFile::setPermissions(folderOf(p), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         [&](const QString &p) {
+             QFile::setPermissions(folderOf(p),
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         StoreError::Kind::FolderNotWritable},
+        {"damaged pages", damagePagesAfterTheFirst, [](const QString &) {},
+         StoreError::Kind::Damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDatabase t;
+        t.close();
+        c.spoil(t.path());
+        EXPECT_EQ(openError(t.path(), Pw), c.expected);
+        c.mend(t.path());
+    }
+}
+
+// Another program holding the write lock: the open waits at most about 2 s, then
+// says so instead of freezing for long or claiming a wrong password.
+TEST(Connection, LockedByAnotherProgramIsToldAfterAShortWait)
+{
+    testsupport::TempDatabase t;
+    t.close();
+    sqlite3 *other = rawHandle(t.path());
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(openError(t.path(), Pw), StoreError::Kind::Locked);
+    EXPECT_LT(timer.elapsed(), 3000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    EXPECT_NO_THROW(t.reopen());
+}
+
+// Every commit lands in the data file itself; a file left in WAL mode by a program
+// that was killed is folded into the one file when it is opened.
+TEST(Connection, CommitsLandInTheOneFile)
+{
+    testsupport::TempDatabase t;
+    t.db().exec(QStringLiteral("insert into s_user (sys_name) values ('甲')"));
+    EXPECT_FALSE(QFileInfo::exists(t.path() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(t.path() + QStringLiteral("-journal")));
+    t.close();
+
+    // A writer in WAL mode, copied (file and side files) while it still runs.
+    sqlite3 *writer = rawHandle(t.path());
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "insert into s_user (sys_name) values ('乙');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QTemporaryDir copy;
+    const QString copied = QDir(copy.path()).filePath(QStringLiteral("fmy.dll"));
+    for (const char *suffix : {"", "-wal"})
+        ASSERT_TRUE(QFile::copy(t.path() + QLatin1String(suffix), copied + QLatin1String(suffix)));
+    sqlite3_close_v2(writer);
+
+    auto db = Connection::open(copied, Pw);
+    store::Query q(*db);
+    q.setSql(QStringLiteral("select * from s_user"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_FALSE(QFileInfo::exists(copied + QStringLiteral("-wal")));
+    db.reset();
+    sqlite3 *check = rawHandle(copied);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(check, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "delete");
+    sqlite3_finalize(st);
+    sqlite3_close_v2(check);
+}
+
+// The count of changed rows belongs to the statement that ran, not to the last write.
+TEST(Connection, ExecCountsOnlyTheRowsItsOwnStatementChanged)
+{
+    testsupport::TempDatabase t;
+    auto &db = t.db();
+    EXPECT_EQ(db.exec(QStringLiteral("update z_zhanghu set z_other='x'")), 3);
+    EXPECT_EQ(db.exec(QStringLiteral("create table t_extra (a integer)")), 0);
+    EXPECT_EQ(db.exec(QStringLiteral("update z_zhanghu set z_other='y' where id=1")), 1);
+    EXPECT_EQ(db.exec(QStringLiteral("select * from z_zhanghu")), 0);
+    EXPECT_EQ(db.exec(QStringLiteral("drop table t_extra")), 0);
 }
 
 } // namespace

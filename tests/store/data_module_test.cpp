@@ -5,7 +5,10 @@
 #include "temp_database.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <memory>
 
 using store::Tx_Data;
 
@@ -46,18 +49,79 @@ TEST(DataModule, MissingFileOrWrongPasswordFailsOpeningAndSkipsTheViews)
               QStringLiteral("系统性错误：系统组件缺失或文件损坏！"));
 }
 
-// The rebuild stops silently at the first failing statement, so a file without
-// the views never gains them.
-TEST(DataModule, FileWithoutViewsStaysWithoutThem)
+int schemaVersion(store::Connection &db)
+{
+    store::Query q(db);
+    q.setSql(QStringLiteral("PRAGMA schema_version"));
+    q.open();
+    return int(q.field(0).asInteger());
+}
+
+// A file that lost a view (a crash or a full disk between a drop and a create) gets
+// it back at the next start, and a start on current views writes nothing.
+TEST(DataModule, LostViewsAreRepairedAndCurrentOnesLeftAlone)
 {
     testsupport::TempDatabase t;
     t.db().exec(QStringLiteral("drop view s_z_all"));
     t.db().exec(QStringLiteral("drop view v_fenlei"));
+    t.close();
+    {
+        Tx_Data data(t.path(), Password);
+        EXPECT_FALSE(data.startupFailed());
+        EXPECT_TRUE(data.viewsRebuilt());
+        EXPECT_TRUE(data.viewsChanged());
+        EXPECT_NO_THROW(data.ADOConnection1().exec(QStringLiteral("select * from v_fenlei")));
+        EXPECT_NO_THROW(data.ADOConnection1().exec(QStringLiteral("select * from s_z_all")));
+    }
+    const int before = schemaVersion(t.reopen());
+    t.close();
+    {
+        Tx_Data data(t.path(), Password);
+        EXPECT_TRUE(data.viewsRebuilt());
+        EXPECT_FALSE(data.viewsChanged());
+    }
+    EXPECT_EQ(schemaVersion(t.reopen()), before);
+}
+
+// A second start on the same book is told so and leaves the first one's file alone;
+// once the first one ends, the book opens again.
+TEST(DataModule, SecondStartOnTheSameBookIsRefused)
+{
+    testsupport::TempDatabase t;
+    t.close();
+    auto first = std::make_unique<Tx_Data>(t.path(), Password);
+    ASSERT_FALSE(first->startupFailed());
+    {
+        Tx_Data second(t.path(), Password);
+        EXPECT_TRUE(second.alreadyOpen());
+        EXPECT_EQ(second.startupError(), Tx_Data::alreadyOpenMessage(t.path()));
+        EXPECT_FALSE(second.isConnected());
+    }
+    EXPECT_NO_THROW(first->ADOConnection1().exec(QStringLiteral("select * from s_z_all")));
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(Tx_Data::lockPath(t.path())));
+    Tx_Data again(t.path(), Password);
+    EXPECT_FALSE(again.startupFailed());
+}
+
+// A damaged file is reported as damaged, not as a wrong password.
+TEST(DataModule, StartupErrorSaysWhatIsWrong)
+{
+    testsupport::TempDatabase t;
+    t.close();
+    {
+        QFile f(t.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (qint64 page = 4096; page < f.size(); page += 4096) {
+            f.seek(page + 100);
+            f.write(QByteArray(64, '\x33'));
+        }
+    }
     Tx_Data data(t.path(), Password);
-    EXPECT_FALSE(data.startupFailed());
-    EXPECT_FALSE(data.viewsRebuilt());
-    EXPECT_THROW(data.ADOConnection1().exec(QStringLiteral("select * from v_fenlei")),
-                 store::StoreError);
+    EXPECT_TRUE(data.startupFailed());
+    EXPECT_EQ(data.startupErrorKind(), store::StoreError::Kind::Damaged);
+    EXPECT_TRUE(data.startupError().contains(QStringLiteral("损坏")))
+        << data.startupError().toStdString();
 }
 
 } // namespace

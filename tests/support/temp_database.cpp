@@ -26,7 +26,11 @@ store::Connection &TempDatabase::reopen()
 
 QString testDataPath(const QString &file)
 {
-    const QString dir = qEnvironmentVariable("PELORA_TEST_DATA");
+    // The folder is built in, so a test finds its data wherever it is started from;
+    // PELORA_TEST_DATA points elsewhere when set.
+    QString dir = qEnvironmentVariable("PELORA_TEST_DATA");
+    if (dir.isEmpty())
+        dir = QString::fromUtf8(PELORA_TEST_DATA_DIR);
     return QDir(dir).filePath(file);
 }
 

@@ -20,6 +20,8 @@ public:
     QString dir() const { return m_dir.path(); }
     // Opens the file again (closing the current connection first).
     store::Connection &reopen();
+    // Closes the connection, so that the file can be changed from outside.
+    void close() { m_connection.reset(); }
 
 private:
     QTemporaryDir m_dir;

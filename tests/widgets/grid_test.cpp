@@ -220,6 +220,48 @@ TEST_F(GridTest, SettingsCarryOverToAnotherQueryAndAGoneQueryIsLetGo)
     EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QString());
 }
 
+// Pages switch the query a grid shows: the one shown before neither moves the grid
+// nor takes the current model along when it goes.
+TEST_F(GridTest, QueryShownBeforeIsLetGoWhenAnotherIsShown)
+{
+    showAccounts();
+    auto other = std::make_unique<store::Query>(database.db());
+    other->setSql(AccountSql);
+    other->open();
+    grid->setQuery(other.get());
+    grid->show();
+
+    query->setCurrentRow(2);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    query.reset();
+    EXPECT_EQ(grid->query(), other.get());
+    ASSERT_NE(grid->queryModel(), nullptr);
+    EXPECT_EQ(grid->queryModel()->rowCount(), 3);
+    EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QStringLiteral("￥300.35"));
+}
+
+// The grid is laid out again while the query it shows is being destroyed (a slot
+// heard of it before the grid did): the model must not ask that query anything.
+TEST_F(GridTest, GridLaidOutWhileItsQueryGoesAsksItNothing)
+{
+    int rowsSeen = -1, columnsSeen = -1;
+    QObject::connect(query.get(), &QObject::destroyed, grid.get(), [&] {
+        grid->resize(grid->width() + 40, grid->height());
+        if (const widgets::QueryModel *model = grid->queryModel()) {
+            rowsSeen = model->rowCount();
+            columnsSeen = model->columnCount();
+        }
+    });
+    showAccounts();
+    grid->setFitToWidth(true);
+    grid->show();
+    tester.reset();
+    query.reset();
+    EXPECT_EQ(rowsSeen, 0);
+    EXPECT_EQ(columnsSeen, 0);
+    EXPECT_EQ(grid->query(), nullptr);
+}
+
 TEST_F(GridTest, MousePressMovesTheRowThenNotifies)
 {
     showAccounts();

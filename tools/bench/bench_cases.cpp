@@ -2,8 +2,12 @@
 
 #include "bench_support.h"
 
+#include "accounts/account_totals.h"
 #include "store/connection.h"
+#include "store/data_module.h"
 #include "store/engine.h"
+#include "store/store_error.h"
+#include "store/transaction.h"
 
 #include <QFile>
 #include <ctime>
@@ -69,6 +73,90 @@ Case dayListCase(const Context &cx)
         Stopwatch sw;
         const auto rows = rawSelect(db, sql, {std::string("Z"), iso(today.addDays(-run))});
         return Timed {sw.ms(), outcomeOf(rows, 4)};
+    };
+    return c;
+}
+
+// A save as the entry page makes it (the entry written in a transaction that lands in
+// the file) and the reload of the list that shows it. Each run saves on a day of its
+// own, so the reloaded list holds exactly the saved entry.
+Case saveCase(const Context &cx)
+{
+    Case c {QStringLiteral("save entry + list reload"), 50, {}, {}, {}, {}};
+    const QString insert
+        = QStringLiteral("insert into s_shouru (f_fenleiid, s_jine, s_userid, s_other, "
+                         "s_zhanghuid, s_date) values (:fenlei, :amount, 1, :note, 1, :day)");
+    auto dayText = [](const QDate &day) -> QString {
+        return ListSelect + QStringLiteral("s_date=#") + isoText(day) + QStringLiteral("#");
+    };
+    // Past the days earlier runs on a kept file have used.
+    const QDate first
+        = QDate(1901, 1, 1)
+              .addDays(
+                  rawSelect(cx.db.handle(), "SELECT count(*) FROM s_shouru WHERE s_other = 'bench'")
+                      .at(0)
+                      .at(0)
+                      .integer);
+    c.statements = {insert, dayText(first)};
+    c.handSql = {"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, "
+                 "s_date) VALUES (?1, ?2, 1, ?3, 1, ?4)",
+                 ListColumns + Entries + "WHERE e.s_date = ?1"};
+    // A second-level category, so that the entry shows in s_z_all.
+    const qint64 fenlei
+        = rawSelect(cx.db.handle(), "SELECT id FROM s_fenlei WHERE f_id <> 0 ORDER BY id LIMIT 1")
+              .at(0)
+              .at(0)
+              .integer;
+    store::Connection *db = &cx.db;
+    auto q = makeQuery(cx.db);
+    c.ours = [db, q, insert, dayText, first, fenlei](int run) {
+        const QDate day = first.addDays(2 * run);
+        Stopwatch sw;
+        store::Transaction tx(*db);
+        db->exec(store::Statement {insert,
+                                   {{QStringLiteral("fenlei"), fenlei},
+                                    {QStringLiteral("amount"), 12.34},
+                                    {QStringLiteral("note"), QStringLiteral("bench")},
+                                    {QStringLiteral("day"), day}}});
+        tx.commit();
+        q->setSql(dayText(day));
+        q->open();
+        return Timed {sw.ms(), outcomeOf(*q, 4)};
+    };
+    sqlite3 *raw = cx.db.handle();
+    const std::vector<std::string> sql = c.handSql;
+    c.hand = [raw, sql, first, fenlei](int run) {
+        const std::string day = iso(first.addDays(2 * run + 1));
+        Stopwatch sw;
+        rawExec(raw, "BEGIN");
+        rawExec(raw, sql[0], {fenlei, 12.34, std::string("bench"), day});
+        rawExec(raw, "COMMIT");
+        const auto rows = rawSelect(raw, sql[1], {day});
+        return Timed {sw.ms(), outcomeOf(rows, 4)};
+    };
+    return c;
+}
+
+// Start-up up to the login: the data module (lock file, open, settings row, view
+// check) and the account totals rebuild the main window runs when it is made.
+Case startupCase(const Context &cx)
+{
+    Case c {QStringLiteral("start-up to login"), 600, {}, {}, {}, {}};
+    c.statements = accounts::accountTotalsStatements();
+    const QString path = cx.path, password = cx.password;
+    c.ours = [path, password](int) {
+        Stopwatch sw;
+        store::Tx_Data data(path, password);
+        if (data.startupFailed())
+            throw store::StoreError(data.startupErrorKind(), data.startupError());
+        store::Query q(data.ADOConnection1());
+        accounts::RebuildAccountTotals(q);
+        return Timed {sw.ms(), {data.viewsRebuilt() ? 1 : 0, {}, {}}};
+    };
+    c.hand = [path, password](int) {
+        Stopwatch sw;
+        auto db = store::Connection::open(path, password);
+        return Timed {sw.ms(), {1, {}, {}}};
     };
     return c;
 }
@@ -310,7 +398,8 @@ std::vector<Case> makeCases(const Context &context)
     std::vector<Case> cases {openCase(context),           dayListCase(context),
                              rangeCase(context, true),    rangeCase(context, false),
                              chartCase(context),          monthSumsCase(context),
-                             topFiveCase(context, false), topFiveCase(context, true)};
+                             topFiveCase(context, false), topFiveCase(context, true),
+                             saveCase(context),           startupCase(context)};
     for (Case &c : reportCases(context))
         cases.push_back(std::move(c));
     for (Case &c : reportPageCases(context))
