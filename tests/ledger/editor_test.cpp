@@ -4,6 +4,11 @@
 #include "ledger/info_panel.h"
 #include "page_fixture.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+
 using namespace Qt::StringLiterals;
 using Kind = widgets::ScriptedMessageService::Kind;
 
@@ -105,8 +110,7 @@ TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜场"_s);
     open();
     clickRow(u"DBGridEh1", 0);
-    messages.answer(true);
-    click(u"Button2"); // the mode stays "edit"
+    database.db().exec(u"delete from s_shouru"_s); // gone behind the page's back
     ASSERT_EQ(entries(), 0);
     ASSERT_EQ(page->mode(), Mode::Edit);
     messages.clear();
@@ -378,6 +382,60 @@ TEST_F(EditorTest, SavedNoticeGoesAwayByItselfOrOnClick)
     QTest::qWait(1500);
     EXPECT_FALSE(notice->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden(), 2000);
+}
+
+// Every save and delete on the page moves the information panel and the seven-day
+// chart along with it, on both pages; a delete also empties the editor.
+TEST_F(EditorTest, PanelAndChartFollowSavesAndDeletes)
+{
+    const auto lastBar = [this] {
+        auto *view = child<QChartView>(u"DBChart1");
+        auto *series = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+        if (!series || series->barSets().isEmpty() || series->barSets().front()->count() == 0)
+            return -1.0;
+        QBarSet *set = series->barSets().front();
+        return set->at(set->count() - 1);
+    };
+    struct Case
+    {
+        const char *name;
+        bool expenditure;
+        QString code;
+        QString amount;
+        QString firstAfterSave;  // 本月收入 / 本月预算金额
+        QString secondAfterSave; // 上月收入 / 实际金额
+    };
+    const Case cases[] = {
+        {"income", false, u"gz"_s, u"8000"_s, u"8000"_s, u"0"_s},
+        {"expenditure", true, u"mc"_s, u"35.5"_s, u"0"_s, u"35.5"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        database.db().exec(u"delete from s_shouru"_s);
+        open(c.expenditure);
+        auto *panel = child<ledger::InfoPanel>(u"GroupBox3");
+        pickCategory(c.code);
+        typeAmount(c.amount);
+        click(u"Button3");
+        ASSERT_EQ(entries(), 1);
+        EXPECT_EQ(panel->firstText(), c.firstAfterSave);
+        EXPECT_EQ(panel->secondText(), c.secondAfterSave);
+        EXPECT_EQ(lastBar(), c.amount.toDouble());
+
+        clickRow(u"DBGridEh1", 0);
+        messages.answer(true);
+        click(u"Button2");
+        ASSERT_EQ(entries(), 0);
+        EXPECT_EQ(panel->firstText(), u"0"_s);
+        EXPECT_EQ(panel->secondText(), u"0"_s);
+        EXPECT_NE(lastBar(), c.amount.toDouble());
+        // back to a new entry: nothing of the deleted one is left to save again
+        EXPECT_EQ(page->mode(), Mode::Add);
+        EXPECT_TRUE(edit(u"Edit1")->text().isEmpty());
+        EXPECT_TRUE(edit(u"Edit3")->text().isEmpty());
+        EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+    }
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {});
 }
 
 } // namespace
