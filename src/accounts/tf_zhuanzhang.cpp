@@ -171,15 +171,22 @@ bool Tf_zhuanzhang::eventFilter(QObject *watched, QEvent *event)
 
 void Tf_zhuanzhang::Button38Click()
 {
-    DBGridEh7->appendRow();
+    appendDatedRow();
     DBGridEh7->setFocus();
+}
+
+// A new transfer starts dated today, so a row needs no date typed to be saved.
+void Tf_zhuanzhang::appendDatedRow()
+{
+    if (DBGridEh7->appendRow())
+        ADOQuery1->setFieldValue(QStringLiteral("转账时间"), m_clock.today());
 }
 
 // A press in the grid starts editing; on an empty list that is a new row.
 void Tf_zhuanzhang::DBGridEh7MouseDown()
 {
     if (ADOQuery1->isOpen() && ADOQuery1->isEmpty())
-        DBGridEh7->appendRow();
+        appendDatedRow();
 }
 
 void Tf_zhuanzhang::Button40Click()
