@@ -162,6 +162,21 @@ TEST_F(EditorTest, SaveChecksAndWhatIsStored)
         {"typed in full", u"5"_s, u"!买菜"_s, u"现金"_s, {}, u"5"_s},
         {"no account", u"5"_s, u"mc"_s, u""_s, ChooseAccount, {}},
         {"unknown account", u"5"_s, u"mc"_s, u"钱包"_s, ChooseAccount, {}},
+        // amounts the store could not keep exactly, refused with their own message
+        {"25 digits", u"1234567890123456789012345"_s, u"mc"_s, u"现金"_s, AmountTooLarge, {}},
+        {"fourteen digits and cents",
+         u"99999999999999.99"_s,
+         u"mc"_s,
+         u"现金"_s,
+         AmountTooLarge,
+         {}},
+        {"a cent beyond the bound", u"1000000000000.01"_s, u"mc"_s, u"现金"_s, AmountTooLarge, {}},
+        {"beyond the bound below zero",
+         u"-1000000000001"_s,
+         u"mc"_s,
+         u"现金"_s,
+         AmountTooLarge,
+         {}},
     };
     open();
     for (const SaveCase &c : cases) {
@@ -291,6 +306,88 @@ TEST_F(EditorTest, KeyFilterOnTheAmountEdit)
     amount->setCursorPosition(0);
     QTest::sendKeyEvent(QTest::Click, amount, Qt::Key_Delete, QString(QChar(0x7f)), {});
     EXPECT_EQ(amount->text(), u"2.39"_s);
+}
+
+// Typing over a selection replaces it, and the text that would result is judged.
+TEST_F(EditorTest, TypingOverASelectionInTheAmount)
+{
+    enum class Select { All, ShiftHome, Range };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Select how;
+        int from, length; // for Range
+        QString keys;     // 'B' is Backspace
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+A then 40", u"35.50"_s, Select::All, 0, 0, u"40"_s, u"40"_s},
+        {"Shift+Home then 40", u"35.50"_s, Select::ShiftHome, 0, 0, u"40"_s, u"40"_s},
+        {"whole yuan replaced", u"35.50"_s, Select::Range, 0, 2, u"4"_s, u"4.50"_s},
+        {"cents replaced", u"35.50"_s, Select::Range, 3, 2, u"75"_s, u"35.75"_s},
+        {"no third decimal after the replaced cents", u"35.50"_s, Select::Range, 3, 2, u"759"_s,
+         u"35.75"_s},
+        {"a second point is refused", u"12.5"_s, Select::Range, 0, 2, u"."_s, u"12.5"_s},
+        {"the point replaced by a digit", u"35.50"_s, Select::Range, 2, 1, u"5"_s, u"35550"_s},
+        {"a letter leaves the selection", u"12.34"_s, Select::All, 0, 0, u"a"_s, u"12.34"_s},
+        {"Backspace empties it", u"12.34"_s, Select::All, 0, 0, u"B"_s, u""_s},
+    };
+    open();
+    QLineEdit *amount = edit(u"Edit1");
+    amount->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        amount->setText(c.text);
+        switch (c.how) {
+        case Select::All:
+            QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Select::ShiftHome:
+            amount->end(false);
+            QTest::keyClick(amount, Qt::Key_Home, Qt::ShiftModifier);
+            break;
+        case Select::Range:
+            amount->setSelection(c.from, c.length);
+            break;
+        }
+        ASSERT_TRUE(amount->hasSelectedText());
+        for (const QChar k : c.keys) {
+            if (k == u'B')
+                QTest::keyClick(amount, Qt::Key_Backspace);
+            else
+                QTest::keyClick(amount, char(k.unicode()));
+        }
+        EXPECT_EQ(amount->text(), c.expected);
+    }
+    // "select all, type 40" saves 40
+    amount->setText(u"35.50"_s);
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    typeText(amount, u"40"_s);
+    pickCategory(u"mc"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 40.0);
+}
+
+// The largest amount with cents goes through the store and back into the editor
+// digit for digit, and saves again unchanged.
+TEST_F(EditorTest, LargestAmountRoundTripsExactly)
+{
+    const QString largest = u"999999999999.99"_s;
+    open();
+    pickCategory(u"mc"_s);
+    edit(u"Edit1")->setText(largest);
+    click(u"Button3");
+    ASSERT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥"_s + largest);
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥"_s + largest);
+
+    clickRow(u"DBGridEh1", 0);
+    EXPECT_EQ(edit(u"Edit1")->text(), largest);
+    click(u"Button3");
+    EXPECT_TRUE(messages.isEmpty());
+    clickRow(u"DBGridEh1", 0);
+    EXPECT_EQ(edit(u"Edit1")->text(), largest);
 }
 
 TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
