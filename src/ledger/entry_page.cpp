@@ -20,6 +20,7 @@
 
 #include <QChartView>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,7 @@ void EntryPage::buildFloatingBoxes()
 {
     m_picker = new CategoryPicker(m_db, m_messages, m_class, this);
     m_picker->move(80, 132);
+    m_picker->setEditor(m_category);
 
     m_searchBox = new SearchBox(this);
     m_searchBox->move(516, 32);
@@ -247,6 +249,8 @@ void EntryPage::connectHandlers()
                    [this] { listCategoriesOfTop(); });
     connectGuarded(m_picker->grid(), &QAbstractItemView::clicked, this, m_messages,
                    [this] { takePickedCategory(); });
+    connectGuarded(m_picker, &CategoryPicker::picked, this, m_messages,
+                   [this] { takePickedCategory(); });
     connectGuarded(m_list->grid(), &QAbstractItemView::clicked, this, m_messages,
                    [this] { loadEntryForChange(); });
     connectGuarded(m_noticeTimer, &QTimer::timeout, this, m_messages, [this] { hideNotice(); });
@@ -259,6 +263,25 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_list->grid()->viewport())
         m_list->fitNoteColumn();
+    // Up, Down, Enter and Esc in the category text work the picker's list.
+    if (event->type() == QEvent::KeyPress && watched == m_category && m_picker->isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            m_picker->moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            widgets::runGuarded(m_messages, [this] { takePickedCategory(); });
+            return true;
+        case Qt::Key_Escape:
+            m_picker->hide();
+            return true;
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_category)
             widgets::runGuarded(m_messages, [this] { listAllCategories(); });

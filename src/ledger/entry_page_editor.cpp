@@ -70,6 +70,7 @@ void EntryPage::takePickedCategory()
         m_category->setText(row->name);
         m_pickedCategory = row->id;
         m_picker->hide();
+        focus(m_amount); // the amount comes next
     });
 }
 

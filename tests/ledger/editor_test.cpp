@@ -390,6 +390,64 @@ TEST_F(EditorTest, LargestAmountRoundTripsExactly)
     EXPECT_EQ(edit(u"Edit1")->text(), largest);
 }
 
+// The picker is worked from the category text: Up and Down move, Enter picks and
+// hands the focus to the amount, Esc closes without a pick.
+TEST_F(EditorTest, PickerKeys)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Qt::Key> keys;
+        int pickedRow; // -1: nothing picked
+    };
+    const Case cases[] = {
+        {"Enter takes the first row", {Qt::Key_Return}, 0},
+        {"Down, Enter takes the second", {Qt::Key_Down, Qt::Key_Enter}, 1},
+        {"Down, Down, Up, Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 1},
+        {"Up on the first row stays there", {Qt::Key_Up, Qt::Key_Return}, 0},
+        {"Esc closes without a pick", {Qt::Key_Escape}, -1},
+    };
+    open();
+    QLineEdit *category = edit(u"Edit3");
+    QWidget *picker = box(u"GroupBox5");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        category->clear();
+        category->setFocus();
+        QTest::mouseClick(category, Qt::LeftButton); // every category of the page
+        ASSERT_FALSE(picker->isHidden());
+        ASSERT_GE(grid(u"DBGridEh2")->model()->rowCount(), 2);
+        const QString expected
+            = c.pickedRow < 0 ? QString() : grid(u"DBGridEh2")->cellText(c.pickedRow, u"项目"_s);
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(category, k);
+        EXPECT_TRUE(picker->isHidden());
+        EXPECT_EQ(category->text(), expected);
+        if (c.pickedRow >= 0) {
+            EXPECT_EQ(page->pickedCategory(), std::optional<qint64>(categoryId(expected)));
+            EXPECT_EQ(page->focusWidget(), edit(u"Edit1"));
+        } else {
+            EXPECT_EQ(page->pickedCategory(), std::nullopt);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A click anywhere but the picker and its category text closes the picker.
+TEST_F(EditorTest, PickerClosesOnAClickElsewhere)
+{
+    open();
+    QWidget *picker = box(u"GroupBox5");
+    typeText(edit(u"Edit3"), u"m"_s);
+    ASSERT_FALSE(picker->isHidden());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(edit(u"Edit3"), Qt::LeftButton);
+    EXPECT_FALSE(picker->isHidden());
+    QTest::mouseClick(edit(u"Edit2"), Qt::LeftButton);
+    EXPECT_TRUE(picker->isHidden());
+    EXPECT_EQ(edit(u"Edit3")->text(), u"m"_s);
+}
+
 TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
 {
     const qint64 food = categoryId(u"食品酒水"_s);
