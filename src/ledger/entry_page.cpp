@@ -239,6 +239,8 @@ void EntryPage::connectHandlers()
     connectGuarded(m_nextDayButton, &QPushButton::clicked, this, m_messages,
                    [this] { moveDays(1); });
     connect(m_searchBox->cancelButton(), &QPushButton::clicked, m_searchBox, &QWidget::hide);
+    connectGuarded(m_searchBox->text(), &QLineEdit::returnPressed, this, m_messages,
+                   [this] { runSearch(); }); // Enter searches as "查询" does
     connectGuarded(m_listDate, &QDateEdit::dateChanged, this, m_messages,
                    [this] { loadDayList(); });
     connectGuarded(m_entryDate, &QDateEdit::dateChanged, this, m_messages,
