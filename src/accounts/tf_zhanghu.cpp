@@ -74,6 +74,7 @@ Tf_zhanghu::Tf_zhanghu(const widgets::PageContext &context, QWidget *parent)
                             [this] { Button28Click(); });
     widgets::connectGuarded(Button9, &QPushButton::clicked, this, m_messages,
                             [this] { Button9Click(); });
+    widgets::saveShortcut(this, Button9);
     widgets::connectGuarded(DBGridEh3, &QAbstractItemView::clicked, this, m_messages,
                             [this] { DBGridEh3CellClick(); });
     widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, m_messages,

@@ -61,6 +61,7 @@ Tf_zhuanzhang::Tf_zhuanzhang(const widgets::PageContext &context, QWidget *paren
                             [this] { Button41Click(); });
     widgets::connectGuarded(Button38, &QPushButton::clicked, this, m_messages,
                             [this] { Button38Click(); });
+    widgets::saveShortcut(this, Button40);
     widgets::connectGuarded(Button40, &QPushButton::clicked, this, m_messages,
                             [this] { Button40Click(); });
     widgets::connectGuarded(Button39, &QPushButton::clicked, this, m_messages,

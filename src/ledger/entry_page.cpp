@@ -230,6 +230,7 @@ void EntryPage::connectHandlers()
     click(m_addButton, &EntryPage::startNewEntry);
     click(m_deleteButton, &EntryPage::deleteSelectedEntry);
     click(m_saveButton, &EntryPage::saveEntry);
+    widgets::saveShortcut(this, m_saveButton);
     click(m_todayButton, &EntryPage::showToday);
     click(m_searchButton, &EntryPage::openSearch);
     click(m_reloadButton, &EntryPage::loadDayList);

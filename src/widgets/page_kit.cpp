@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace widgets {
 
@@ -84,6 +85,19 @@ QPushButton *toolButton(const QString &objectName, const QString &text, QWidget 
     button->setMinimumSize(64, 26);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QShortcut *saveShortcut(QWidget *scope, QPushButton *save)
+{
+    auto *shortcut = new QShortcut(QKeySequence::Save, scope);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, save, [save] {
+        if (!save->isVisible() || !save->isEnabled())
+            return;
+        save->setFocus(Qt::ShortcutFocusReason);
+        save->click();
+    });
+    return shortcut;
 }
 
 void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPieSeries>
 #include <QTabWidget>
 
@@ -222,6 +223,27 @@ TEST_F(AccountsPage, AccountWithoutNameIsRefused)
         ASSERT_EQ(rows().recordCount(), 4);
         EXPECT_TRUE(rows().hasPendingChanges());
     }
+}
+
+// Ctrl+S saves as "保存" does, a cell still being edited included.
+TEST_F(AccountsPage, CtrlSSavesTheCellBeingEdited)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto *editor = qobject_cast<QLineEdit *>(editorOf(grid(), 0, QStringLiteral("备注")));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("零用"));
+    messages.answer(true);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
+    EXPECT_EQ(
+        scalar(QStringLiteral("select z_other from z_zhanghu where id=:id"),
+               {{QStringLiteral("id"), rows().value(0, rows().fieldIndex(QStringLiteral("编号")))}})
+            .toString(),
+        QStringLiteral("零用"));
 }
 
 TEST_F(AccountsPage, CancelledSaveDiscardsTheChanges)

@@ -448,6 +448,30 @@ TEST_F(EditorTest, PickerClosesOnAClickElsewhere)
     EXPECT_EQ(edit(u"Edit3")->text(), u"m"_s);
 }
 
+// Ctrl+S saves as "保存" does, from whichever control of the page has the focus.
+TEST_F(EditorTest, CtrlSSaves)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const char16_t *controls[] = {u"Edit1", u"Edit2"};
+    for (const char16_t *name : controls) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        database.db().exec(u"delete from s_shouru"_s);
+        pickCategory(u"mc"_s);
+        typeAmount(u"6"_s);
+        edit(name)->setFocus();
+        QTest::keyClick(edit(name), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(entries(), 1);
+        EXPECT_FALSE(box(u"GroupBox7")->isHidden());
+        EXPECT_EQ(listRows(), 1);
+    }
+    // a refusal is the same as the button's
+    QTest::keyClick(edit(u"Edit2"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::RetypeCategory});
+}
+
 TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
 {
     const qint64 food = categoryId(u"食品酒水"_s);
