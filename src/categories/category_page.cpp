@@ -6,8 +6,8 @@
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
-#include "widgets/page_kit.h"
 #include "widgets/page_context.h"
+#include "widgets/page_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -21,8 +21,10 @@ void AmountEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Ctrl+A, Ctrl+C, Ctrl+Z and the like type nothing, whatever text they carry.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+    // Ctrl+A, Ctrl+C, Ctrl+Z and the like type nothing, whatever text they carry
+    // (Ctrl+Alt is AltGr on some keyboards, which does type: it stays filtered).
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
