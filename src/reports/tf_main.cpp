@@ -30,11 +30,15 @@ QString figureText(const store::Money &amount)
     return widgets::formats::general(amount);
 }
 
-// A month's sum; a month without entries reads 0 like any other sum of nothing.
-QString monthText(const store::Money &sum)
+QFont figureFont()
 {
-    return figureText(sum);
+    QFont f(QStringLiteral("黑体"));
+    f.setPixelSize(14);
+    f.setBold(true);
+    return f;
 }
+
+} // namespace
 
 // The signature line: a text too long for the line ends in "…", and the whole
 // text is then the tooltip. text() keeps the whole text.
@@ -72,16 +76,6 @@ private:
         setToolTip(fits ? QString() : text());
     }
 };
-
-QFont figureFont()
-{
-    QFont f(QStringLiteral("黑体"));
-    f.setPixelSize(14);
-    f.setBold(true);
-    return f;
-}
-
-} // namespace
 
 Tf_main::Tf_main(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
@@ -197,7 +191,7 @@ void Tf_main::fillSignature()
     const QString text = ADOQuery1->isEmpty()
         ? QString()
         : ADOQuery1->fieldByName(QStringLiteral("daytxt")).asString();
-    static_cast<SignatureLabel *>(Label2)->setSignature(text);
+    Label2->setSignature(text);
     Edit6->setText(text);
 }
 
@@ -221,10 +215,11 @@ void Tf_main::fillMonthFigures()
     // In January the month before is December of the year before.
     const QDate lastMonth = today.addMonths(-1);
     const QString income = QStringLiteral("S"), expenditure = QStringLiteral("Z");
-    m_figures[5]->setText(monthText(monthSum(m_db, income, today)));
-    m_figures[6]->setText(monthText(monthSum(m_db, expenditure, today)));
-    m_figures[7]->setText(monthText(monthSum(m_db, income, lastMonth)));
-    m_figures[8]->setText(monthText(monthSum(m_db, expenditure, lastMonth)));
+    // A month without entries reads 0, like any other sum of nothing.
+    m_figures[5]->setText(figureText(monthSum(m_db, income, today)));
+    m_figures[6]->setText(figureText(monthSum(m_db, expenditure, today)));
+    m_figures[7]->setText(figureText(monthSum(m_db, income, lastMonth)));
+    m_figures[8]->setText(figureText(monthSum(m_db, expenditure, lastMonth)));
 }
 
 void Tf_main::fillRankings()
@@ -275,7 +270,7 @@ void Tf_main::Button57Click()
     Panel1->hide();
     const QString text = Edit6->text();
     m_db.exec(desktop_sql::updateSignature(text));
-    static_cast<SignatureLabel *>(Label2)->setSignature(text);
+    Label2->setSignature(text);
 }
 
 } // namespace reports
