@@ -1,5 +1,6 @@
 #include "tf_zhanghu.h"
 
+#include "account_totals.h"
 #include "accounts_statements.h"
 
 #include "store/query.h"
@@ -73,6 +74,7 @@ Tf_zhanghu::Tf_zhanghu(const widgets::PageContext &context, QWidget *parent)
                             [this] { Button28Click(); });
     widgets::connectGuarded(Button9, &QPushButton::clicked, this, m_messages,
                             [this] { Button9Click(); });
+    widgets::saveShortcut(this, Button9);
     widgets::connectGuarded(DBGridEh3, &QAbstractItemView::clicked, this, m_messages,
                             [this] { DBGridEh3CellClick(); });
     widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, m_messages,
@@ -193,27 +195,42 @@ void Tf_zhanghu::Button27Click()
     DBGridEh3->setFocus();
 }
 
+// An account needs a name: a row without one is not sent.
+bool Tf_zhanghu::everyAccountNamed() const
+{
+    const int nameColumn = ADOQuery1->fieldIndex(QStringLiteral("账户名称"));
+    for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
+        if (ADOQuery1->value(row, nameColumn).toString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void Tf_zhanghu::Button9Click()
 {
     const bool save = m_messages.question(QStringLiteral("是否确定保存数据？"));
     // The batch and the clean-up of opening balances stand or fall together.
-    const bool done = widgets::runSilently([&] {
-        store::Transaction transaction(m_db);
-        if (save) {
-            ADOQuery1->updateBatch();
-            m_db.exec(sql::zeroMissingOpeningBalances());
-        } else {
-            ADOQuery1->cancelBatch();
-        }
-        transaction.commit();
-    });
+    const bool done = (!save || everyAccountNamed()) && widgets::runSilently([&] {
+                          store::Transaction transaction(m_db);
+                          if (save) {
+                              ADOQuery1->updateBatch();
+                              m_db.exec(sql::zeroMissingOpeningBalances());
+                          } else {
+                              ADOQuery1->cancelBatch();
+                          }
+                          transaction.commit();
+                      });
     if (!done) {
         // The held-back changes stay in the grid, to be corrected and saved again.
         m_messages.notice(QStringLiteral("对不起，数据格式不对"));
         return;
     }
-    if (save)
+    if (save) {
+        // A new account and changed opening balances show their totals at once.
+        store::Query rebuild(m_db);
+        RebuildAccountTotals(rebuild);
         loadGrid();
+    }
 }
 
 void Tf_zhanghu::Button28Click()

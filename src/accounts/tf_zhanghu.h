@@ -41,6 +41,7 @@ private:
     void Button27Click();
     void Button28Click();
     void Button9Click();
+    bool everyAccountNamed() const;
     void DBGridEh3CellClick();
     void TabSheet6Show();
 

@@ -61,6 +61,7 @@ Tf_zhuanzhang::Tf_zhuanzhang(const widgets::PageContext &context, QWidget *paren
                             [this] { Button41Click(); });
     widgets::connectGuarded(Button38, &QPushButton::clicked, this, m_messages,
                             [this] { Button38Click(); });
+    widgets::saveShortcut(this, Button40);
     widgets::connectGuarded(Button40, &QPushButton::clicked, this, m_messages,
                             [this] { Button40Click(); });
     widgets::connectGuarded(Button39, &QPushButton::clicked, this, m_messages,
@@ -171,15 +172,22 @@ bool Tf_zhuanzhang::eventFilter(QObject *watched, QEvent *event)
 
 void Tf_zhuanzhang::Button38Click()
 {
-    DBGridEh7->appendRow();
+    appendDatedRow();
     DBGridEh7->setFocus();
+}
+
+// A new transfer starts dated today, so a row needs no date typed to be saved.
+void Tf_zhuanzhang::appendDatedRow()
+{
+    if (DBGridEh7->appendRow())
+        ADOQuery1->setFieldValue(QStringLiteral("转账时间"), m_clock.today());
 }
 
 // A press in the grid starts editing; on an empty list that is a new row.
 void Tf_zhuanzhang::DBGridEh7MouseDown()
 {
     if (ADOQuery1->isOpen() && ADOQuery1->isEmpty())
-        DBGridEh7->appendRow();
+        appendDatedRow();
 }
 
 void Tf_zhuanzhang::Button40Click()

@@ -38,6 +38,7 @@ private:
     void FormCreate();
     void Button41Click();
     void Button38Click();
+    void appendDatedRow();
     void DBGridEh7MouseDown();
     void Button40Click();
     void Button39Click();

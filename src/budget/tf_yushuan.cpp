@@ -86,6 +86,7 @@ Tf_yushuan::Tf_yushuan(const widgets::PageContext &context, QWidget *parent)
                             [this] { Button42Click(); });
     widgets::connectGuarded(Button1, &QPushButton::clicked, this, messages,
                             [this] { Button1Click(); });
+    widgets::saveShortcut(this, Button1);
     widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, messages,
                             [this](int index) {
                                 if (PageControl1->widget(index) == TabSheet2)

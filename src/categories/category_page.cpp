@@ -7,6 +7,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_context.h"
+#include "widgets/page_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,12 +153,14 @@ void CategoryPage::buildControls()
                    [this] { deleteTop(); });
     connectGuarded(m_saveTopsButton, &QPushButton::clicked, this, m_messages,
                    [this] { saveTops(); });
+    widgets::saveShortcut(m_topGrid, m_saveTopsButton);
     connectGuarded(m_addChildButton, &QPushButton::clicked, this, m_messages,
                    [this] { addChildRow(); });
     connectGuarded(m_deleteChildButton, &QPushButton::clicked, this, m_messages,
                    [this] { deleteChild(); });
     connectGuarded(m_saveChildrenButton, &QPushButton::clicked, this, m_messages,
                    [this] { saveChildren(); });
+    widgets::saveShortcut(m_childGrid, m_saveChildrenButton);
     connectGuarded(m_topGrid, &widgets::DataGrid::mousePressed, this, m_messages,
                    [this] { stampTopRow(); });
     connectGuarded(m_childGrid, &widgets::DataGrid::mousePressed, this, m_messages,

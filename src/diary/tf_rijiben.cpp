@@ -119,6 +119,7 @@ void Tf_rijiben::buildControls()
     connectGuarded(Button1, &QPushButton::clicked, this, messages, [this] { Button1Click(); });
     connectGuarded(Button3, &QPushButton::clicked, this, messages, [this] { Button3Click(); });
     connectGuarded(Button4, &QPushButton::clicked, this, messages, [this] { Button4Click(); });
+    widgets::saveShortcut(this, Button4);
     connectGuarded(Button54, &QPushButton::clicked, this, messages, [this] { Button54Click(); });
     connectGuarded(ADOQuery26, &store::Query::afterScroll, this, messages,
                    [this] { ADOQuery26AfterScroll(); });

@@ -16,13 +16,28 @@ AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 
 void AmountEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Pasted text would pass by the key rules: the amount is typed.
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        return;
+    }
+    // Ctrl+A, Ctrl+C, Ctrl+Z and the like type nothing, whatever text they carry
+    // (Ctrl+Alt is AltGr on some keyboards, which does type: it stays filtered).
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     const QString typed = event->text();
     // Backspace arrives as a key that types "\b"; the filter decides on it too.
     // Delete types nothing, though X11 hands it over with the text "\x7f".
     const QChar key = event->key() == Qt::Key_Backspace     ? QChar(8)
         : event->key() == Qt::Key_Delete || typed.isEmpty() ? QChar()
                                                             : typed.front();
-    if (!key.isNull() && !amountKeyAccepted(text(), key)) {
+    // Typed over a selection, the key replaces it.
+    const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const qsizetype length = hasSelectedText() ? selectedText().size() : 0;
+    if (!key.isNull() && !amountKeyAccepted(text(), start, length, key)) {
         event->accept(); // dropped without a sound
         return;
     }

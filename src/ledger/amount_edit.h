@@ -6,8 +6,9 @@
 namespace ledger {
 
 // The amount edit: right-aligned, without input method, and with the key filter
-// of amountKeyAccepted() on every typed character. Keys that type nothing (arrows,
-// Delete, Home) pass as they are.
+// of amountKeyAccepted() on every typed character, judged with the selection it
+// replaces. Keys that type nothing (arrows, Delete, Home, Ctrl+A) pass as they are;
+// pasting is refused.
 class AmountEdit final : public QLineEdit
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace ledger {
@@ -12,11 +13,25 @@ namespace ledger {
 // space and Backspace; once two digits stand after the point only Backspace,
 // wherever the caret is. Text set by the program is never filtered.
 bool amountKeyAccepted(const QString &amountText, QChar key);
+// The same decision for a key typed over the selection [selectionStart, +selectionLength):
+// without a selection it is amountKeyAccepted(); with one, the key replaces the selected
+// text, and the text that would result is judged: one point at most, at most two
+// characters after it.
+bool amountKeyAccepted(const QString &amountText, qsizetype selectionStart,
+                       qsizetype selectionLength, QChar key);
+
+// The largest amount the editor takes, either sign: one trillion yuan. Money keeps
+// every amount up to it exactly through the store and back.
+inline constexpr std::int64_t AmountBoundYuan = 1'000'000'000'000;
 
 // The amount as the store takes it: blanks around it are ignored, a sign and a
 // decimal point are allowed (the calculator writes "-3" or "3.33333333333333"),
-// and it is kept to four decimals. Empty for text that is not a number.
+// and it is kept to four decimals, rounded half away from zero. The text is read
+// digit by digit, never through a floating-point number. Empty for text that is not
+// a number and for an amount beyond AmountBoundYuan.
 std::optional<store::Money> amountValue(const QString &text);
+// Whether the text is a number whose size is beyond AmountBoundYuan.
+bool amountBeyondBound(const QString &text);
 
 // The checks of "保存", in order; the first that fails names its message and the
 // control that gets the focus. Nothing is written when one fails.
@@ -45,6 +60,7 @@ namespace messages {
 inline const QString ChooseMember = QStringLiteral("对不起，请选择付款人");
 inline const QString RetypeCategory = QStringLiteral("对不起，请重新输入项目");
 inline const QString AmountZero = QStringLiteral("对不起，金额不能为零");
+inline const QString AmountTooLarge = QStringLiteral("对不起，金额太大，不能超过一万亿元");
 inline const QString ChooseAccount = QStringLiteral("对不起，请选择账户");
 inline const QString SelectFirst = QStringLiteral("对不起，请先选择要删除的记录");
 inline const QString ConfirmDelete = QStringLiteral("是否确定删除？");

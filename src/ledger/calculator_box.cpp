@@ -1,8 +1,8 @@
 #include "calculator_box.h"
 
 #include "amount_edit.h"
-#include "widgets/page_kit.h"
 #include "widgets/guard.h"
+#include "widgets/page_kit.h"
 
 #include <QLineEdit>
 #include <QPushButton>

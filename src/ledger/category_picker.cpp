@@ -5,6 +5,8 @@
 #include "widgets/lookup_combo.h"
 #include "widgets/page_kit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace ledger {
@@ -66,6 +68,53 @@ void CategoryPicker::popUp()
 {
     show();
     raise();
+}
+
+void CategoryPicker::moveCurrent(int rows)
+{
+    if (m_list->isOpen() && !m_list->isEmpty())
+        m_list->setCurrentRow(qMax(0, m_list->currentRow() + rows));
+}
+
+void CategoryPicker::showEvent(QShowEvent *event)
+{
+    QGroupBox::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void CategoryPicker::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QGroupBox::hideEvent(event);
+}
+
+void CategoryPicker::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        hide();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT picked();
+        return;
+    default:
+        QGroupBox::keyPressEvent(event);
+    }
+}
+
+// A press outside the picker and its category text closes it. The top-category
+// drop-down is a window of its own, so the owner chain is followed past windows.
+bool CategoryPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        bool inside = false;
+        for (auto *w = static_cast<QWidget *>(watched); w && !inside; w = w->parentWidget())
+            inside = w == this || w == m_editor;
+        if (!inside)
+            hide();
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 } // namespace ledger

@@ -39,9 +39,23 @@ public:
         qint64 id = 0;
     };
     std::optional<Row> currentRow() const;
+    void moveCurrent(int rows); // Up and Down typed in the category text
 
     widgets::DataGrid *grid() const { return m_grid; }
     widgets::LookupComboBox *tops() const { return m_topChoice; }
+
+    // The category text the picker belongs to: a click there does not close it, a
+    // click anywhere else does.
+    void setEditor(QWidget *editor) { m_editor = editor; }
+
+Q_SIGNALS:
+    void picked(); // Enter on the list
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_class;
@@ -49,6 +63,7 @@ private:
     store::Query *m_list;
     widgets::LookupComboBox *m_topChoice;
     widgets::DataGrid *m_grid;
+    QWidget *m_editor = nullptr;
 };
 
 } // namespace ledger

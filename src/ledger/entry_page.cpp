@@ -20,6 +20,7 @@
 
 #include <QChartView>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,7 @@ void EntryPage::buildFloatingBoxes()
 {
     m_picker = new CategoryPicker(m_db, m_messages, m_class, this);
     m_picker->move(80, 132);
+    m_picker->setEditor(m_category);
 
     m_searchBox = new SearchBox(this);
     m_searchBox->move(516, 32);
@@ -228,6 +230,7 @@ void EntryPage::connectHandlers()
     click(m_addButton, &EntryPage::startNewEntry);
     click(m_deleteButton, &EntryPage::deleteSelectedEntry);
     click(m_saveButton, &EntryPage::saveEntry);
+    widgets::saveShortcut(this, m_saveButton);
     click(m_todayButton, &EntryPage::showToday);
     click(m_searchButton, &EntryPage::openSearch);
     click(m_reloadButton, &EntryPage::loadDayList);
@@ -237,6 +240,8 @@ void EntryPage::connectHandlers()
     connectGuarded(m_nextDayButton, &QPushButton::clicked, this, m_messages,
                    [this] { moveDays(1); });
     connect(m_searchBox->cancelButton(), &QPushButton::clicked, m_searchBox, &QWidget::hide);
+    connectGuarded(m_searchBox->text(), &QLineEdit::returnPressed, this, m_messages,
+                   [this] { runSearch(); }); // Enter searches as "查询" does
     connectGuarded(m_listDate, &QDateEdit::dateChanged, this, m_messages,
                    [this] { loadDayList(); });
     connectGuarded(m_entryDate, &QDateEdit::dateChanged, this, m_messages,
@@ -246,6 +251,8 @@ void EntryPage::connectHandlers()
     connectGuarded(m_picker->tops(), &widgets::LookupComboBox::keyChanged, this, m_messages,
                    [this] { listCategoriesOfTop(); });
     connectGuarded(m_picker->grid(), &QAbstractItemView::clicked, this, m_messages,
+                   [this] { takePickedCategory(); });
+    connectGuarded(m_picker, &CategoryPicker::picked, this, m_messages,
                    [this] { takePickedCategory(); });
     connectGuarded(m_list->grid(), &QAbstractItemView::clicked, this, m_messages,
                    [this] { loadEntryForChange(); });
@@ -259,6 +266,25 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_list->grid()->viewport())
         m_list->fitNoteColumn();
+    // Up, Down, Enter and Esc in the category text work the picker's list.
+    if (event->type() == QEvent::KeyPress && watched == m_category && m_picker->isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            m_picker->moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            widgets::runGuarded(m_messages, [this] { takePickedCategory(); });
+            return true;
+        case Qt::Key_Escape:
+            m_picker->hide();
+            return true;
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_category)
             widgets::runGuarded(m_messages, [this] { listAllCategories(); });

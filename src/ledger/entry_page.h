@@ -97,6 +97,7 @@ private:
     void hideNotice();
     void refreshBudget(qint64 topId);
     void refreshMonthPanel();
+    void refreshFigures();
     void focus(QWidget *control);
 
     // -- list --
@@ -113,6 +114,7 @@ private:
     Mode m_mode = Mode::Add;
     std::optional<qint64> m_selectedEntry;
     std::optional<qint64> m_pickedCategory;
+    std::optional<qint64> m_panelTop; // the top category the budget panel shows
 
     store::Query *m_members;
     store::Query *m_accounts;

@@ -8,9 +8,11 @@
 #include "entry_page.h"
 #include "info_panel.h"
 #include "ledger_statements.h"
+#include "seven_day_chart.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "widgets/charts.h"
 #include "widgets/data_grid.h"
 #include "widgets/formats.h"
 #include "widgets/guard.h"
@@ -68,17 +70,30 @@ void EntryPage::takePickedCategory()
         m_category->setText(row->name);
         m_pickedCategory = row->id;
         m_picker->hide();
+        focus(m_amount); // the amount comes next
     });
 }
 
 void EntryPage::refreshBudget(qint64 topId)
 {
+    m_panelTop = topId;
     widgets::runSilently([&] { m_info->display(budgetValues(m_db, topId, m_entryDate->date())); });
 }
 
 void EntryPage::refreshMonthPanel()
 {
     m_info->display(monthValues(m_db, m_class, m_entryDate->date()));
+}
+
+// The panel and the seven-day chart follow every save and delete on the page.
+void EntryPage::refreshFigures()
+{
+    if (!isExpenditure())
+        refreshMonthPanel();
+    else if (m_panelTop)
+        refreshBudget(*m_panelTop);
+    m_chartQuery->open(statements::sevenDays(m_class));
+    widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
 }
 
 void EntryPage::loadEntryForChange()
@@ -165,6 +180,7 @@ void EntryPage::saveEntry()
     m_notice->raise();
     m_noticeTimer->start();
     loadDayList();
+    refreshFigures();
     startNewEntry();
 }
 
@@ -198,7 +214,9 @@ void EntryPage::deleteSelectedEntry()
         return;
     m_db.exec(statements::deleteEntry(*m_selectedEntry));
     loadDayList();
+    refreshFigures();
     selectEntry(std::nullopt);
+    startNewEntry(); // the deleted entry is gone from the editor too
 }
 
 void EntryPage::hideNotice()

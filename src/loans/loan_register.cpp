@@ -113,6 +113,7 @@ LoanRegister::LoanRegister(QChar classLetter, const widgets::PageContext &contex
                             [this] { Button35Click(); });
     widgets::connectGuarded(Button37, &QPushButton::clicked, this, messages,
                             [this] { Button37Click(); });
+    widgets::saveShortcut(this, Button37);
     widgets::connectGuarded(Button36, &QPushButton::clicked, this, messages,
                             [this] { Button36Click(); });
     widgets::connectGuarded(DBGridEh6, &widgets::DataGrid::cellClicked, this, messages,

@@ -15,6 +15,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -29,13 +30,6 @@ QString figureText(const store::Money &amount)
     return widgets::formats::general(amount);
 }
 
-// A month's sum; a month without entries shows nothing. The entry pages refuse an
-// amount of 0, so a sum of 0 is a month without entries.
-QString monthText(const store::Money &sum)
-{
-    return sum == store::Money() ? QString() : figureText(sum);
-}
-
 QFont figureFont()
 {
     QFont f(QStringLiteral("黑体"));
@@ -46,6 +40,43 @@ QFont figureFont()
 
 } // namespace
 
+// The signature line: a text too long for the line ends in "…", and the whole
+// text is then the tooltip. text() keeps the whole text.
+class SignatureLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setSignature(const QString &text)
+    {
+        setText(text);
+        updateTip();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        updateTip();
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, int(alignment()),
+                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, r.width()));
+    }
+
+private:
+    void updateTip()
+    {
+        const bool fits = QFontMetrics(font()).horizontalAdvance(text()) <= contentsRect().width();
+        setToolTip(fits ? QString() : text());
+    }
+};
+
 Tf_main::Tf_main(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_db(context.db)
@@ -54,7 +85,7 @@ Tf_main::Tf_main(const widgets::PageContext &context, QWidget *parent)
     , m_background(desktop_picture::background())
     , ADOQuery1(new store::Query(m_db, this))
     , ADOQuery4(new store::Query(m_db, this))
-    , Label2(new QLabel(this))
+    , Label2(new SignatureLabel(this))
     , Label1(new LinkLabel(QStringLiteral("编辑"), this))
     , Chart1(widgets::charts::makeView(new QChart, this))
     , Chart2(widgets::charts::makeView(new QChart, this))
@@ -160,7 +191,7 @@ void Tf_main::fillSignature()
     const QString text = ADOQuery1->isEmpty()
         ? QString()
         : ADOQuery1->fieldByName(QStringLiteral("daytxt")).asString();
-    Label2->setText(text);
+    Label2->setSignature(text);
     Edit6->setText(text);
 }
 
@@ -184,10 +215,11 @@ void Tf_main::fillMonthFigures()
     // In January the month before is December of the year before.
     const QDate lastMonth = today.addMonths(-1);
     const QString income = QStringLiteral("S"), expenditure = QStringLiteral("Z");
-    m_figures[5]->setText(monthText(monthSum(m_db, income, today)));
-    m_figures[6]->setText(monthText(monthSum(m_db, expenditure, today)));
-    m_figures[7]->setText(monthText(monthSum(m_db, income, lastMonth)));
-    m_figures[8]->setText(monthText(monthSum(m_db, expenditure, lastMonth)));
+    // A month without entries reads 0, like any other sum of nothing.
+    m_figures[5]->setText(figureText(monthSum(m_db, income, today)));
+    m_figures[6]->setText(figureText(monthSum(m_db, expenditure, today)));
+    m_figures[7]->setText(figureText(monthSum(m_db, income, lastMonth)));
+    m_figures[8]->setText(figureText(monthSum(m_db, expenditure, lastMonth)));
 }
 
 void Tf_main::fillRankings()
@@ -218,6 +250,16 @@ void Tf_main::Label1Click()
     Edit6->setFocus();
 }
 
+// Esc closes the signature editor as its "取消" does.
+void Tf_main::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !Panel1->isHidden()) {
+        Button52Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Tf_main::Button52Click()
 {
     Panel1->hide();
@@ -228,7 +270,7 @@ void Tf_main::Button57Click()
     Panel1->hide();
     const QString text = Edit6->text();
     m_db.exec(desktop_sql::updateSignature(text));
-    Label2->setText(text);
+    Label2->setSignature(text);
 }
 
 } // namespace reports

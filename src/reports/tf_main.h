@@ -25,6 +25,7 @@ struct PageContext;
 namespace reports {
 
 class LinkLabel;
+class SignatureLabel;
 
 // The desktop: assets, debts and net worth from the accounts, this and last
 // month's income and expenditure, the five largest expenditure and income
@@ -40,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate();
@@ -60,7 +62,7 @@ private:
 
     store::Query *ADOQuery1;
     store::Query *ADOQuery4;
-    QLabel *Label2;
+    SignatureLabel *Label2;
     LinkLabel *Label1;
     std::array<QLabel *, 9> m_figures {}; // La1 .. La9
     QChartView *Chart1;

@@ -174,6 +174,7 @@ void Tf_system::buildMembers()
     widgets::connectGuarded(add, &QPushButton::clicked, this, m, [this] { addMember(); });
     widgets::connectGuarded(remove, &QPushButton::clicked, this, m, [this] { deleteMember(); });
     widgets::connectGuarded(save, &QPushButton::clicked, this, m, [this] { saveMembers(); });
+    widgets::saveShortcut(box, save);
 }
 
 void Tf_system::buildStartPage()

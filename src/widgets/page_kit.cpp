@@ -6,11 +6,53 @@
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace widgets {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// After a click into a date box the caret stands inside a section, where a typed
+// digit would only make the section too long and be dropped. The first digit typed
+// after the click replaces the section under the caret instead; the digits after it
+// complete the section as usual.
+class SectionTyping final : public QObject
+{
+public:
+    SectionTyping(QDateEdit *picker, QLineEdit *text)
+        : QObject(picker), m_picker(picker), m_text(text)
+    {
+        picker->installEventFilter(this);
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_text && event->type() == QEvent::MouseButtonRelease) {
+            m_clicked = !m_text->hasSelectedText();
+        } else if (watched == m_picker && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+            if (m_clicked && digit && !m_text->hasSelectedText())
+                m_picker->setSelectedSection(m_picker->currentSection());
+            m_clicked = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit *m_picker;
+    QLineEdit *m_text;
+    bool m_clicked = false;
+};
+
+} // namespace
 
 QDateEdit *makeDatePicker(const QString &name, QWidget *parent)
 {
@@ -19,6 +61,8 @@ QDateEdit *makeDatePicker(const QString &name, QWidget *parent)
     picker->setDisplayFormat(u"yyyy-MM-dd"_s);
     picker->setCalendarPopup(true);
     picker->setMinimumDate(QDate(1900, 1, 1));
+    if (auto *text = picker->findChild<QLineEdit *>())
+        new SectionTyping(picker, text);
     return picker;
 }
 
@@ -41,6 +85,19 @@ QPushButton *toolButton(const QString &objectName, const QString &text, QWidget 
     button->setMinimumSize(64, 26);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QShortcut *saveShortcut(QWidget *scope, QPushButton *save)
+{
+    auto *shortcut = new QShortcut(QKeySequence::Save, scope);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, save, [save] {
+        if (!save->isVisible() || !save->isEnabled())
+            return;
+        save->setFocus(Qt::ShortcutFocusReason);
+        save->click();
+    });
+    return shortcut;
 }
 
 void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,

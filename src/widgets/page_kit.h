@@ -6,6 +6,7 @@
 class QDateEdit;
 class QGroupBox;
 class QPushButton;
+class QShortcut;
 class QWidget;
 
 // Pieces that the pages' bars and panels share.
@@ -22,6 +23,11 @@ void makeFloating(QGroupBox *box);
 
 // A toolbar button of the pages, sized for two or four characters.
 QPushButton *toolButton(const QString &objectName, const QString &text, QWidget *parent);
+
+// Ctrl+S does what `save` does, while the focus is within `scope` (the page, or the
+// part of it that the button saves) and the button is shown and enabled. The focus
+// moves to the button first, as a click would, so a cell being edited is committed.
+QShortcut *saveShortcut(QWidget *scope, QPushButton *save);
 
 // Widens the given columns where a cell or footer text would not fit their set
 // width, and takes the room from `donor`, which keeps at least `donorMinimum`.

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPieSeries>
 #include <QTabWidget>
 
@@ -134,14 +135,15 @@ TEST_F(AccountsPage, NewAccountWithoutOpeningBalanceGetsZero)
     EXPECT_EQ(
         scalar(QStringLiteral("select z_qcje from z_zhanghu where z_name=:n"), name).toDouble(),
         0.0);
-    EXPECT_TRUE(
-        scalar(QStringLiteral("select z_yue from z_zhanghu where z_name=:n"), name).isNull());
-    // Reloaded: the opening balance reads 0, the totals stay empty until the next rebuild.
+    EXPECT_EQ(
+        scalar(QStringLiteral("select z_yue from z_zhanghu where z_name=:n"), name).toDouble(),
+        0.0);
+    // Reloaded with the totals rebuilt: the opening balance and the balance read 0.
     const int row = rowOf(QStringLiteral("工资卡"));
     ASSERT_GE(row, 0);
     EXPECT_FALSE(rows().isRowModified(row));
     EXPECT_EQ(grid()->cellText(row, QStringLiteral("起始金额")), QStringLiteral("￥0.00"));
-    EXPECT_EQ(grid()->cellText(row, QStringLiteral("余额")), QString());
+    EXPECT_EQ(grid()->cellText(row, QStringLiteral("余额")), QStringLiteral("￥0.00"));
 
     store::Query rebuild(db);
     accounts::RebuildAccountTotals(rebuild);
@@ -172,6 +174,76 @@ TEST_F(AccountsPage, RefusedSaveKeepsTheChanges)
     EXPECT_TRUE(messages.texts(Kind::Notice).isEmpty());
     EXPECT_EQ(count("z_zhanghu"), 4);
     EXPECT_EQ(scalar(QStringLiteral("select z_qcje from z_zhanghu where id=1")).toDouble(), 250.0);
+}
+
+// A save rebuilds the totals: a new account's balance and the balance footer show
+// at once, not only when the page is opened again.
+TEST_F(AccountsPage, SaveShowsTheNewTotalsAtOnce)
+{
+    db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
+    store::Query rebuild(db);
+    accounts::RebuildAccountTotals(rebuild);
+    open();
+    ASSERT_EQ(grid()->footerText(QStringLiteral("余额")), QStringLiteral("￥.00"));
+    click("Button27");
+    ASSERT_TRUE(type(grid(), 3, QStringLiteral("账户名称"), QStringLiteral("工资卡")));
+    ASSERT_TRUE(type(grid(), 3, QStringLiteral("起始金额"), QStringLiteral("100")));
+    ASSERT_TRUE(type(grid(), 0, QStringLiteral("起始金额"), QStringLiteral("20.5")));
+    messages.answer(true);
+    click("Button9");
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
+    EXPECT_EQ(grid()->cellText(rowOf(QStringLiteral("工资卡")), QStringLiteral("余额")),
+              QStringLiteral("￥100.00"));
+    EXPECT_EQ(grid()->footerText(QStringLiteral("起始金额")), QStringLiteral("￥120.50"));
+    EXPECT_EQ(grid()->footerText(QStringLiteral("余额")), QStringLiteral("￥120.50"));
+}
+
+// An account without a name is refused like any other bad row: nothing is written
+// and the changes stay to be corrected.
+TEST_F(AccountsPage, AccountWithoutNameIsRefused)
+{
+    const QString blanks[] = {QString(), QStringLiteral("   ")};
+    for (const QString &blank : blanks) {
+        SCOPED_TRACE(blank.size());
+        open();
+        messages.clear();
+        ASSERT_TRUE(type(grid(), 0, QStringLiteral("起始金额"), QStringLiteral("75")));
+        click("Button27");
+        ASSERT_TRUE(type(grid(), 3, QStringLiteral("起始金额"), QStringLiteral("9")));
+        if (!blank.isNull()) {
+            ASSERT_TRUE(type(grid(), 3, QStringLiteral("账户名称"), blank));
+        }
+        messages.answer(true);
+        click("Button9");
+        EXPECT_EQ(messages.texts(Kind::Notice),
+                  QStringList {QStringLiteral("对不起，数据格式不对")});
+        EXPECT_EQ(count("z_zhanghu"), 3);
+        EXPECT_EQ(scalar(QStringLiteral("select z_qcje from z_zhanghu where id=1")).toDouble(),
+                  0.0);
+        ASSERT_EQ(rows().recordCount(), 4);
+        EXPECT_TRUE(rows().hasPendingChanges());
+    }
+}
+
+// Ctrl+S saves as "保存" does, a cell still being edited included.
+TEST_F(AccountsPage, CtrlSSavesTheCellBeingEdited)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto *editor = qobject_cast<QLineEdit *>(editorOf(grid(), 0, QStringLiteral("备注")));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("零用"));
+    messages.answer(true);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
+    EXPECT_EQ(
+        scalar(QStringLiteral("select z_other from z_zhanghu where id=:id"),
+               {{QStringLiteral("id"), rows().value(0, rows().fieldIndex(QStringLiteral("编号")))}})
+            .toString(),
+        QStringLiteral("零用"));
 }
 
 TEST_F(AccountsPage, CancelledSaveDiscardsTheChanges)

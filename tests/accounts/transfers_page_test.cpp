@@ -151,6 +151,7 @@ TEST_F(TransfersPage, RefusedSaveKeepsTheRows)
     click("Button38");
     fillRow(0, QDate(2026, 6, 3), 1, 2, QStringLiteral("10"));
     click("Button38");
+    ASSERT_TRUE(type(grid(), 1, QStringLiteral("转账时间"), QVariant())); // date cleared
     ASSERT_TRUE(type(grid(), 1, QStringLiteral("转出账户"), accountName(2)));
     ASSERT_TRUE(type(grid(), 1, QStringLiteral("转入账户"), accountName(1)));
     ASSERT_TRUE(type(grid(), 1, QStringLiteral("转账金额"), QStringLiteral("5")));
@@ -165,6 +166,21 @@ TEST_F(TransfersPage, RefusedSaveKeepsTheRows)
     save();
     EXPECT_TRUE(messages.texts(Kind::Notice).isEmpty());
     EXPECT_EQ(count("s_zhanghistory"), 2);
+}
+
+// A new row starts dated today: accounts and amount are all it needs.
+TEST_F(TransfersPage, NewRowStartsDatedToday)
+{
+    open(QDate(2026, 6, 15));
+    click("Button38");
+    EXPECT_EQ(grid()->cellText(0, QStringLiteral("转账时间")), QStringLiteral("2026-06-15"));
+    ASSERT_TRUE(type(grid(), 0, QStringLiteral("转出账户"), accountName(1)));
+    ASSERT_TRUE(type(grid(), 0, QStringLiteral("转入账户"), accountName(2)));
+    ASSERT_TRUE(type(grid(), 0, QStringLiteral("转账金额"), QStringLiteral("12")));
+    save();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
+    EXPECT_EQ(scalar(QStringLiteral("select zdate from s_zhanghistory")).toDate(),
+              QDate(2026, 6, 15));
 }
 
 TEST_F(TransfersPage, CancelledSaveReloadsTheList)

@@ -1,6 +1,8 @@
 // The category pages: opening, moving between top categories, editing and saving.
 #include "category_fixture.h"
 
+#include <QApplication>
+
 #include "categories/field_follower.h"
 
 using categories::CategoryPage;
@@ -121,6 +123,40 @@ TEST_F(CategoryPageTest, AddAndRenameAtBothLevels)
         EXPECT_FALSE(childGrid()->query()->hasPendingChanges());
         EXPECT_EQ(messages.texts(), QStringList(3, CategoryPage::saveQuestion()));
         messages.clear();
+    }
+}
+
+// Ctrl+S in a grid saves that grid as its own "保存" does (one question, not two),
+// the cell being typed in included.
+TEST_F(CategoryPageTest, CtrlSSavesTheGridWithTheFocus)
+{
+    struct Case
+    {
+        const char *name;
+        bool top;
+    };
+    for (const Case &c : {Case {"top categories", true}, Case {"second level", false}}) {
+        SCOPED_TRACE(c.name);
+        open(u'Z');
+        widgets::DataGrid *grid = c.top ? topGrid() : childGrid();
+        const QString field = c.top ? TopName : ChildName;
+        const QString renamed = QStringLiteral("快捷保存") + QString::fromLatin1(c.name).left(1);
+        int row = 0; // a new top category, a renamed second-level one
+        if (c.top) {
+            click("Button29");
+            row = grid->query()->recordCount() - 1;
+        }
+        clickCell(grid, row, field);
+        typeIntoCurrentCell(grid, renamed);
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        messages.clear();
+        messages.answer(true);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(messages.texts(), QStringList {CategoryPage::saveQuestion()});
+        EXPECT_TRUE(idOf(renamed).isValid());
+        EXPECT_FALSE(grid->query()->hasPendingChanges());
     }
 }
 

@@ -4,6 +4,11 @@
 #include "ledger/info_panel.h"
 #include "page_fixture.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+
 using namespace Qt::StringLiterals;
 using Kind = widgets::ScriptedMessageService::Kind;
 
@@ -105,8 +110,7 @@ TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜场"_s);
     open();
     clickRow(u"DBGridEh1", 0);
-    messages.answer(true);
-    click(u"Button2"); // the mode stays "edit"
+    database.db().exec(u"delete from s_shouru"_s); // gone behind the page's back
     ASSERT_EQ(entries(), 0);
     ASSERT_EQ(page->mode(), Mode::Edit);
     messages.clear();
@@ -158,6 +162,21 @@ TEST_F(EditorTest, SaveChecksAndWhatIsStored)
         {"typed in full", u"5"_s, u"!买菜"_s, u"现金"_s, {}, u"5"_s},
         {"no account", u"5"_s, u"mc"_s, u""_s, ChooseAccount, {}},
         {"unknown account", u"5"_s, u"mc"_s, u"钱包"_s, ChooseAccount, {}},
+        // amounts the store could not keep exactly, refused with their own message
+        {"25 digits", u"1234567890123456789012345"_s, u"mc"_s, u"现金"_s, AmountTooLarge, {}},
+        {"fourteen digits and cents",
+         u"99999999999999.99"_s,
+         u"mc"_s,
+         u"现金"_s,
+         AmountTooLarge,
+         {}},
+        {"a cent beyond the bound", u"1000000000000.01"_s, u"mc"_s, u"现金"_s, AmountTooLarge, {}},
+        {"beyond the bound below zero",
+         u"-1000000000001"_s,
+         u"mc"_s,
+         u"现金"_s,
+         AmountTooLarge,
+         {}},
     };
     open();
     for (const SaveCase &c : cases) {
@@ -289,6 +308,170 @@ TEST_F(EditorTest, KeyFilterOnTheAmountEdit)
     EXPECT_EQ(amount->text(), u"2.39"_s);
 }
 
+// Typing over a selection replaces it, and the text that would result is judged.
+TEST_F(EditorTest, TypingOverASelectionInTheAmount)
+{
+    enum class Select { All, ShiftHome, Range };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Select how;
+        int from, length; // for Range
+        QString keys;     // 'B' is Backspace
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+A then 40", u"35.50"_s, Select::All, 0, 0, u"40"_s, u"40"_s},
+        {"Shift+Home then 40", u"35.50"_s, Select::ShiftHome, 0, 0, u"40"_s, u"40"_s},
+        {"whole yuan replaced", u"35.50"_s, Select::Range, 0, 2, u"4"_s, u"4.50"_s},
+        {"cents replaced", u"35.50"_s, Select::Range, 3, 2, u"75"_s, u"35.75"_s},
+        {"no third decimal after the replaced cents", u"35.50"_s, Select::Range, 3, 2, u"759"_s,
+         u"35.75"_s},
+        {"a second point is refused", u"12.5"_s, Select::Range, 0, 2, u"."_s, u"12.5"_s},
+        {"the point replaced by a digit", u"35.50"_s, Select::Range, 2, 1, u"5"_s, u"35550"_s},
+        {"a letter leaves the selection", u"12.34"_s, Select::All, 0, 0, u"a"_s, u"12.34"_s},
+        {"Backspace empties it", u"12.34"_s, Select::All, 0, 0, u"B"_s, u""_s},
+    };
+    open();
+    QLineEdit *amount = edit(u"Edit1");
+    amount->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        amount->setText(c.text);
+        switch (c.how) {
+        case Select::All:
+            QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Select::ShiftHome:
+            amount->end(false);
+            QTest::keyClick(amount, Qt::Key_Home, Qt::ShiftModifier);
+            break;
+        case Select::Range:
+            amount->setSelection(c.from, c.length);
+            break;
+        }
+        ASSERT_TRUE(amount->hasSelectedText());
+        for (const QChar k : c.keys) {
+            if (k == u'B')
+                QTest::keyClick(amount, Qt::Key_Backspace);
+            else
+                QTest::keyClick(amount, char(k.unicode()));
+        }
+        EXPECT_EQ(amount->text(), c.expected);
+    }
+    // "select all, type 40" saves 40
+    amount->setText(u"35.50"_s);
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    typeText(amount, u"40"_s);
+    pickCategory(u"mc"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 40.0);
+}
+
+// The largest amount with cents goes through the store and back into the editor
+// digit for digit, and saves again unchanged.
+TEST_F(EditorTest, LargestAmountRoundTripsExactly)
+{
+    const QString largest = u"999999999999.99"_s;
+    open();
+    pickCategory(u"mc"_s);
+    edit(u"Edit1")->setText(largest);
+    click(u"Button3");
+    ASSERT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥"_s + largest);
+    EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥"_s + largest);
+
+    clickRow(u"DBGridEh1", 0);
+    EXPECT_EQ(edit(u"Edit1")->text(), largest);
+    click(u"Button3");
+    EXPECT_TRUE(messages.isEmpty());
+    clickRow(u"DBGridEh1", 0);
+    EXPECT_EQ(edit(u"Edit1")->text(), largest);
+}
+
+// The picker is worked from the category text: Up and Down move, Enter picks and
+// hands the focus to the amount, Esc closes without a pick.
+TEST_F(EditorTest, PickerKeys)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Qt::Key> keys;
+        int pickedRow; // -1: nothing picked
+    };
+    const Case cases[] = {
+        {"Enter takes the first row", {Qt::Key_Return}, 0},
+        {"Down, Enter takes the second", {Qt::Key_Down, Qt::Key_Enter}, 1},
+        {"Down, Down, Up, Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 1},
+        {"Up on the first row stays there", {Qt::Key_Up, Qt::Key_Return}, 0},
+        {"Esc closes without a pick", {Qt::Key_Escape}, -1},
+    };
+    open();
+    QLineEdit *category = edit(u"Edit3");
+    QWidget *picker = box(u"GroupBox5");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        category->clear();
+        category->setFocus();
+        QTest::mouseClick(category, Qt::LeftButton); // every category of the page
+        ASSERT_FALSE(picker->isHidden());
+        ASSERT_GE(grid(u"DBGridEh2")->model()->rowCount(), 2);
+        const QString expected
+            = c.pickedRow < 0 ? QString() : grid(u"DBGridEh2")->cellText(c.pickedRow, u"项目"_s);
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(category, k);
+        EXPECT_TRUE(picker->isHidden());
+        EXPECT_EQ(category->text(), expected);
+        if (c.pickedRow >= 0) {
+            EXPECT_EQ(page->pickedCategory(), std::optional<qint64>(categoryId(expected)));
+            EXPECT_EQ(page->focusWidget(), edit(u"Edit1"));
+        } else {
+            EXPECT_EQ(page->pickedCategory(), std::nullopt);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A click anywhere but the picker and its category text closes the picker.
+TEST_F(EditorTest, PickerClosesOnAClickElsewhere)
+{
+    open();
+    QWidget *picker = box(u"GroupBox5");
+    typeText(edit(u"Edit3"), u"m"_s);
+    ASSERT_FALSE(picker->isHidden());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(edit(u"Edit3"), Qt::LeftButton);
+    EXPECT_FALSE(picker->isHidden());
+    QTest::mouseClick(edit(u"Edit2"), Qt::LeftButton);
+    EXPECT_TRUE(picker->isHidden());
+    EXPECT_EQ(edit(u"Edit3")->text(), u"m"_s);
+}
+
+// Ctrl+S saves as "保存" does, from whichever control of the page has the focus.
+TEST_F(EditorTest, CtrlSSaves)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const char16_t *controls[] = {u"Edit1", u"Edit2"};
+    for (const char16_t *name : controls) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        database.db().exec(u"delete from s_shouru"_s);
+        pickCategory(u"mc"_s);
+        typeAmount(u"6"_s);
+        edit(name)->setFocus();
+        QTest::keyClick(edit(name), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(entries(), 1);
+        EXPECT_FALSE(box(u"GroupBox7")->isHidden());
+        EXPECT_EQ(listRows(), 1);
+    }
+    // a refusal is the same as the button's
+    QTest::keyClick(edit(u"Edit2"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::RetypeCategory});
+}
+
 TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
 {
     const qint64 food = categoryId(u"食品酒水"_s);
@@ -378,6 +561,60 @@ TEST_F(EditorTest, SavedNoticeGoesAwayByItselfOrOnClick)
     QTest::qWait(1500);
     EXPECT_FALSE(notice->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden(), 2000);
+}
+
+// Every save and delete on the page moves the information panel and the seven-day
+// chart along with it, on both pages; a delete also empties the editor.
+TEST_F(EditorTest, PanelAndChartFollowSavesAndDeletes)
+{
+    const auto lastBar = [this] {
+        auto *view = child<QChartView>(u"DBChart1");
+        auto *series = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+        if (!series || series->barSets().isEmpty() || series->barSets().front()->count() == 0)
+            return -1.0;
+        QBarSet *set = series->barSets().front();
+        return set->at(set->count() - 1);
+    };
+    struct Case
+    {
+        const char *name;
+        bool expenditure;
+        QString code;
+        QString amount;
+        QString firstAfterSave;  // 本月收入 / 本月预算金额
+        QString secondAfterSave; // 上月收入 / 实际金额
+    };
+    const Case cases[] = {
+        {"income", false, u"gz"_s, u"8000"_s, u"8000"_s, u"0"_s},
+        {"expenditure", true, u"mc"_s, u"35.5"_s, u"0"_s, u"35.5"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        database.db().exec(u"delete from s_shouru"_s);
+        open(c.expenditure);
+        auto *panel = child<ledger::InfoPanel>(u"GroupBox3");
+        pickCategory(c.code);
+        typeAmount(c.amount);
+        click(u"Button3");
+        ASSERT_EQ(entries(), 1);
+        EXPECT_EQ(panel->firstText(), c.firstAfterSave);
+        EXPECT_EQ(panel->secondText(), c.secondAfterSave);
+        EXPECT_EQ(lastBar(), c.amount.toDouble());
+
+        clickRow(u"DBGridEh1", 0);
+        messages.answer(true);
+        click(u"Button2");
+        ASSERT_EQ(entries(), 0);
+        EXPECT_EQ(panel->firstText(), u"0"_s);
+        EXPECT_EQ(panel->secondText(), u"0"_s);
+        EXPECT_NE(lastBar(), c.amount.toDouble());
+        // back to a new entry: nothing of the deleted one is left to save again
+        EXPECT_EQ(page->mode(), Mode::Add);
+        EXPECT_TRUE(edit(u"Edit1")->text().isEmpty());
+        EXPECT_TRUE(edit(u"Edit3")->text().isEmpty());
+        EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+    }
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {});
 }
 
 } // namespace

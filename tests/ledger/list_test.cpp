@@ -132,6 +132,59 @@ TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
     EXPECT_EQ(listRows(), 0);
 }
 
+TEST_F(ListTest, EnterInTheSearchTextSearches)
+{
+    addEntry(u"买菜"_s, u"12"_s, QDate(2012, 3, 3), u"菜场"_s);
+    addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 4), u"超市"_s);
+    open();
+    click(u"Button7");
+    date(u"DateTimePicker3")->setDate(QDate(2012, 3, 1));
+    typeText(edit(u"Edit4"), u"菜场"_s);
+    QTest::keyClick(edit(u"Edit4"), Qt::Key_Return);
+    EXPECT_TRUE(box(u"GroupBox6")->isHidden());
+    ASSERT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"备注"_s), u"菜场"_s);
+}
+
+// A single click into a date box puts the caret in a section; the digits typed next
+// replace that section.
+TEST_F(ListTest, DigitsTypedAfterAClickReplaceTheSection)
+{
+    struct Case
+    {
+        const char *name;
+        int caret; // a character position inside the section clicked
+        QString typed;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"year", 2, u"2010"_s, QDate(2010, 3, 5)},
+        {"month", 6, u"11"_s, QDate(2012, 11, 5)},
+        {"day", 9, u"28"_s, QDate(2012, 3, 28)},
+        {"month at its end", 7, u"07"_s, QDate(2012, 7, 5)},
+    };
+    open();
+    QDateEdit *picker = date(u"DateTimePicker2");
+    auto *text = picker->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->setDate(today());
+        // the point of the text where a click puts the caret at c.caret
+        QPoint at;
+        for (int x = 0; x < text->width() && at.isNull(); ++x) {
+            if (text->cursorPositionAt(QPoint(x, text->height() / 2)) == c.caret)
+                at = QPoint(x, text->height() / 2);
+        }
+        ASSERT_FALSE(at.isNull());
+        QTest::mouseClick(text, Qt::LeftButton, {}, at);
+        ASSERT_FALSE(text->hasSelectedText());
+        for (const QChar k : c.typed)
+            QTest::keyClick(picker, char(k.unicode()));
+        EXPECT_EQ(picker->date(), c.expected);
+    }
+}
+
 TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
 {
     addEntry(u"买菜"_s, u"1"_s, today(), u"a"_s);

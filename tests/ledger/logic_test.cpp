@@ -119,6 +119,26 @@ TEST(SaveChecks, RefuseInOrderWithMessageAndFocus)
     }
 }
 
+TEST(AmountValue, BeyondTheBoundIsToldApart)
+{
+    const struct
+    {
+        QString text;
+        bool beyond;
+    } cases[] = {
+        {u"1000000000000"_s, false},
+        {u"1000000000000.0001"_s, true},
+        {u"-1000000000000.01"_s, true},
+        {u"1e400"_s, true},
+        {u"abc"_s, false},
+        {u""_s, false},
+        {u"0.5"_s, false},
+        {u"00000000000000000000001"_s, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(amountBeyondBound(c.text), c.beyond) << c.text.toStdString();
+}
+
 TEST(AmountValue, ReadsWhatTheStoreTakes)
 {
     const struct
@@ -126,11 +146,37 @@ TEST(AmountValue, ReadsWhatTheStoreTakes)
         QString text;
         std::optional<QString> value; // plain decimal
     } cases[] = {
-        {u"25.5"_s, u"25.5"_s},   {u" 12 "_s, u"12"_s},       {u"00"_s, u"0"_s},
-        {u"0.0"_s, u"0"_s},       {u"12."_s, u"12"_s},        {u".5"_s, u"0.5"_s},
-        {u"-3"_s, u"-3"_s},       {u"1E3"_s, u"1000"_s},      {u"3.33333333333333"_s, u"3.3333"_s},
-        {u"."_s, std::nullopt},   {u""_s, std::nullopt},      {u"1 2"_s, std::nullopt},
-        {u"abc"_s, std::nullopt}, {u"1e400"_s, std::nullopt}, {u"除数不能为0"_s, std::nullopt},
+        {u"25.5"_s, u"25.5"_s},
+        {u" 12 "_s, u"12"_s},
+        {u"00"_s, u"0"_s},
+        {u"0.0"_s, u"0"_s},
+        {u"12."_s, u"12"_s},
+        {u".5"_s, u"0.5"_s},
+        {u"-3"_s, u"-3"_s},
+        {u"1E3"_s, u"1000"_s},
+        {u"3.33333333333333"_s, u"3.3333"_s},
+        {u"."_s, std::nullopt},
+        {u""_s, std::nullopt},
+        {u"1 2"_s, std::nullopt},
+        {u"abc"_s, std::nullopt},
+        {u"1e400"_s, std::nullopt},
+        {u"除数不能为0"_s, std::nullopt},
+        // read digit by digit: no double in between, rounded half away from zero
+        {u"999999999999.99"_s, u"999999999999.99"_s},
+        {u"1000000000000"_s, u"1000000000000"_s},
+        {u"-1000000000000"_s, u"-1000000000000"_s},
+        {u"999999999999.99995"_s, u"1000000000000"_s},
+        {u"0.00005"_s, u"0.0001"_s},
+        {u"-0.00005"_s, u"-0.0001"_s},
+        {u"1.5E-7"_s, u"0"_s},
+        {u"1.23456e3"_s, u"1234.56"_s},
+        {u"1E12"_s, u"1000000000000"_s},
+        {u"１２"_s, std::nullopt}, // full-width digits are not typed amounts
+        // beyond one trillion yuan
+        {u"1000000000000.0001"_s, std::nullopt},
+        {u"1E13"_s, std::nullopt},
+        {u"99999999999999.99"_s, std::nullopt},
+        {u"1234567890123456789012345"_s, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -206,7 +206,7 @@ TEST_F(Desktop, MonthFigures)
         {{2026, 1, 15}, {"100", "40", "70", "30.5"}},
         {{2026, 3, 15}, {"300", "60.25", "200", "50"}},
         {{2026, 2, 1}, {"200", "50", "100", "40"}},
-        {{2026, 5, 15}, {"", "", "", ""}}, // months without entries show nothing
+        {{2026, 5, 15}, {"0", "0", "0", "0"}}, // a month without entries sums to 0
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
@@ -281,6 +281,33 @@ TEST_F(Desktop, SignatureEditor)
         EXPECT_EQ(storedSignature(), s.shownAfter);
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Esc closes the editor as "取消" does; a signature longer than its line ends in
+// "…" with the whole text as tooltip, a short one has no tooltip.
+TEST_F(Desktop, SignatureEditorKeysAndLongSignature)
+{
+    const QString longText = QString(200, u'长');
+    db.exec(QStringLiteral("update sys_sys set daytxt=:t"), {{QStringLiteral("t"), longText}});
+    open();
+    auto *label = control("Label2");
+    EXPECT_EQ(label->text(), longText);
+    EXPECT_EQ(label->toolTip(), longText);
+
+    auto *panel = control<QWidget>("Panel1");
+    auto *edit = control<QLineEdit>("Edit6");
+    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    ASSERT_FALSE(panel->isHidden());
+    edit->setText(QStringLiteral("短句"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(storedSignature(), longText);
+
+    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    edit->setText(QStringLiteral("短句"));
+    QTest::mouseClick(control<QPushButton>("Button57"), Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("短句"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 // A signature that looks like markup is shown as typed, both when the page opens
