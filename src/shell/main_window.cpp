@@ -56,6 +56,13 @@ public:
         m_frame.m_services.data.setStartPageCode(code);
     }
     store::AppSettings settings() const override { return m_frame.m_services.settings; }
+    void closeDatabase() override
+    {
+        // The totals query goes with the connection it works on.
+        delete m_frame.m_query4;
+        m_frame.m_query4 = nullptr;
+        m_frame.m_services.data.closeConnection();
+    }
     void endProgram() override { Q_EMIT m_frame.terminateRequested(); }
     void showStatus(const QString &text) override { m_frame.showStatus(text); }
     void rebuildAccountTotals() override { m_frame.RebuildAccountTotals(); }

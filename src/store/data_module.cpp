@@ -159,4 +159,11 @@ void Tx_Data::rebuildViews()
     }
 }
 
+void Tx_Data::closeConnection()
+{
+    m_query1.reset();
+    m_query3.reset();
+    m_connection.reset();
+}
+
 } // namespace store

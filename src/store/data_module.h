@@ -27,6 +27,9 @@ public:
     // The open connection; throws StoreError when the file could not be opened.
     Connection &ADOConnection1() const;
     bool isConnected() const { return m_connection != nullptr; }
+    // Closes the connection before another file is put in the data file's place;
+    // the book stays locked until the program ends.
+    void closeConnection();
 
     // Text of sys_sys.skinx; empty when start-up could not read it.
     const QString &startPageCode() const { return m_startPageCode; }

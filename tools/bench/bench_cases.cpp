@@ -192,7 +192,7 @@ Case rangeCase(const Context &cx, bool withText)
     sqlite3 *db = cx.db.handle();
     std::vector<RawBind> binds {iso(from), iso(to)};
     if (withText)
-        binds.push_back(pattern.toStdString());
+        binds.emplace_back(std::in_place_type<std::string>, pattern.toStdString());
     const std::string sql = c.handSql[0];
     c.hand = [db, sql, binds](int) {
         Stopwatch sw;
