@@ -153,4 +153,9 @@ void Tf_login::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+qint64 Tf_login::memberId() const
+{
+    return m_model ? m_model->loggedInMember() : 0;
+}
+
 } // namespace shell

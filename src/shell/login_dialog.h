@@ -29,6 +29,8 @@ public:
     // False when the member list could not be read: the dialog has already told the
     // user, and the program must end.
     bool isUsable() const { return m_usable; }
+    // The member who logged in (s_user.id); 0 while nobody has.
+    qint64 memberId() const;
 
     // A login attempt, as from the login picture or Enter in the password box.
     void Image2Click();

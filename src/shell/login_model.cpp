@@ -74,6 +74,7 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
     }
     if (!ok)
         return Outcome::WrongPassword;
+    m_loggedIn = id;
 
     if (remember) {
         m_db.exec(QStringLiteral("update sys_sys set isuser=:u, ispwd=:p, isji=1 where id=1"),

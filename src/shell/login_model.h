@@ -36,9 +36,12 @@ public:
     // box "记住用户名和密码" is ticked.
     Outcome attempt(const QString &member, const QString &password, bool useToken,
                     bool remember) const;
+    // The member (s_user.id) of the last successful attempt; 0 before one.
+    qint64 loggedInMember() const { return m_loggedIn; }
 
 private:
     store::Connection &m_db;
+    mutable qint64 m_loggedIn = 0;
 };
 
 } // namespace shell

@@ -56,6 +56,7 @@ public:
         m_frame.m_services.data.setStartPageCode(code);
     }
     store::AppSettings settings() const override { return m_frame.m_services.settings; }
+    qint64 memberId() const override { return m_frame.m_memberId; }
     void closeDatabase() override
     {
         // The totals query goes with the connection it works on.
@@ -402,6 +403,8 @@ void TForm1::firstShow()
         widgets::runSilently([&] { db = &m_services.data.ADOConnection1(); });
         Tf_login dialog(db, m_services.messages, this);
         loggedIn = dialog.isUsable() && dialog.exec() == QDialog::Accepted;
+        if (loggedIn && dialog.memberId() > 0)
+            m_memberId = dialog.memberId();
     }
     if (!loggedIn) {
         Q_EMIT terminateRequested();

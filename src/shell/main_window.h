@@ -100,6 +100,7 @@ private:
     QLabel *m_clock = nullptr;
     QLabel *m_footerLine = nullptr;
     QLabel *m_status = nullptr;
+    qint64 m_memberId = 1; // who logged in; member 1 until a login says otherwise
     QTimer *m_timer = nullptr;
     QPointer<QWidget> m_page;
     std::optional<PageId> m_pageId;

@@ -86,6 +86,22 @@ TEST_F(LoginTest, RightAndWrongPasswords)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The dialog tells who logged in, so pages can name that member by default.
+TEST_F(LoginTest, TellsWhichMemberLoggedIn)
+{
+    t.db().exec(QStringLiteral("insert into s_user (sys_name, sys_pwd) values ('小红', :p)"),
+                {{QStringLiteral("p"), store::password::hash(QStringLiteral("hong"))}});
+    auto dialog = open();
+    EXPECT_EQ(dialog->memberId(), 0);
+    combo->setCurrentText(QStringLiteral("小红"));
+    typeAndLogin(*dialog, QStringLiteral("hong"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    store::Query q(t.db());
+    q.open(store::Statement {QStringLiteral("select id from s_user where sys_name='小红'"), {}});
+    EXPECT_EQ(dialog->memberId(), q.field(0).asInteger());
+    EXPECT_NE(dialog->memberId(), 1);
+}
+
 TEST_F(LoginTest, EmptyMemberTableOffersNothing)
 {
     t.db().exec(QStringLiteral("delete from s_user"));
