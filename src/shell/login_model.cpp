@@ -1,5 +1,7 @@
 #include "login_model.h"
 
+#include "login_statements.h"
+
 #include "store/password_hash.h"
 #include "store/query.h"
 #include "store/statements.h"
@@ -17,8 +19,7 @@ bool isHash(const QString &stored)
 QStringList LoginModel::members() const
 {
     store::Query q(m_db);
-    q.setSql(QStringLiteral("Select * from s_user"));
-    q.open();
+    q.open(login_sql::memberList());
     QStringList names;
     for (q.first(); !q.eof(); q.next())
         names << q.fieldByName(QStringLiteral("sys_name")).asString();
@@ -43,9 +44,7 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
                                         bool useToken, bool remember) const
 {
     store::Query q(m_db);
-    q.setSql(QStringLiteral("select * from s_user where sys_name=:name"));
-    q.setParameter(QStringLiteral("name"), member);
-    q.open();
+    q.open(login_sql::memberByName(member));
     if (q.isEmpty())
         return Outcome::NoMember;
     const qint64 id = q.fieldByName(QStringLiteral("id")).asInteger();
@@ -67,8 +66,7 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
         ok = stored == password;
         if (ok) {
             const QString hashed = store::password::hash(password);
-            m_db.exec(QStringLiteral("update s_user set sys_pwd=:p where id=:id"),
-                      {{QStringLiteral("p"), hashed}, {QStringLiteral("id"), id}});
+            m_db.exec(login_sql::storePasswordHash(id, hashed));
             return attempt(member, password, false, remember);
         }
     }
@@ -77,13 +75,11 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
     m_loggedIn = id;
 
     if (remember) {
-        m_db.exec(QStringLiteral("update sys_sys set isuser=:u, ispwd=:p, isji=1 where id=1"),
-                  {{QStringLiteral("u"), member},
-                   {QStringLiteral("p"), store::password::rememberToken(id, stored)}});
+        m_db.exec(login_sql::remember(member, store::password::rememberToken(id, stored)));
     } else {
-        m_db.exec(QStringLiteral("update sys_sys set  isji=0 where id =1 "));
+        m_db.exec(login_sql::forgetTick());
         // Unticking voids the remembered token as well.
-        m_db.exec(QStringLiteral("update sys_sys set ispwd='' where id=1"));
+        m_db.exec(login_sql::forgetToken());
     }
     return Outcome::Success;
 }

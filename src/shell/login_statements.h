@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/statement.h"
+
+// What the login sends. Values always go in as parameters.
+namespace shell::login_sql {
+
+inline store::Statement memberList()
+{
+    return {QStringLiteral("Select * from s_user"), {}};
+}
+
+inline store::Statement memberByName(const QString &name)
+{
+    return {QStringLiteral("select * from s_user where sys_name=:name"),
+            {{QStringLiteral("name"), name}}};
+}
+
+// A password written by hand into the file, stored hashed after its first use.
+inline store::Statement storePasswordHash(qint64 memberId, const QString &hash)
+{
+    return {QStringLiteral("update s_user set sys_pwd=:p where id=:id"),
+            {{QStringLiteral("p"), hash}, {QStringLiteral("id"), memberId}}};
+}
+
+inline store::Statement remember(const QString &member, const QString &token)
+{
+    return {QStringLiteral("update sys_sys set isuser=:u, ispwd=:p, isji=1 where id=1"),
+            {{QStringLiteral("u"), member}, {QStringLiteral("p"), token}}};
+}
+
+inline store::Statement forgetTick()
+{
+    return {QStringLiteral("update sys_sys set  isji=0 where id =1 "), {}};
+}
+
+inline store::Statement forgetToken()
+{
+    return {QStringLiteral("update sys_sys set ispwd='' where id=1"), {}};
+}
+
+} // namespace shell::login_sql
