@@ -10,6 +10,7 @@
 // of a scratch table names the refill it needs; that refill runs again first, which
 // also shows that refilling never piles up rows.
 #include "page_statements.h"
+#include "shell/login_statements.h"
 
 #include "accounts/account_totals.h"
 #include "store/statements.h"
@@ -54,34 +55,30 @@ std::vector<Case> buildCases()
              EXPECT_EQ(count(r.db, u"s_z_all"_s), 13 + kCentEntries);
          }});
 
-    // Login.
-    add({"login_memberList", u"Select * from s_user"_s, {}, rows(3)});
-    add({"login_attempt", u"select * from s_user where sys_name=\"管理员\""_s, {}, [](Outcome &r) {
-             expectRows(r, 1);
-             EXPECT_EQ(text(*r.rows, 0, u"id"_s), u"1"_s);
-         }});
-    add({"login_attempt_quoteBound",
-         u"select * from s_user where sys_name=:sys_name"_s,
-         {{u"sys_name"_s, u"O'Neil"_s}},
-         rows(1)});
-    add({"login_remember",
-         u"update sys_sys set isuser=\"管理员\",ispwd=\"a1b2c3\",isji=1 where id=1"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"管理员"_s);
-             EXPECT_EQ(scalar(r.db, u"select isji from sys_sys"_s).toInt(), 1);
-         }});
-    add({"login_remember_quoteBound",
-         u"update sys_sys set isuser=:isuser,ispwd=:ispwd,isji=1 where id=1"_s,
-         {{u"isuser"_s, u"O'Neil"_s}, {u"ispwd"_s, u"x\"y'z"_s}},
-         [](Outcome &r) {
-             EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"O'Neil"_s);
-             EXPECT_EQ(scalar(r.db, u"select ispwd from sys_sys"_s).toString(), u"x\"y'z"_s);
-         }});
-    add({"login_forget", u"update sys_sys set  isji=0 where id =1 "_s, {}, [](Outcome &r) {
-             EXPECT_EQ(scalar(r.db, u"select isji from sys_sys"_s).toInt(), 0);
-             EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"O'Neil"_s);
-         }});
+    // Login, as the login model sends it.
+    add(sent("login_memberList", shell::login_sql::memberList(), rows(3)));
+    add(sent("login_attempt", shell::login_sql::memberByName(u"管理员"_s), [](Outcome &r) {
+        expectRows(r, 1);
+        EXPECT_EQ(text(*r.rows, 0, u"id"_s), u"1"_s);
+    }));
+    add(sent("login_attempt_quoteBound", shell::login_sql::memberByName(u"O'Neil"_s), rows(1)));
+    add(sent("login_remember", shell::login_sql::remember(u"管理员"_s, u"a1b2c3"_s),
+             [](Outcome &r) {
+                 EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"管理员"_s);
+                 EXPECT_EQ(scalar(r.db, u"select isji from sys_sys"_s).toInt(), 1);
+             }));
+    add(sent("login_remember_quoteBound", shell::login_sql::remember(u"O'Neil"_s, u"x\"y'z"_s),
+             [](Outcome &r) {
+                 EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"O'Neil"_s);
+                 EXPECT_EQ(scalar(r.db, u"select ispwd from sys_sys"_s).toString(), u"x\"y'z"_s);
+             }));
+    add(sent("login_forget", shell::login_sql::forgetTick(), [](Outcome &r) {
+        EXPECT_EQ(scalar(r.db, u"select isji from sys_sys"_s).toInt(), 0);
+        EXPECT_EQ(scalar(r.db, u"select isuser from sys_sys"_s).toString(), u"O'Neil"_s);
+    }));
+    add(sent("login_forgetToken", shell::login_sql::forgetToken(), [](Outcome &r) {
+        EXPECT_EQ(scalar(r.db, u"select ispwd from sys_sys"_s).toString(), QString());
+    }));
 
     // Loans come before the rebuild: their save stores the outstanding amounts.
     add({"loans_save_outstanding",
