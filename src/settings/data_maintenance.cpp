@@ -216,6 +216,9 @@ void runAutoBackup(const QString &databasePath, const QString &password, const Q
     const QString folder = backupFolder(databasePath);
     if (!QDir().mkpath(folder))
         throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
+    // A program ended in the middle of a backup leaves its part file; it is never used.
+    for (const QString &stale : QDir(folder).entryList({u"fmy-auto-*.bak.part"_s}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(stale));
     std::unique_ptr<store::Connection> db;
     try {
         db = store::Connection::open(databasePath, password);

@@ -31,6 +31,10 @@ TEST(AutoBackup, RotatesToTheNewestAndSkipsADayAlreadyDone)
     QFile keep(QDir(settings::backupFolder(path)).filePath(u"fmy-20261101-before-wipe.bak"_s));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
+    // What a program ended in the middle of an earlier day's backup left behind.
+    QFile stale(QDir(settings::backupFolder(path)).filePath(u"fmy-auto-2026-11-01.bak.part"_s));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
     for (int day = 0; day < 12; ++day) {
         const QDate d = first.addDays(day);
         ASSERT_TRUE(settings::autoBackupDue(path, d));
@@ -42,6 +46,7 @@ TEST(AutoBackup, RotatesToTheNewestAndSkipsADayAlreadyDone)
     EXPECT_EQ(kept.first(), settings::autoBackupName(first.addDays(2)));
     EXPECT_EQ(kept.last(), settings::autoBackupName(first.addDays(11)));
     EXPECT_TRUE(keep.exists());
+    EXPECT_FALSE(stale.exists());
     settings::verifyDatabaseFile(QDir(settings::backupFolder(path)).filePath(kept.last()),
                                  password());
 
