@@ -196,11 +196,8 @@ void Tf_zhuanzhang::Button40Click()
         Button41Click();
         return;
     }
-    const bool saved = widgets::runSilently([this] {
-        store::Transaction transaction(m_db);
-        ADOQuery1->updateBatch();
-        transaction.commit();
-    });
+    // The batch runs in one transaction of its own.
+    const bool saved = widgets::runSilently([this] { ADOQuery1->updateBatch(); });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
         m_messages.notice(QStringLiteral("对不起，请选择时间"));

@@ -155,9 +155,7 @@ bool BillImportDialog::openBill(const QString &path)
     m_model->setRows(books.get(), std::move(rows));
     m_books = std::move(books);
 
-    int ticked = 0;
-    for (const ImportRow &row : m_model->rows())
-        ticked += row.ticked ? 1 : 0;
+    const int ticked = tally(m_model->rows()).booked();
     QString info = u"%1账单 %2：%3 笔交易，%4 笔勾选待导入"_s
                        .arg(sourceName(bill.source), QFileInfo(path).fileName())
                        .arg(bill.records.size())

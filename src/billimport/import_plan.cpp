@@ -14,11 +14,6 @@ namespace {
 const QString Income = u"S"_s;
 const QString Expenditure = u"Z"_s;
 
-QString ruleKey(const QString &kind, const QString &classLetter, const QString &key)
-{
-    return kind + u'\x1f' + classLetter + u'\x1f' + key;
-}
-
 QVector<Choice> readChoices(store::Connection &db, const store::Statement &statement, bool withTop)
 {
     store::Query query(db);
@@ -42,6 +37,11 @@ bool contains(const QVector<Choice> &choices, qint64 id)
 }
 
 } // namespace
+
+QString ruleKey(const QString &kind, const QString &classLetter, const QString &key)
+{
+    return kind + u'\x1f' + classLetter + u'\x1f' + key;
+}
 
 QString classLetterOf(const BillRecord &record)
 {

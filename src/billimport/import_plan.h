@@ -54,6 +54,10 @@ private:
 // empty for a trade that is neither.
 QString classLetterOf(const BillRecord &record);
 
+// The key under which a learned rule is kept: its kind ("party", "appcat", "method"),
+// the class it applies to (empty for accounts) and the bill's text.
+QString ruleKey(const QString &kind, const QString &classLetter, const QString &key);
+
 // One trade as the import shows it: ticked or not (and why not), and what it is booked to.
 struct ImportRow
 {

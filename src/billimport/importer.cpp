@@ -20,6 +20,23 @@ QString ImportResult::summary() const
         .arg(skipped);
 }
 
+ImportResult tally(const QVector<ImportRow> &rows)
+{
+    ImportResult result;
+    for (const ImportRow &row : rows) {
+        if (!row.ticked) {
+            ++result.skipped;
+        } else if (row.classLetter() == u"S") {
+            ++result.incomeCount;
+            result.incomeSum += row.record.amount;
+        } else {
+            ++result.expenditureCount;
+            result.expenditureSum += row.record.amount;
+        }
+    }
+    return result;
+}
+
 QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const BookContext &books)
 {
     QVector<MissingChoice> missing;
@@ -64,45 +81,41 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
     if (!missing.isEmpty())
         throw ImportRefused(missing);
 
-    ImportResult result;
-    QHash<QString, qint64> learned; // kind \x1f class \x1f key -> value, the last choice wins
+    // The rules the choices teach; the last choice for a key wins.
+    struct Rule
+    {
+        QString kind, ruleClass, key;
+        qint64 value = 0;
+    };
+    QHash<QString, Rule> learned;
+    const auto learn
+        = [&](const QString &kind, const QString &ruleClass, const QString &key, qint64 value) {
+              if (!key.isEmpty())
+                  learned.insert(ruleKey(kind, ruleClass, key), {kind, ruleClass, key, value});
+          };
+
     store::Transaction transaction(db);
     for (const ImportRow &row : rows) {
-        if (!row.ticked) {
-            ++result.skipped;
+        if (!row.ticked)
             continue;
-        }
         const QString cls = row.classLetter();
         db.exec(statements::insertEntry(*row.categoryId, QVariant::fromValue(row.record.amount),
                                         row.memberId, row.note(), *row.accountId,
                                         row.record.time.date(), cls));
         db.exec(statements::rememberOrder(row.record.orderNumber, sourceName(source),
                                           db.lastInsertId()));
-        if (cls == u"S") {
-            ++result.incomeCount;
-            result.incomeSum += row.record.amount;
-        } else {
-            ++result.expenditureCount;
-            result.expenditureSum += row.record.amount;
-        }
-        const auto learn
-            = [&](const QString &kind, const QString &ruleClass, const QString &key, qint64 value) {
-                  if (!key.isEmpty())
-                      learned.insert(kind + u'\x1f' + ruleClass + u'\x1f' + key, value);
-              };
         learn(u"party"_s, cls, row.record.counterparty, *row.categoryId);
         learn(u"appcat"_s, cls, row.record.appCategory, *row.categoryId);
         learn(u"method"_s, QString(), row.record.method, *row.accountId);
     }
-    for (auto it = learned.cbegin(); it != learned.cend(); ++it) {
-        const QStringList parts = it.key().split(u'\x1f');
-        db.exec(statements::forgetRule(parts[0], parts[1], parts[2]));
-        db.exec(statements::learnRule(parts[0], parts[1], parts[2], it.value()));
+    for (const Rule &rule : std::as_const(learned)) {
+        db.exec(statements::forgetRule(rule.kind, rule.ruleClass, rule.key));
+        db.exec(statements::learnRule(rule.kind, rule.ruleClass, rule.key, rule.value));
     }
     store::Query totals(db);
     accounts::RebuildAccountTotals(totals);
     transaction.commit();
-    return result;
+    return tally(rows);
 }
 
 } // namespace billimport

@@ -26,6 +26,10 @@ struct ImportResult
     QString summary() const;
 };
 
+// What booking the rows would give: the ticked rows counted and summed by class,
+// the others counted as skipped.
+ImportResult tally(const QVector<ImportRow> &rows);
+
 // The bill lines of ticked rows that cannot be booked yet, each with what it lacks
 // (a category of its class, an account, a member).
 struct MissingChoice

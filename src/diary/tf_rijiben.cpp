@@ -4,7 +4,6 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
-#include "store/transaction.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_kit.h"
@@ -176,9 +175,7 @@ void Tf_rijiben::Button3Click()
     }
     QScopedValueRollback busy(m_busy, true);
     ADOQuery26->deleteCurrent();
-    store::Transaction transaction(m_context.db);
-    ADOQuery26->updateBatch();
-    transaction.commit();
+    ADOQuery26->updateBatch(); // one transaction of its own
     showCurrentNote();
 }
 
@@ -230,9 +227,7 @@ void Tf_rijiben::dropUntouchedNotes()
 bool Tf_rijiben::writeNotes()
 {
     try {
-        store::Transaction transaction(m_context.db);
-        ADOQuery26->updateBatch();
-        transaction.commit();
+        ADOQuery26->updateBatch(); // one transaction of its own
         return true;
     } catch (...) {
         m_context.messages.error(saveFailedMessage(widgets::errorText(std::current_exception())));

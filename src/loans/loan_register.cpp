@@ -332,18 +332,12 @@ void LoanRegister::Button37Click()
 {
     store::Connection &db = m_context.db;
     if (!m_context.messages.question(QStringLiteral("是否确定保存数据？"))) {
-        widgets::runSilently([&] {
-            store::Transaction transaction(db);
-            ADOQuery11->cancelBatch();
-            transaction.commit();
-        });
+        ADOQuery11->cancelBatch();
         return;
     }
     try {
         stampNewRows();
-        store::Transaction transaction(db);
-        ADOQuery11->updateBatch();
-        transaction.commit();
+        ADOQuery11->updateBatch(); // one transaction of its own
     } catch (...) {
         // Nothing was written; the changes stay in the list to be corrected.
         m_context.messages.error(QStringLiteral("对不起，数据没有保存：")

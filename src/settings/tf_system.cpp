@@ -8,6 +8,7 @@
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
+#include "widgets/appearance.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
@@ -87,24 +88,13 @@ private:
     widgets::DataGrid *m_grid;
 };
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumSize(72, 26);
-    return b;
-}
-
 } // namespace
 
 Tf_system::Tf_system(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(u"f_system"_s);
-    QFont pageFont(u"宋体"_s);
-    pageFont.setPixelSize(12);
-    setFont(pageFont);
+    setFont(widgets::pageFont());
     resize(796, 510);
 
     buildMembers();
@@ -158,9 +148,9 @@ void Tf_system::buildMembers()
     DBGridEh16->setQuery(m_members);
     DBGridEh16->setRowHeight(25);
     DBGridEh16->setFitToWidth(true);
-    auto *add = button(u"Button1"_s, u"增加"_s, box);
-    auto *remove = button(u"Button2"_s, u"删除"_s, box);
-    auto *save = button(u"Button3"_s, u"保存"_s, box);
+    auto *add = widgets::toolButton(u"Button1"_s, u"增加"_s, box);
+    auto *remove = widgets::toolButton(u"Button2"_s, u"删除"_s, box);
+    auto *save = widgets::toolButton(u"Button3"_s, u"保存"_s, box);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(add);
@@ -199,7 +189,7 @@ void Tf_system::buildStartPage()
     }
     r_1->setChecked(true);
     layout->addStretch();
-    auto *save = button(u"Button4"_s, u"保存设置"_s, box);
+    auto *save = widgets::toolButton(u"Button4"_s, u"保存设置"_s, box);
     layout->addWidget(save, 0, Qt::AlignHCenter);
     widgets::connectGuarded(save, &QPushButton::clicked, this, m_context.messages,
                             [this] { saveStartPage(); });
@@ -219,7 +209,7 @@ void Tf_system::buildMaintenance()
                                                    {u"Button8"_s, u"在线升级"_s}};
     QVector<QPushButton *> made;
     for (const auto &[name, text] : buttons) {
-        auto *b = button(name, text, bottom);
+        auto *b = widgets::toolButton(name, text, bottom);
         b->setMinimumSize(120, 40);
         layout->addWidget(b);
         made.push_back(b);
@@ -250,8 +240,8 @@ void Tf_system::buildWipePanel()
     text->setObjectName(u"Label3"_s);
     text->setWordWrap(true);
     text->setStyleSheet(u"color: #c02020;"_s);
-    auto *confirm = button(u"Button9"_s, u"确认清空"_s, Panel2);
-    auto *cancel = button(u"Button10"_s, u"取消"_s, Panel2);
+    auto *confirm = widgets::toolButton(u"Button9"_s, u"确认清空"_s, Panel2);
+    auto *cancel = widgets::toolButton(u"Button10"_s, u"取消"_s, Panel2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm);
@@ -340,9 +330,7 @@ void Tf_system::saveMembers()
             m_members->setValue(row, password, store::password::hash(QString()));
     }
     try {
-        store::Transaction transaction(m_context.db);
-        m_members->updateBatch();
-        transaction.commit();
+        m_members->updateBatch(); // one transaction of its own
     } catch (const store::StoreError &) {
         m_context.messages.error(u"对不起，操作异常"_s);
     }

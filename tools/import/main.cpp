@@ -35,18 +35,7 @@ int main(int argc, char **argv)
         const billimport::BookContext books(*db);
         const auto rows = billimport::planRows(bill, books, billimport::firstChoices(books));
         if (dryRun) {
-            billimport::ImportResult would;
-            for (const auto &row : rows) {
-                if (!row.ticked)
-                    continue;
-                if (row.classLetter() == u"S") {
-                    ++would.incomeCount;
-                    would.incomeSum += row.record.amount;
-                } else {
-                    ++would.expenditureCount;
-                    would.expenditureSum += row.record.amount;
-                }
-            }
+            const billimport::ImportResult would = billimport::tally(rows);
             out << "rows\tincome_rows\tincome_sum\tspend_rows\tspend_sum\n"
                 << bill.records.size() << '\t' << would.incomeCount << '\t'
                 << would.incomeSum.toFixed(2) << '\t' << would.expenditureCount << '\t'
