@@ -7,7 +7,6 @@
 #include "store/query.h"
 #include "store/transaction.h"
 #include "widgets/data_grid.h"
-#include "widgets/formats.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
@@ -252,9 +251,7 @@ void LoanRegister::arrangeColumns()
     fitColumns(); // applies the column settings
 }
 
-// Dates and large amounts widen their columns rather than being cut. The widest amount text is that
-// of the largest or the smallest value, so the rows are scanned for values and only a few texts are
-// measured: a list of ten years of loans still opens at once.
+// Dates and large amounts widen their columns rather than being cut.
 void LoanRegister::fitColumns()
 {
     const QFontMetrics metrics(DBGridEh6->font());
@@ -271,20 +268,7 @@ void LoanRegister::fitColumns()
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
     widen(Date, dateWidth);
     widen(DueDate, dateWidth);
-    for (const QString &field : {Amount, Repaid, Balance}) {
-        const int column = ADOQuery11->fieldIndex(field);
-        store::Money low, high;
-        for (int row = 0; row < ADOQuery11->recordCount(); ++row) {
-            const store::Money value = store::Money::fromVariant(ADOQuery11->value(row, column))
-                                           .value_or(store::Money());
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-        widen(field,
-              std::max({metrics.horizontalAdvance(widgets::formats::currency(low)),
-                        metrics.horizontalAdvance(widgets::formats::currency(high)),
-                        metrics.horizontalAdvance(DBGridEh6->footerText(field))}));
-    }
+    taken += widgets::widenMoneyColumns(DBGridEh6, {Amount, Repaid, Balance});
     // The note gives way, but takes what is left of a wide grid.
     int others = 0;
     for (const Column &c : Columns) {

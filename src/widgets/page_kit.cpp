@@ -1,6 +1,7 @@
 #include "page_kit.h"
 
 #include "data_grid.h"
+#include "store/money.h"
 #include "store/query.h"
 
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <optional>
 
 namespace widgets {
 
@@ -100,25 +102,52 @@ QShortcut *saveShortcut(QWidget *scope, QPushButton *save)
     return shortcut;
 }
 
-void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,
-                    int donorMinimum)
+int widenMoneyColumns(DataGrid *grid, const QStringList &columns)
 {
     const store::Query *query = grid->query();
     if (!query)
-        return;
+        return 0;
     const QFontMetrics metrics(grid->font());
     constexpr int Padding = 8;
     int added = 0;
     for (const QString &column : columns) {
+        const int field = query->fieldIndex(column);
+        int lowRow = -1, highRow = -1;
+        store::Money low, high;
+        for (int row = 0; row < query->recordCount(); ++row) {
+            const std::optional<store::Money> value
+                = store::Money::fromVariant(query->value(row, field));
+            if (!value)
+                continue;
+            if (lowRow < 0 || *value < low) {
+                low = *value;
+                lowRow = row;
+            }
+            if (highRow < 0 || *value > high) {
+                high = *value;
+                highRow = row;
+            }
+        }
+        int need = metrics.horizontalAdvance(grid->footerText(column));
+        for (const int row : {lowRow, highRow}) {
+            if (row >= 0)
+                need = qMax(need, metrics.horizontalAdvance(grid->cellText(row, column)));
+        }
         ColumnSettings &s = grid->column(column);
-        int need = metrics.horizontalAdvance(grid->footerText(column)) + Padding;
-        for (int row = 0; row < query->recordCount(); ++row)
-            need = qMax(need, metrics.horizontalAdvance(grid->cellText(row, column)) + Padding);
-        if (need > s.width) {
-            added += need - s.width;
-            s.width = need;
+        if (need + Padding > s.width) {
+            added += need + Padding - s.width;
+            s.width = need + Padding;
         }
     }
+    return added;
+}
+
+void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,
+                    int donorMinimum)
+{
+    if (!grid->query())
+        return;
+    const int added = widenMoneyColumns(grid, columns);
     ColumnSettings &d = grid->column(donor);
     d.width = qMax(donorMinimum, d.width - added);
     grid->applyColumns();

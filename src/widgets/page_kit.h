@@ -29,8 +29,12 @@ QPushButton *toolButton(const QString &objectName, const QString &text, QWidget 
 // moves to the button first, as a click would, so a cell being edited is committed.
 QShortcut *saveShortcut(QWidget *scope, QPushButton *save);
 
-// Widens the given columns where a cell or footer text would not fit their set
-// width, and takes the room from `donor`, which keeps at least `donorMinimum`.
+// Widens the given money columns where a figure or the footer would not fit their
+// set width; returns the pixels added. The widest figure is that of the largest or
+// the smallest value, so only those are measured: long lists still open at once.
+int widenMoneyColumns(DataGrid *grid, const QStringList &columns);
+
+// widenMoneyColumns, taking the room from `donor`, which keeps at least `donorMinimum`.
 void widenToFitText(DataGrid *grid, const QStringList &columns, const QString &donor,
                     int donorMinimum);
 
