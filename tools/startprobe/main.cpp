@@ -47,7 +47,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString file = args.size() > 1 ? args[1] : QStringLiteral("fmy.dll");
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    const double beforeData = sinceProcessStart();
     store::Tx_Data x_Data(file, settings.databasePassword);
+    const double afterData = sinceProcessStart();
     store::SystemClock clock;
     double shownAt = -1;
     shell::TForm1::Services services {x_Data, messages, clock, settings, {}, {}, {}, {}};
@@ -60,13 +62,16 @@ int main(int argc, char **argv)
         return false;
     };
     shell::TForm1 Form1(services);
+    const double afterFrame = sinceProcessStart();
     QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     Form1.show();
     QTimer::singleShot(10000, &app, &QApplication::quit);
     app.exec();
     QTextStream(stdout) << "login window after " << QString::number(shownAt, 'f', 0)
-                        << " ms (clock ticks of 10 ms); messages: " << messages.texts().join(u'|')
-                        << '\n';
+                        << " ms (clock ticks of 10 ms; data module "
+                        << QString::number(afterData - beforeData, 'f', 0) << " ms, main window "
+                        << QString::number(afterFrame - afterData, 'f', 0)
+                        << " ms); messages: " << messages.texts().join(u'|') << '\n';
     return 0;
 }
