@@ -75,8 +75,13 @@ QString GridFooter::shownText(int column) const
     if (!model || column < 0 || column >= model->columnCount())
         return {};
     const QString text = model->footerText(column);
-    const int room = m_grid->horizontalHeader()->sectionSize(column) - 2 * Margin - 1;
+    const int room = m_grid->horizontalHeader()->sectionSize(column) - widthFor(QString());
     return fontMetrics().elidedText(text, Qt::ElideRight, qMax(room, 0));
+}
+
+int GridFooter::widthFor(const QString &text) const
+{
+    return fontMetrics().horizontalAdvance(text) + 2 * Margin + 1;
 }
 
 int GridFooter::columnAt(int x) const

@@ -22,6 +22,8 @@ public:
     // too narrow for it, its beginning elided at the end ("￥12345…"), never its
     // end alone. The whole text is the tooltip.
     QString shownText(int column) const;
+    // The column width at which `text` is shown whole.
+    int widthFor(const QString &text) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "page_kit.h"
 
 #include "data_grid.h"
+#include "grid_footer.h"
 #include "store/money.h"
 #include "store/query.h"
 
@@ -128,15 +129,15 @@ int widenMoneyColumns(DataGrid *grid, const QStringList &columns)
                 highRow = row;
             }
         }
-        int need = metrics.horizontalAdvance(grid->footerText(column));
+        int need = grid->footer()->widthFor(grid->footerText(column));
         for (const int row : {lowRow, highRow}) {
             if (row >= 0)
-                need = qMax(need, metrics.horizontalAdvance(grid->cellText(row, column)));
+                need = qMax(need, metrics.horizontalAdvance(grid->cellText(row, column)) + Padding);
         }
         ColumnSettings &s = grid->column(column);
-        if (need + Padding > s.width) {
-            added += need + Padding - s.width;
-            s.width = need + Padding;
+        if (need > s.width) {
+            added += need - s.width;
+            s.width = need;
         }
     }
     return added;

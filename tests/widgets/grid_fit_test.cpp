@@ -2,6 +2,7 @@
 #include "program_look.h"
 #include "widgets/grid_delegate.h"
 #include "widgets/grid_footer.h"
+#include "widgets/page_kit.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -22,9 +23,16 @@ protected:
 
     void showAmount(const char *amount, int width)
     {
+        showAmounts({QString::fromLatin1(amount)}, width);
+    }
+
+    void showAmounts(const QStringList &amounts, int width)
+    {
         database.db().exec(QStringLiteral("delete from s_shouru"));
-        database.db().exec(QStringLiteral("insert into s_shouru (s_jine, s_other) values (%1, 'x')")
-                               .arg(QString::fromLatin1(amount)));
+        for (const QString &amount : amounts)
+            database.db().exec(
+                QStringLiteral("insert into s_shouru (s_jine, s_other) values (%1, 'x')")
+                    .arg(amount));
         show(QStringLiteral("select id as 编号,s_jine as 金额,s_other as 备注 from s_shouru"));
         grid->setDisplayFormat(QStringLiteral("金额"), widgets::DisplayFormat::Money);
         grid->setFooterVisible(true);
@@ -33,6 +41,22 @@ protected:
         grid->setColumnWidth(QStringLiteral("金额"), width);
         grid->show();
         QCoreApplication::processEvents();
+    }
+
+    bool cellFits(int row)
+    {
+        const QModelIndex index = cell(row, QStringLiteral("金额"));
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.rect = grid->visualRect(index);
+        option.widget = grid.get();
+        auto *delegate = qobject_cast<widgets::GridDelegate *>(grid->itemDelegate());
+        return delegate && delegate->textFits(option, index);
+    }
+
+    int noteWidth() const
+    {
+        return grid->horizontalHeader()->sectionSize(query->fieldIndex(QStringLiteral("备注")));
     }
 
     int amountColumn() const { return query->fieldIndex(QStringLiteral("金额")); }
@@ -94,6 +118,31 @@ TEST_F(GridFitTest, FiguresThatDoNotFitAreElidedAtTheEndWithTheWholeAsTooltip)
         EXPECT_EQ(tooltipAt(grid->footer(), QPoint(left + x, grid->footer()->height() / 2)), whole);
         EXPECT_EQ(tooltipAt(grid->viewport(), option.rect.center()), whole);
         QToolTip::hideText();
+    }
+}
+
+// A widened money column shows every figure and its footer whole, however the
+// largest, the smallest and the sum compare; the note gives the room.
+TEST_F(GridFitTest, WidenedMoneyColumnsShowEveryFigureAndTheFooterWhole)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("5.5")},
+        {QStringLiteral("96847813.9"), QStringLiteral("95716305.89"), QStringLiteral("64083390.67"),
+         QStringLiteral("32168756.27")},
+        {QStringLiteral("-99999999999.99"), QStringLiteral("1")},
+        {QStringLiteral("999999999999.99"), QStringLiteral("999999999999.99")},
+    };
+    for (const QStringList &amounts : cases) {
+        SCOPED_TRACE(amounts.join(u' ').toStdString());
+        showAmounts(amounts, 30);
+        const int noteBefore = noteWidth();
+        widgets::widenToFitText(grid.get(), {QStringLiteral("金额")}, QStringLiteral("备注"), 40);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->footer()->shownText(amountColumn()),
+                  grid->footerText(QStringLiteral("金额")));
+        for (int row = 0; row < amounts.size(); ++row)
+            EXPECT_TRUE(cellFits(row)) << grid->cellText(row, QStringLiteral("金额")).toStdString();
+        EXPECT_LE(noteWidth(), noteBefore);
     }
 }
 
