@@ -121,8 +121,11 @@ LoanRegister::LoanRegister(QChar classLetter, const widgets::PageContext &contex
     connect(ADOQuery11, &store::Query::valueChanged, this, [this](int row, int column) {
         const int amount = ADOQuery11->fieldIndex(Amount);
         const int repaid = ADOQuery11->fieldIndex(Repaid);
-        if (column == amount || column == repaid)
+        if (column == amount || column == repaid) {
             Q_EMIT ADOQuery11->valueChanged(row, ADOQuery11->fieldIndex(Balance));
+            // A typed amount widens its column as a listed one does, once the edit is over.
+            QTimer::singleShot(0, this, [this] { fitColumns(); });
+        }
     });
 
     widgets::runGuarded(messages, [this] { FormCreate(); });
@@ -280,9 +283,11 @@ void LoanRegister::fitColumns()
     DBGridEh6->applyColumns();
 }
 
+// A new loan starts dated today: a loan saved without a date would show on no page.
 void LoanRegister::Button35Click()
 {
-    DBGridEh6->appendRow();
+    if (DBGridEh6->appendRow())
+        ADOQuery11->setFieldValue(Date, m_context.clock.today());
     DBGridEh6->setFocus();
 }
 

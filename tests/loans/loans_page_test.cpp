@@ -289,6 +289,21 @@ TEST_F(LoanPage, RefusedSaveKeepsTheRowsAndTellsTheUser)
     EXPECT_EQ(scalar(QStringLiteral("select sum(j_yuMoney) from s_jie")).toDouble(), 120);
 }
 
+// A new loan starts dated today, so one typed with an amount alone is listed after
+// its save (saved without a date, it would show on no page).
+TEST_F(LoanPage, NewLoanStartsDatedTodaySoItIsListed)
+{
+    open('S');
+    click("Button35");
+    EXPECT_EQ(cell(0, "日期"), QStringLiteral("2026-06-15"));
+    ASSERT_TRUE(type(0, QStringLiteral("借出金额"), QStringLiteral("1000")));
+    save();
+    EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
+    click("Button41");
+    ASSERT_EQ(rows().recordCount(), 1);
+    EXPECT_EQ(cell(0, "日期"), QStringLiteral("2026-06-15"));
+}
+
 TEST_F(LoanPage, CancelDiscardsThePendingChanges)
 {
     loan("Z", "2026-06-02", 1, 100);
