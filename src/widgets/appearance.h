@@ -14,8 +14,14 @@ void installFontSubstitutions();
 // The page font: "宋体", 12 pixels, hinted so that Chinese text stays crisp.
 QFont pageFont();
 
-// The program's base look: Fusion style, the font substitutions, the page font for
-// every widget and pop-ups that fit their text. The skin, when it loads, goes on top.
+// Qt's own texts (file and print dialogs, the edit menu of text boxes, standard
+// buttons) in Chinese like the rest of the program. False when Qt's translations
+// are not installed: those texts then stay English.
+bool installQtTranslations(QApplication &app);
+
+// The program's base look: Fusion style, the font substitutions, Qt's Chinese texts,
+// the page font for every widget and pop-ups that fit their text. The skin, when it
+// loads, goes on top.
 void applyAppearance(QApplication &app);
 
 } // namespace widgets

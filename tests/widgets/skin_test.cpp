@@ -83,4 +83,16 @@ TEST(Fonts, NamedFacesResolveToInstalledFonts)
     EXPECT_EQ(widgets::pageFont().pixelSize(), 12);
 }
 
+// Qt's own dialogs and menus speak Chinese like the pages: the file dialogs of backup
+// and export, the print preview, the edit menu of every text box.
+TEST(Translations, QtsOwnTextsAreChinese)
+{
+    ASSERT_TRUE(widgets::installQtTranslations(app()));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("File &name:"));
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Paste"));
+    EXPECT_NE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
+              QStringLiteral("Print Preview"));
+}
+
 } // namespace
