@@ -174,6 +174,7 @@ bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int r
         if (!m_books || !m_books->isCategoryOf(id, row.classLetter()))
             return false;
         row.categoryId = id;
+        fillSameCounterparty(index.row());
         break;
     case Account:
         if (!m_books || !m_books->isAccount(id))
@@ -190,6 +191,25 @@ bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int r
     }
     Q_EMIT dataChanged(index, index);
     return true;
+}
+
+// A category chosen for a trade is what its counterparty's other trades of the same
+// class get too, where they have none yet: the rule the import will learn from it,
+// applied at once instead of at the next bill.
+void ImportModel::fillSameCounterparty(int chosenRow)
+{
+    const ImportRow &chosen = m_rows[chosenRow];
+    if (chosen.record.counterparty.isEmpty())
+        return;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        ImportRow &other = m_rows[r];
+        if (r == chosenRow || other.categoryId
+            || other.record.counterparty != chosen.record.counterparty
+            || other.classLetter() != chosen.classLetter())
+            continue;
+        other.categoryId = chosen.categoryId;
+        Q_EMIT dataChanged(index(r, Category), index(r, Category));
+    }
 }
 
 Qt::ItemFlags ImportModel::flags(const QModelIndex &index) const

@@ -47,6 +47,7 @@ public:
 
 private:
     QString choiceText(int column, const QString &classLetter, std::optional<qint64> id) const;
+    void fillSameCounterparty(int chosenRow);
 
     const BookContext *m_books = nullptr;
     QVector<ImportRow> m_rows;

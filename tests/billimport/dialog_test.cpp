@@ -126,3 +126,36 @@ TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
     EXPECT_FALSE(
         m->setData(m->index(spending, ImportModel::Category), incomeCategory, ImportModel::IdRole));
 }
+
+// Choosing a category for one trade fills the other trades of that counterparty and
+// class that have none yet; a category already chosen stays, and other classes too.
+TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
+{
+    ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
+    ImportModel *m = dialog.model();
+    const auto rowsOf = [&](const QString &party, const QString &cls) {
+        QVector<int> found;
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->rows()[row].record.counterparty == party && m->rows()[row].classLetter() == cls)
+                found << row;
+        }
+        return found;
+    };
+    const QVector<int> spending = rowsOf(u"盒马"_s, u"Z"_s);
+    const QVector<int> refunds = rowsOf(u"盒马"_s, u"S"_s);
+    ASSERT_GE(spending.size(), 3);
+    ASSERT_FALSE(refunds.isEmpty());
+    const auto choices = m->choices(spending[0], ImportModel::Category);
+    ASSERT_GE(choices.size(), 2);
+
+    ASSERT_TRUE(m->setData(m->index(spending[1], ImportModel::Category), choices[1].id,
+                           ImportModel::IdRole));
+    ASSERT_TRUE(m->setData(m->index(spending[0], ImportModel::Category), choices[0].id,
+                           ImportModel::IdRole));
+    EXPECT_EQ(m->rows()[spending[0]].categoryId, choices[0].id);
+    EXPECT_EQ(m->rows()[spending[1]].categoryId, choices[1].id);
+    for (int row : spending.mid(2))
+        EXPECT_EQ(m->rows()[row].categoryId, choices[1].id) << row;
+    for (int row : refunds)
+        EXPECT_FALSE(m->rows()[row].categoryId) << row;
+}
