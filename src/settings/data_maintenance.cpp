@@ -101,17 +101,23 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
 
 void verifyDatabaseFile(const QString &path, const QString &password, Check check)
 {
+    verifyDatabaseFile(path, password, check, path);
+}
+
+void verifyDatabaseFile(const QString &path, const QString &password, Check check,
+                        const QString &shownAs)
+{
     std::unique_ptr<store::Connection> db;
     try {
         db = store::Connection::open(path, password);
     } catch (const store::StoreError &e) {
         switch (e.kind()) {
         case store::StoreError::Kind::WrongPassword:
-            throw MaintenanceError(u"文件 %1 的密码与本账本不同，无法使用"_s.arg(path));
+            throw MaintenanceError(u"文件 %1 的密码与本账本不同，无法使用"_s.arg(shownAs));
         case store::StoreError::Kind::MissingFile:
-            throw MaintenanceError(u"找不到文件 %1"_s.arg(path));
+            throw MaintenanceError(u"找不到文件 %1"_s.arg(shownAs));
         default:
-            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
         }
     }
     sqlite3_stmt *statement = nullptr;
@@ -126,14 +132,14 @@ void verifyDatabaseFile(const QString &path, const QString &password, Check chec
     }
     sqlite3_finalize(statement);
     if (result != u"ok")
-        throw MaintenanceError(u"文件 %1 已损坏，不能使用（%2）"_s.arg(path, result.left(200)));
+        throw MaintenanceError(u"文件 %1 已损坏，不能使用（%2）"_s.arg(shownAs, result.left(200)));
     try {
         store::Query tables(*db);
         tables.open(statements::programTables());
         if (tables.field(0).asInteger() != ProgramTableCount)
-            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
     } catch (const store::StoreError &) {
-        throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(path));
+        throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
     }
 }
 
@@ -162,18 +168,25 @@ QString safetyCopy(store::Connection &db, const QString &password, const QString
 QString stageReplacement(const QString &source, const QString &databasePath,
                          const QString &password)
 {
-    verifyDatabaseFile(source, password);
+    // The chosen file is only read: it is copied beside the data file and the copy is
+    // checked. So a backup on read-only media or marked read-only restores, and the
+    // engine never writes into the user's backup.
+    if (!QFileInfo::exists(source))
+        throw MaintenanceError(u"找不到文件 %1"_s.arg(source));
     const QString part = partName(databasePath);
     removeQuietly(part);
     try {
         if (!QFile::copy(source, part))
             throw MaintenanceError(u"无法复制 %1"_s.arg(source));
         {
+            // The copy becomes the data file: it must be writable whatever the source was.
             QFile written(part);
+            written.setPermissions(written.permissions() | QFileDevice::ReadOwner
+                                   | QFileDevice::WriteOwner);
             if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
                 throw MaintenanceError(u"无法写入 %1"_s.arg(part));
         }
-        verifyDatabaseFile(part, password, Check::Quick);
+        verifyDatabaseFile(part, password, Check::Full, source);
     } catch (...) {
         removeQuietly(part);
         throw;

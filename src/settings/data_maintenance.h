@@ -43,6 +43,9 @@ enum class Check { Quick, Full };
 // Checks that a file opens with the password as a database of this program and
 // passes the engine's integrity check. Throws MaintenanceError saying what is wrong.
 void verifyDatabaseFile(const QString &path, const QString &password, Check check = Check::Full);
+// The same, naming `shownAs` in the messages: a copy checked for the file it came from.
+void verifyDatabaseFile(const QString &path, const QString &password, Check check,
+                        const QString &shownAs);
 
 // The folder of safety and automatic copies: "backups" beside the data file.
 QString backupFolder(const QString &databasePath);
@@ -52,8 +55,8 @@ QString backupFolder(const QString &databasePath);
 QString safetyCopy(store::Connection &db, const QString &password, const QString &reason,
                    const QDateTime &now);
 
-// A restore in two steps. stageReplacement checks `source`, copies it beside the
-// database file and checks the copy again; nothing is replaced yet. putInPlace then
+// A restore in two steps. stageReplacement copies `source` beside the database file
+// and checks the copy (the source itself is only read); nothing is replaced yet. putInPlace then
 // renames the staged copy over the database file, so the file is either the old one
 // or the whole new one. Both throw MaintenanceError.
 QString stageReplacement(const QString &source, const QString &databasePath,

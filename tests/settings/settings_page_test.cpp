@@ -161,6 +161,13 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
 
     addEntry(1); // after the backup: gone again after the restore
+    // A backup marked read-only (or on read-only media) restores too, and stays as it was.
+    QFile backupFile(backup + u".bak"_s);
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    const QByteArray backupBytes = backupFile.readAll();
+    backupFile.close();
+    ASSERT_TRUE(backupFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther));
     messages.clear();
     page->chooseRestoreFile = [&]() -> QString { return backup + u".bak"_s; };
     messages.answer(true);
@@ -173,8 +180,10 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     EXPECT_EQ(safety.size(), 1);
 
     page.reset();
-    store::Connection &db = temp.reopen();
+    store::Connection &db = temp.reopen(); // refused if the restored file were read-only
     EXPECT_EQ(scalar(db, u"select count(*) from s_shouru"_s), 1);
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backupFile.readAll(), backupBytes);
 }
 
 // Restore refuses what is not a good copy of this program's books; nothing changes.
@@ -218,7 +227,9 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         page->chooseRestoreFile = [&] { return file; };
         messages.answer(true);
         click("Button6");
-        EXPECT_EQ(messages.texts(Kind::Error).size(), 1) << file.toStdString();
+        ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << file.toStdString();
+        EXPECT_TRUE(messages.texts(Kind::Error)[0].contains(file))
+            << messages.texts(Kind::Error)[0].toStdString();
         EXPECT_FALSE(shell.ended) << file.toStdString();
         EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), before);
         EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
