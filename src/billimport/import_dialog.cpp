@@ -7,8 +7,8 @@
 #include "store/store_error.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
+#include "widgets/page_kit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,13 +58,6 @@ public:
 
 private:
     ImportModel *m_model;
-};
-
-// Shows a busy cursor while it lives.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -137,7 +130,7 @@ BillImportDialog::~BillImportDialog() = default;
 
 bool BillImportDialog::openBill(const QString &path)
 {
-    BusyCursor busy;
+    const widgets::BusyCursor busy;
     Bill bill;
     try {
         bill = readBill(path);
@@ -203,7 +196,7 @@ bool BillImportDialog::importTicked()
         return false;
     ImportResult result;
     try {
-        BusyCursor busy;
+        const widgets::BusyCursor busy;
         result = bookRows(m_context.db, m_source, m_model->rows(), *m_books);
     } catch (const ImportRefused &e) {
         m_context.messages.error(e.message());

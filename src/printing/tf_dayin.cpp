@@ -165,7 +165,11 @@ void Tf_dayin::Button58Click()
 
 void Tf_dayin::Button59Click()
 {
-    const bool shown = widgets::runSilently([this] { PrintDBGridEh1->preview(this); });
+    // Every page is laid out before the preview shows: long lists take a moment.
+    const bool shown = widgets::runSilently([this] {
+        const widgets::BusyCursor busy;
+        PrintDBGridEh1->preview(this);
+    });
     if (!shown)
         m_context.messages.notice(QStringLiteral("请先设置默认打印机!"));
 }

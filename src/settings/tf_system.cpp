@@ -359,11 +359,9 @@ void Tf_system::backupDatabase()
     if (chosen.isEmpty())
         return;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const widgets::BusyCursor busy;
         settings::backupDatabase(m_context.db, databasePassword(), chosen + u".bak"_s);
-        QApplication::restoreOverrideCursor();
     } catch (const MaintenanceError &e) {
-        QApplication::restoreOverrideCursor();
         m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()));
         return;
     }
@@ -380,12 +378,10 @@ void Tf_system::restoreDatabase()
     const QString databasePath = m_context.db.path();
     QString staged;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const widgets::BusyCursor busy;
         staged = stageReplacement(chosen, databasePath, databasePassword());
         safetyCopy(m_context.db, databasePassword(), u"before-restore"_s, m_context.clock.now());
-        QApplication::restoreOverrideCursor();
     } catch (const MaintenanceError &e) {
-        QApplication::restoreOverrideCursor();
         if (!staged.isEmpty())
             discardStaged(staged);
         m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()));
@@ -415,11 +411,9 @@ void Tf_system::askWipe()
 void Tf_system::confirmWipe()
 {
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const widgets::BusyCursor busy;
         safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
-        QApplication::restoreOverrideCursor();
     } catch (const MaintenanceError &e) {
-        QApplication::restoreOverrideCursor();
         m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()));
         return;
     }

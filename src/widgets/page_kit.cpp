@@ -5,6 +5,7 @@
 #include "store/money.h"
 #include "store/query.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -101,6 +102,16 @@ QShortcut *saveShortcut(QWidget *scope, QPushButton *save)
         save->click();
     });
     return shortcut;
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 int widenMoneyColumns(DataGrid *grid, const QStringList &columns)

@@ -29,6 +29,17 @@ QPushButton *toolButton(const QString &objectName, const QString &text, QWidget 
 // moves to the button first, as a click would, so a cell being edited is committed.
 QShortcut *saveShortcut(QWidget *scope, QPushButton *save);
 
+// Shows the busy cursor while it lives, around work the user waits for; whatever
+// ends that work, an exception included, gives the normal cursor back.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 // Widens the given money columns where a figure or the footer would not fit their
 // set width; returns the pixels added. The widest figure is that of the largest or
 // the smallest value, so only those are measured: long lists still open at once.

@@ -2,6 +2,7 @@
 #include "store/password_hash.h"
 #include "widgets/data_grid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -233,6 +234,7 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         EXPECT_FALSE(shell.ended) << file.toStdString();
         EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), before);
         EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
     }
 }
 
