@@ -7,8 +7,10 @@
 #include <QCompleter>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <functional>
 
 namespace loans {
 namespace {
@@ -65,6 +67,40 @@ public:
 private:
     QTableView *m_view;
     QCompleter *m_completer;
+};
+
+// Enter in the list that opens on typing takes its first account when none is
+// highlighted yet: typing "现" and Enter picks 现金, as the keyboard user expects
+// (the completer alone only closes the list and leaves the typed text).
+class FirstMatchOnEnter final : public QObject
+{
+public:
+    FirstMatchOnEnter(QAbstractItemView *popup, QCompleter *completer,
+                      std::function<void(const QString &)> pick)
+        : QObject(popup), m_popup(popup), m_completer(completer), m_pick(std::move(pick))
+    {
+        popup->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_popup || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_popup->currentIndex().isValid()
+            || m_completer->completionCount() == 0)
+            return false;
+        m_completer->setCurrentRow(0);
+        const QString name = m_completer->currentCompletion();
+        m_popup->hide();
+        m_pick(name);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_popup;
+    QCompleter *m_completer;
+    std::function<void(const QString &)> m_pick;
 };
 
 } // namespace
@@ -126,12 +162,13 @@ QWidget *AccountColumnDelegate::createEditor(QWidget *parent, const QStyleOption
 
     // A pick from either list ends the edit at once.
     connect(combo, &QComboBox::activated, this, [this, combo] { finish(combo); });
-    connect(completer, qOverload<const QString &>(&QCompleter::activated), this,
-            [this, combo](const QString &name) {
-                combo->setCurrentIndex(combo->findText(name, Qt::MatchFixedString));
-                combo->setEditText(name);
-                finish(combo);
-            });
+    const auto pickTyped = [this, combo](const QString &name) {
+        combo->setCurrentIndex(combo->findText(name, Qt::MatchFixedString));
+        combo->setEditText(name);
+        finish(combo);
+    };
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), this, pickTyped);
+    new FirstMatchOnEnter(popup, completer, pickTyped);
     return combo;
 }
 

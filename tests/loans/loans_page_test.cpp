@@ -402,4 +402,30 @@ TEST_F(LoanPage, AccountDropDownListsIdAndName)
     EXPECT_EQ(cell(0, "账户"), QStringLiteral("支付宝"));
 }
 
+// Keyboard only: typing the start of a name and Enter takes the first matching account.
+TEST_F(LoanPage, TypedAccountNameAndEnterPicksTheFirstMatch)
+{
+    loan("S", "2026-06-02", 1, 100);
+    open('S');
+    auto *model = grid()->queryModel();
+    const QModelIndex index = model->index(0, model->columnOf(QStringLiteral("账户")));
+    grid()->setCurrentIndex(index);
+    grid()->edit(index);
+    QCoreApplication::processEvents();
+    auto *combo = qobject_cast<QComboBox *>(grid()->indexWidget(index));
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->clear();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("支"));
+    QCoreApplication::sendEvent(combo->lineEdit(), &key);
+    QCoreApplication::processEvents();
+    QAbstractItemView *popup = combo->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(grid()->indexWidget(index), nullptr) << "the edit is over";
+    EXPECT_EQ(rows().fieldByName(QStringLiteral("z_id")).asInteger(), 3);
+    EXPECT_EQ(cell(0, "账户"), QStringLiteral("支付宝"));
+}
+
 } // namespace
