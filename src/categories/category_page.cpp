@@ -227,14 +227,17 @@ int CategoryPage::rowCount(const store::Statement &statement)
 
 // ---- adding and stamping ------------------------------------------------------------
 
+// The new row takes the keyboard, so its name can be typed at once.
 void CategoryPage::addTopRow()
 {
     widgets::runSilently([this] { m_tops->append(); });
+    m_topGrid->setFocus();
 }
 
 void CategoryPage::addChildRow()
 {
     widgets::runSilently([this] { m_children->append(); });
+    m_childGrid->setFocus();
 }
 
 // The parent as the f_id column holds it: a number, or nothing while unsaved.

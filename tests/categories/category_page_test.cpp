@@ -277,6 +277,27 @@ TEST_F(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
 }
 
 // Rows typed with the keyboard alone, never clicked, are saved where the lists show them.
+// 增加 hands the keyboard to the new row: its name can be typed at once.
+TEST_F(CategoryPageTest, AddingGivesTheNewRowTheKeyboard)
+{
+    for (const char *button : {"Button29", "Button32"}) {
+        SCOPED_TRACE(button);
+        open(u'Z');
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        const bool top = QByteArray(button) == "Button29";
+        widgets::DataGrid *grid = top ? topGrid() : childGrid();
+        click(button);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        // Each key goes where the keyboard is: the grid, then the editor it opens.
+        for (const QChar key : QStringLiteral("kafei"))
+            sendKey(QApplication::focusWidget(), key);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits through a queued call
+        EXPECT_TRUE(column(grid, top ? TopName : ChildName).contains(QStringLiteral("kafei")));
+    }
+}
+
 TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
 {
     for (QChar letter : {u'S', u'Z'}) {
