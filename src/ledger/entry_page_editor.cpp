@@ -70,7 +70,8 @@ void EntryPage::takePickedCategory()
         m_category->setText(row->name);
         m_pickedCategory = row->id;
         m_picker->hide();
-        focus(m_amount); // the amount comes next
+        focus(m_amount); // the amount comes next, selected: typing replaces it
+        m_amount->selectAll();
     });
 }
 

@@ -426,6 +426,8 @@ TEST_F(EditorTest, PickerKeys)
         if (c.pickedRow >= 0) {
             EXPECT_EQ(page->pickedCategory(), std::optional<qint64>(categoryId(expected)));
             EXPECT_EQ(page->focusWidget(), edit(u"Edit1"));
+            // the amount there is selected: what is typed next replaces it
+            EXPECT_EQ(edit(u"Edit1")->selectedText(), edit(u"Edit1")->text());
         } else {
             EXPECT_EQ(page->pickedCategory(), std::nullopt);
         }
