@@ -50,6 +50,29 @@ protected:
         }
         return out;
     }
+
+    // One loan on the borrowing page, its account cell being edited.
+    void editAccountOfOneLoan(QModelIndex &index, QComboBox *&combo)
+    {
+        loan("S", "2026-06-02", 1, 100);
+        open('S');
+        auto *model = grid()->queryModel();
+        index = model->index(0, model->columnOf(QStringLiteral("账户")));
+        grid()->setCurrentIndex(index);
+        grid()->edit(index);
+        QCoreApplication::processEvents();
+        combo = qobject_cast<QComboBox *>(grid()->indexWidget(index));
+        ASSERT_NE(combo, nullptr);
+    }
+
+    // Text typed into the account editor, as an input method hands it over.
+    static void typeInto(QComboBox *combo, const QString &text)
+    {
+        combo->lineEdit()->clear();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(combo->lineEdit(), &key);
+        QCoreApplication::processEvents();
+    }
 };
 
 struct PageCase
@@ -367,15 +390,9 @@ TEST_F(LoanPage, DeleteWithoutIdDoesNothing)
 // The account cell's editor lists id and name under titles; a pick sets z_id.
 TEST_F(LoanPage, AccountDropDownListsIdAndName)
 {
-    loan("S", "2026-06-02", 1, 100);
-    open('S');
-    auto *model = grid()->queryModel();
-    const QModelIndex index = model->index(0, model->columnOf(QStringLiteral("账户")));
-    grid()->setCurrentIndex(index);
-    grid()->edit(index);
-    QCoreApplication::processEvents();
-    auto *combo = qobject_cast<QComboBox *>(grid()->indexWidget(index));
-    ASSERT_NE(combo, nullptr);
+    QModelIndex index;
+    QComboBox *combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(editAccountOfOneLoan(index, combo));
     ASSERT_EQ(combo->model()->columnCount(), 2);
     EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("id"));
     EXPECT_EQ(combo->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("账户"));
@@ -385,10 +402,7 @@ TEST_F(LoanPage, AccountDropDownListsIdAndName)
     EXPECT_EQ(combo->model()->index(row, 0).data().toString(), QStringLiteral("3"));
 
     // Typing a name opens the matching accounts.
-    combo->lineEdit()->clear();
-    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("银"));
-    QCoreApplication::sendEvent(combo->lineEdit(), &key);
-    QCoreApplication::processEvents();
+    typeInto(combo, QStringLiteral("银"));
     ASSERT_NE(combo->completer(), nullptr);
     EXPECT_TRUE(combo->completer()->popup()->isVisible());
     EXPECT_EQ(combo->completer()->completionCount(), 1);
@@ -405,19 +419,10 @@ TEST_F(LoanPage, AccountDropDownListsIdAndName)
 // Keyboard only: typing the start of a name and Enter takes the first matching account.
 TEST_F(LoanPage, TypedAccountNameAndEnterPicksTheFirstMatch)
 {
-    loan("S", "2026-06-02", 1, 100);
-    open('S');
-    auto *model = grid()->queryModel();
-    const QModelIndex index = model->index(0, model->columnOf(QStringLiteral("账户")));
-    grid()->setCurrentIndex(index);
-    grid()->edit(index);
-    QCoreApplication::processEvents();
-    auto *combo = qobject_cast<QComboBox *>(grid()->indexWidget(index));
-    ASSERT_NE(combo, nullptr);
-    combo->lineEdit()->clear();
-    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("支"));
-    QCoreApplication::sendEvent(combo->lineEdit(), &key);
-    QCoreApplication::processEvents();
+    QModelIndex index;
+    QComboBox *combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(editAccountOfOneLoan(index, combo));
+    typeInto(combo, QStringLiteral("支"));
     QAbstractItemView *popup = combo->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
     QTest::keyClick(popup, Qt::Key_Return);
