@@ -82,6 +82,14 @@ bool Tx_Data::lockBook(const QString &databasePath)
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
+    // A start killed between making the lock file and writing its holder into it
+    // leaves a file that names nobody. A live holder keeps a native lock on its file
+    // from the moment it makes it, so removing the file fails while one is there.
+    qint64 pid = 0;
+    QString host, program;
+    if (m_lock->error() == QLockFile::LockFailedError && !m_lock->getLockInfo(&pid, &host, &program)
+        && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+        return true;
     if (m_lock->error() == QLockFile::LockFailedError) {
         m_startupKind = StoreError::Kind::AlreadyOpen;
         m_startupError = alreadyOpenMessage(databasePath);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -102,6 +103,33 @@ TEST(DataModule, SecondStartOnTheSameBookIsRefused)
     EXPECT_FALSE(QFileInfo::exists(Tx_Data::lockPath(t.path())));
     Tx_Data again(t.path(), Password);
     EXPECT_FALSE(again.startupFailed());
+}
+
+// A lock file left by a start that was killed, at whatever moment, does not keep the
+// book closed: neither one whose holder is gone nor one it had not finished writing.
+TEST(DataModule, LockFileOfAKilledStartDoesNotBlock)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"empty: killed right after making it", QByteArray()},
+        {"half written", QByteArray("4")},
+        {"its process is gone",
+         QByteArray("999999999\npelora\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDatabase t;
+        t.close();
+        QFile lock(Tx_Data::lockPath(t.path()));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(c.content);
+        lock.close();
+        Tx_Data data(t.path(), Password);
+        EXPECT_FALSE(data.startupFailed()) << data.startupError().toStdString();
+    }
 }
 
 // A damaged file is reported as damaged, not as a wrong password.
