@@ -122,8 +122,10 @@ void createSchema(Connection &connection)
         ddl += scratch(QString::fromLatin1(name));
 
     // What the pages filter, join and group by.
-    ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date);\n"
-                          // Covering indexes: lists and whole-history sums read only the index.
+    // Covering indexes: lists, date-range sums (the journal) and whole-history sums
+    // read only the index.
+    ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date, f_fenleiid, s_userid, "
+                          "s_zhanghuid, s_jine);\n"
                           "CREATE INDEX s_shouru_fenlei_date ON s_shouru (f_fenleiid, s_date, "
                           "s_userid, s_zhanghuid, s_jine, s_other);\n"
                           "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
@@ -155,7 +157,7 @@ void createSchema(Connection &connection)
                           "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
                           "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2 1'), "
                           "('s_shouru', 's_shouru_account_cover', '1000000 200000 4348 1087 2'), "
-                          "('s_shouru', 's_shouru_date', '1000000 274'), "
+                          "('s_shouru', 's_shouru_date', '1000000 274 6 2 1 1'), "
                           "('s_shouru', 's_shouru_user', '1000000 250000'), "
                           "('s_fenlei', 's_fenlei_parent', '58 5 5'), "
                           "('s_fenlei', 'sqlite_autoindex_s_fenlei_1', '58 1'), "
