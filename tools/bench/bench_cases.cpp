@@ -10,7 +10,6 @@
 #include "store/transaction.h"
 
 #include <QFile>
-#include <ctime>
 
 namespace bench {
 namespace {
@@ -313,13 +312,6 @@ Case topFiveCase(const Context &cx, bool income)
 }
 
 } // namespace
-
-qint64 Stopwatch::now()
-{
-    timespec t {};
-    clock_gettime(s_processorTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 std::string iso(const QDate &day)
 {

@@ -2,6 +2,7 @@
 
 // Pieces shared by the timed cases.
 #include "bench_cases.h"
+#include "bench_timing.h"
 #include "raw_sql.h"
 
 #include "store/query.h"
@@ -9,23 +10,6 @@
 #include <memory>
 
 namespace bench {
-
-// Wall-clock time by default; the thread's processor time when the machine is
-// shared with other work and the wall clock mostly measures waiting for a core.
-class Stopwatch
-{
-public:
-    static void useProcessorTime(bool on) { s_processorTime = on; }
-    static bool usesProcessorTime() { return s_processorTime; }
-
-    Stopwatch() : m_start(now()) { }
-    double ms() const { return double(now() - m_start) / 1e6; }
-
-private:
-    static qint64 now();
-    static inline bool s_processorTime = false;
-    qint64 m_start;
-};
 
 // s_z_all and v_flbb written out over the base tables. The engine's sum() is
 // replaced by the store's exact one on this handle, so the yardstick adds with

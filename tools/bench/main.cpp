@@ -5,6 +5,7 @@
 #include "bench_cases.h"
 #include "bench_data.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "raw_sql.h"
 
 #include "store/app_settings.h"
@@ -41,15 +42,6 @@ struct Measured
 
 constexpr double RatioLimit = 1.2;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 QString describe(const bench::Outcome &o)
 {
     return QStringLiteral("%1 rows, sums %2 / %3")
@@ -70,7 +62,7 @@ double translationMicros(const QStringList &statements)
             store::Dialect::translate(s);
         times.push_back(double(t.nsecsElapsed()) / 1e3);
     }
-    return median(times);
+    return bench::median(times);
 }
 
 Measured measure(qint64 size, bench::Case &c, int runs)
@@ -95,8 +87,8 @@ Measured measure(qint64 size, bench::Case &c, int runs)
                 hand.push_back(h.ms);
             }
         }
-        m.ours = median(ours);
-        m.hand = median(hand);
+        m.ours = bench::median(ours);
+        m.hand = bench::median(hand);
     } catch (const store::StoreError &e) {
         m.error = e.message();
     } catch (const std::exception &e) {

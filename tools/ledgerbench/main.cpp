@@ -4,6 +4,7 @@
 // pelora-ledgerbench --show z|s [--seconds N] [--shot FILE.png] [--open calc|picker|search]
 //   Shows one page with a few entries in a 773 x 486 window, as the main window hosts it.
 #include "bench_data.h"
+#include "bench_timing.h"
 #include "ledger/entry_page.h"
 #include "ledger/ledger_statements.h"
 #include "ledger/shouru.h"
@@ -29,7 +30,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,32 +38,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString Password = u"bench-password"_s;
-
-// Wall-clock time, or with --cpu the processor time of this thread (for a machine
-// busy with other work).
-bool useCpuTime = false;
-
-class Stopwatch
-{
-public:
-    Stopwatch() : m_start(now()) { }
-    double ms() const { return (now() - m_start) / 1e6; }
-
-private:
-    static double now()
-    {
-        timespec ts {};
-        clock_gettime(useCpuTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
-        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-    }
-    double m_start;
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::unique_ptr<ledger::EntryPage> makePage(bool expenditure, store::Connection &db,
                                             widgets::MessageService &messages,
@@ -85,7 +59,7 @@ double openPage(bool expenditure, store::Connection &db, widgets::MessageService
                 const store::Clock &clock, std::unique_ptr<ledger::EntryPage> &page)
 {
     page.reset();
-    const Stopwatch t;
+    const bench::Stopwatch t;
     page = makePage(expenditure, db, messages, clock);
     page->show();
     page->repaint();
@@ -95,7 +69,7 @@ double openPage(bool expenditure, store::Connection &db, widgets::MessageService
 
 int runBench(const QString &path, qint64 entries, int runs)
 {
-    const Stopwatch made;
+    const bench::Stopwatch made;
     if (!QFileInfo::exists(path)) {
         bench::createBenchmarkDatabase(path, Password, entries);
         std::printf("made %s with %lld entries in %.1f s\n", qPrintable(path), entries,
@@ -118,7 +92,7 @@ int runBench(const QString &path, qint64 entries, int runs)
             child<QLineEdit>(page.get(), u"Edit3"_s)->setText(category);
             child<QLineEdit>(page.get(), u"Edit1"_s)->setText(u"12.5"_s);
             child<QLineEdit>(page.get(), u"Edit2"_s)->setText(u"bench"_s);
-            const Stopwatch t;
+            const bench::Stopwatch t;
             child<QPushButton>(page.get(), u"Button3"_s)->click();
             save.push_back(t.ms());
         }
@@ -130,7 +104,7 @@ int runBench(const QString &path, qint64 entries, int runs)
                 child<QLineEdit>(page.get(), u"Edit4"_s)->setText(withText ? u"午饭"_s : QString());
                 child<QDateEdit>(page.get(), u"DateTimePicker3"_s)->setDate(today.addYears(-1));
                 child<QDateEdit>(page.get(), u"DateTimePicker4"_s)->setDate(today);
-                const Stopwatch t;
+                const bench::Stopwatch t;
                 child<QPushButton>(page.get(), u"Button9"_s)->click();
                 page->repaint();
                 (withText ? textSearch : search).push_back(t.ms());
@@ -143,11 +117,11 @@ int runBench(const QString &path, qint64 entries, int runs)
                                                            today.addYears(-1), today);
             std::vector<double> raw;
             for (int i = 0; i < runs; ++i) {
-                const Stopwatch t;
+                const bench::Stopwatch t;
                 q.open(b);
                 raw.push_back(t.ms());
             }
-            std::printf("  year range query alone %.1f ms, %d rows\n", median(raw),
+            std::printf("  year range query alone %.1f ms, %d rows\n", bench::median(raw),
                         q.recordCount());
             const QString sql = db->translate(b.text);
             std::printf("  %s\n", qPrintable(sql));
@@ -158,20 +132,20 @@ int runBench(const QString &path, qint64 entries, int runs)
             std::vector<double> engine;
             size_t n = 0;
             for (int i = 0; i < runs; ++i) {
-                const Stopwatch t;
+                const bench::Stopwatch t;
                 n = bench::rawSelect(db->handle(), sql.toStdString(), binds).size();
                 engine.push_back(t.ms());
             }
             std::printf("  the same statement on the raw engine handle %.1f ms, %zu rows\n",
-                        median(engine), n);
+                        bench::median(engine), n);
             for (const bench::RawRow &row :
                  bench::rawSelect(db->handle(), "EXPLAIN QUERY PLAN " + sql.toStdString()))
                 std::printf("    %s\n", row.back().text.c_str());
         }
         std::printf("%s page: open %.1f ms, save + reload %.1f ms, year search %.1f ms, "
                     "year search with text %.1f ms (medians of %d)\n",
-                    expenditure ? "expenditure" : "income", median(open), median(save),
-                    median(search), median(textSearch), runs);
+                    expenditure ? "expenditure" : "income", bench::median(open),
+                    bench::median(save), bench::median(search), bench::median(textSearch), runs);
     }
     for (const auto &m : messages.messages())
         std::printf("message: %s\n", qPrintable(m.text));
@@ -271,7 +245,7 @@ int main(int argc, char **argv)
     p.addOptions({dbOption, entriesOption, runsOption, showOption, secondsOption, shotOption,
                   cpuOption, openOption});
     p.process(app);
-    useCpuTime = p.isSet(cpuOption);
+    bench::Stopwatch::useProcessorTime(p.isSet(cpuOption));
     if (p.isSet(showOption))
         return show(app, p.value(showOption).toLower() != u"s", p.value(secondsOption).toInt(),
                     p.value(shotOption), p.value(openOption));

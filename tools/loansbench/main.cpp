@@ -6,6 +6,7 @@
 //   Shows one register with a few loans in a 773 x 486 window, as the main window
 //   hosts it; with --open, the filter list or the account drop-down is opened.
 #include "bench_data.h"
+#include "bench_timing.h"
 #include "loans/loan_register.h"
 #include "starter_database.h"
 #include "store/clock.h"
@@ -35,7 +36,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,30 +45,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString Password = u"bench-password"_s;
-
-bool useCpuTime = false;
-
-class Stopwatch
-{
-public:
-    Stopwatch() : m_start(now()) { }
-    double ms() const { return (now() - m_start) / 1e6; }
-
-private:
-    static double now()
-    {
-        timespec ts {};
-        clock_gettime(useCpuTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
-        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-    }
-    double m_start;
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 template<typename T> T *child(QWidget *page, const QString &name)
 {
@@ -120,7 +96,7 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
 {
     const QDate today = QDate::currentDate();
     if (!QFileInfo::exists(file)) {
-        Stopwatch made;
+        bench::Stopwatch made;
         bench::createBenchmarkDatabase(file, Password, entries, today);
         std::printf("made %s in %.1f s\n", qPrintable(file), made.ms() / 1000);
     }
@@ -164,13 +140,13 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
             filter->setCurrentIndex(l.filter);
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
-                Stopwatch t;
+                bench::Stopwatch t;
                 query->click();
                 QApplication::processEvents();
                 times.push_back(t.ms());
             }
             std::printf("%c 查询 %-18s %6d rows  %7.1f ms\n", char(cls.unicode()), l.what,
-                        grid->query()->recordCount(), median(times));
+                        grid->query()->recordCount(), bench::median(times));
         }
 
         // One repayment changed and saved, with the refresh of every outstanding amount.
@@ -186,21 +162,21 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             rows.setValue(0, repaid, double(i % 2 ? 10 : 20));
-            Stopwatch t;
+            bench::Stopwatch t;
             save->click();
             QApplication::processEvents();
             times.push_back(t.ms());
         }
         std::printf("%c 保存 one row + refresh         %7.1f ms\n", char(cls.unicode()),
-                    median(times));
+                    bench::median(times));
         times.clear();
         for (int i = 0; i < runs; ++i) {
-            Stopwatch t;
+            bench::Stopwatch t;
             db->exec(loans::sql::refreshOutstanding());
             times.push_back(t.ms());
         }
         std::printf("%c the refresh alone              %7.1f ms\n", char(cls.unicode()),
-                    median(times));
+                    bench::median(times));
     }
     if (messages.texts().size()
         != messages.texts(widgets::ScriptedMessageService::Kind::Question).size())
@@ -330,7 +306,7 @@ int main(int argc, char **argv)
     p.addOptions({dbOption, entriesOption, loansOption, runsOption, cpuOption, showOption,
                   secondsOption, shotOption, openOption});
     p.process(app);
-    useCpuTime = p.isSet(cpuOption);
+    bench::Stopwatch::useProcessorTime(p.isSet(cpuOption));
     if (p.isSet(showOption)) {
         const QString cls = p.value(showOption).toUpper();
         return show(app, cls == u"Z" ? u'Z' : u'S', p.value(secondsOption).toInt(),

@@ -6,6 +6,7 @@
 //     Times opening the desktop and the accounts page, the totals rebuild included,
 //     on a benchmark database of that many entries (made once in DIR, then reused).
 #include "bench_data.h"
+#include "bench_timing.h"
 #include "household.h"
 
 #include "accounts/account_totals.h"
@@ -113,12 +114,6 @@ int shots(const QString &outDir, const QString &hold)
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 int timing(qint64 entries, const QString &dirPath, int runs)
 {
     QTextStream out(stdout);
@@ -149,8 +144,8 @@ int timing(qint64 entries, const QString &dirPath, int runs)
             auto panel = host(make, *db, messages, clock);
             total.push_back(t.nsecsElapsed() / 1e6);
         }
-        out << entries << " entries, " << name << ": open " << median(total) << " ms (rebuild "
-            << median(rebuildOnly) << " ms), median of " << runs << "\n";
+        out << entries << " entries, " << name << ": open " << bench::median(total)
+            << " ms (rebuild " << bench::median(rebuildOnly) << " ms), median of " << runs << "\n";
         out.flush();
     }
     // Where the rebuild spends its time, statement by statement.

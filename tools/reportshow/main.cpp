@@ -6,6 +6,7 @@
 //     over the whole history and, for the monthly chart, over 180 days, on a
 //     benchmark database of that many entries (made once in DIR, then reused).
 #include "bench_data.h"
+#include "bench_timing.h"
 #include "household.h"
 
 #include "reports/tf_fenleibaobiao.h"
@@ -131,12 +132,6 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 int timing(qint64 entries, const QString &dirPath, int runs)
 {
     QTextStream out(stdout);
@@ -208,8 +203,8 @@ int timing(qint64 entries, const QString &dirPath, int runs)
         out << QStringLiteral("%1 entries, %2: %3 ms wall, %4 ms processor (median of %5)\n")
                    .arg(entries)
                    .arg(r.name, -32)
-                   .arg(median(times), 0, 'f', 1)
-                   .arg(median(cpu), 0, 'f', 1)
+                   .arg(bench::median(times), 0, 'f', 1)
+                   .arg(bench::median(cpu), 0, 'f', 1)
                    .arg(runs);
         out.flush();
     }
