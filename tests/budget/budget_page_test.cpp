@@ -1,8 +1,8 @@
 #include "budget/tf_yushuan.h"
+#include "hosted_page.h"
 #include "store/clock.h"
 #include "store/figures.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/formats.h"
 #include "widgets/message_service.h"
@@ -25,36 +25,11 @@ const QString Name = QStringLiteral("项目名称");
 
 // The starter database (every expenditure top category has a budget row of 0), a
 // fixed clock in May 2024 and the budget page, driven through its controls.
-class BudgetPageTest : public ::testing::Test
+class BudgetPageTest : public testsupport::HostedPage<budget::Tf_yushuan>
 {
 protected:
-    void TearDown() override { page.reset(); }
-
-    budget::Tf_yushuan &open()
-    {
-        page.reset();
-        page = std::make_unique<budget::Tf_yushuan>(
-            widgets::PageContext {database.db(), messages, clock});
-        page->resize(773, 486);
-        page->show();
-        QCoreApplication::processEvents();
-        return *page;
-    }
-
-    template<typename T> T *control(const char *name) const
-    {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     widgets::DataGrid *comparison() const { return control<widgets::DataGrid>("DBGridEh8"); }
     widgets::DataGrid *budgets() const { return control<widgets::DataGrid>("DBGridEh9"); }
-
-    void click(const char *button)
-    {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
 
     void showMonth(int year, int month)
     {
@@ -151,11 +126,6 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-
-    testsupport::TempDatabase database;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
-    std::unique_ptr<budget::Tf_yushuan> page;
 };
 
 TEST_F(BudgetPageTest, OpensOnThisMonthWithYearsUsersNeed)

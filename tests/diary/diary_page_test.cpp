@@ -1,7 +1,7 @@
 #include "diary/tf_rijiben.h"
+#include "hosted_page.h"
 #include "store/clock.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/message_service.h"
 #include "widgets/query_model.h"
@@ -23,7 +23,7 @@ const QString DateField = QStringLiteral("日期");
 
 // A starter database with notes in April and May 2024, a clock on 15 May 2024 and
 // the diary page, driven through its controls.
-class DiaryPageTest : public ::testing::Test
+class DiaryPageTest : public testsupport::HostedPage<diary::Tf_rijiben>
 {
 protected:
     DiaryPageTest()
@@ -32,33 +32,8 @@ protected:
         addNote(QStringLiteral("2024-05-10 20:15:00"), QStringLiteral("十号：交了房租"));
         addNote(QStringLiteral("2024-04-28"), QStringLiteral("四月的记录"));
     }
-    void TearDown() override { page.reset(); }
-
-    diary::Tf_rijiben &open()
-    {
-        page.reset();
-        page = std::make_unique<diary::Tf_rijiben>(
-            widgets::PageContext {database.db(), messages, clock});
-        page->resize(773, 486);
-        page->show();
-        QCoreApplication::processEvents();
-        return *page;
-    }
-
-    template<typename T> T *control(const char *name) const
-    {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     widgets::DataGrid *list() const { return control<widgets::DataGrid>("DBGridEh17"); }
     QPlainTextEdit *memo() const { return control<QPlainTextEdit>("DBMemo1"); }
-
-    void click(const char *button)
-    {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
 
     // The dates the list shows, top to bottom.
     QStringList dates() const
@@ -124,11 +99,6 @@ protected:
     {
         EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
     }
-
-    testsupport::TempDatabase database;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
-    std::unique_ptr<diary::Tf_rijiben> page;
 };
 
 TEST_F(DiaryPageTest, OpensOnThisMonthNewestFirstWithANewNoteAtTheEnd)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/clock.h"
+#include "temp_database.h"
+#include "widgets/message_service.h"
+#include "widgets/page_context.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testsupport {
+
+// A page on a starter database with scripted messages and a clock fixed on 15 May
+// 2024, opened at the size the main window gives a page and driven through its
+// named controls.
+template<typename Page> class HostedPage : public ::testing::Test
+{
+protected:
+    void TearDown() override { page.reset(); }
+
+    Page &open()
+    {
+        page.reset();
+        page = std::make_unique<Page>(widgets::PageContext {database.db(), messages, clock});
+        page->resize(773, 486);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+
+    template<typename T> T *control(const char *name) const
+    {
+        auto *w = page->template findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void click(const char *button)
+    {
+        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    TempDatabase database;
+    widgets::ScriptedMessageService messages;
+    store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
+    std::unique_ptr<Page> page;
+};
+
+} // namespace testsupport
