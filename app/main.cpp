@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
     // Opening may wait up to 2 s for another program's lock.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    store::Tx_Data x_Data(QStringLiteral("fmy.dll"), settings.databasePassword);
+    store::DataModule x_Data(QStringLiteral("fmy.dll"), settings.databasePassword);
     QApplication::restoreOverrideCursor();
     // A book that cannot be worked on ends the program after one message that says why.
     if (x_Data.alreadyOpen()) {
@@ -33,14 +33,14 @@ int main(int argc, char **argv)
         return 1;
     }
     if (x_Data.startupFailed()) {
-        messages.error(store::Tx_Data::startupFailureMessage() + QStringLiteral("\n\n")
+        messages.error(store::DataModule::startupFailureMessage() + QStringLiteral("\n\n")
                        + x_Data.startupError());
         return 1;
     }
 
     store::SystemClock clock;
-    shell::TForm1 Form1({x_Data, messages, clock, settings, {}, {}, {}, {}});
-    QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
+    shell::MainWindow Form1({x_Data, messages, clock, settings, {}, {}, {}, {}});
+    QObject::connect(&Form1, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (const QScreen *screen = app.primaryScreen())
         Form1.move(screen->availableGeometry().center() - Form1.rect().center());

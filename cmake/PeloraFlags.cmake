@@ -7,12 +7,17 @@ target_compile_definitions(pelora_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_USE_QSTRINGBUILDER
     QT_NO_KEYWORDS)
 
-# pelora_add_test(NAME sources... LIBS libs...)
-# One test executable per subsystem, run headless by ctest.
+# pelora_add_test(NAME [CORE] SOURCES sources... LIBS libs...)
+# One test executable per subsystem, run headless by ctest. CORE: the suite needs no
+# window and links no widgets (a QCoreApplication main).
 function(pelora_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CORE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE pelora_flags pelora_testsupport ${T_LIBS})
+  if(T_CORE)
+    target_link_libraries(${name} PRIVATE pelora_flags pelora_testsupport_core ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE pelora_flags pelora_testsupport ${T_LIBS})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"

@@ -15,7 +15,7 @@ QStringList accountTotalsStatements()
     return texts;
 }
 
-void RebuildAccountTotals(store::Query &query)
+void rebuildAccountTotals(store::Query &query)
 {
     // One transaction: one write to the disk instead of one per statement, and a
     // failing statement leaves the totals of the last rebuild instead of half-zeroed ones.

@@ -16,6 +16,6 @@ QStringList accountTotalsStatements();
 // every account, set-wise, through the given query, in one transaction (or a savepoint
 // inside the caller's). A failing statement stops the run, the totals stay as they
 // were and the error reaches the caller.
-void RebuildAccountTotals(store::Query &query);
+void rebuildAccountTotals(store::Query &query);
 
 } // namespace accounts

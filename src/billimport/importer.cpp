@@ -113,7 +113,7 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
         db.exec(statements::learnRule(rule.kind, rule.ruleClass, rule.key, rule.value));
     }
     store::Query totals(db);
-    accounts::RebuildAccountTotals(totals);
+    accounts::rebuildAccountTotals(totals);
     transaction.commit();
     return tally(rows);
 }

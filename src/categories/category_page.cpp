@@ -267,7 +267,7 @@ void CategoryPage::stampChildRow()
 void CategoryPage::followNameWithCode()
 {
     widgets::runSilently([this] {
-        const QString code = MakeQuickCode(m_childName->text());
+        const QString code = makeQuickCode(m_childName->text());
         if (code.isEmpty())
             return;
         m_childCode->writeText(code);
@@ -276,12 +276,12 @@ void CategoryPage::followNameWithCode()
 
 // ---- the two pages --------------------------------------------------------------------
 
-TF_shouruleibie::TF_shouruleibie(const widgets::PageContext &context, QWidget *parent)
+IncomeCategoriesPage::IncomeCategoriesPage(const widgets::PageContext &context, QWidget *parent)
     : CategoryPage(u'S', context, parent)
 {
 }
 
-TF_zhichuleibie::TF_zhichuleibie(const widgets::PageContext &context, QWidget *parent)
+ExpenditureCategoriesPage::ExpenditureCategoriesPage(const widgets::PageContext &context, QWidget *parent)
     : CategoryPage(u'Z', context, parent)
 {
 }

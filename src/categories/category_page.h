@@ -98,19 +98,19 @@ private:
 };
 
 // The income categories page ("收 入 类 别").
-class TF_shouruleibie final : public CategoryPage
+class IncomeCategoriesPage final : public CategoryPage
 {
     Q_OBJECT
 public:
-    explicit TF_shouruleibie(const widgets::PageContext &context, QWidget *parent = nullptr);
+    explicit IncomeCategoriesPage(const widgets::PageContext &context, QWidget *parent = nullptr);
 };
 
 // The expenditure categories page ("支 出 类 别").
-class TF_zhichuleibie final : public CategoryPage
+class ExpenditureCategoriesPage final : public CategoryPage
 {
     Q_OBJECT
 public:
-    explicit TF_zhichuleibie(const widgets::PageContext &context, QWidget *parent = nullptr);
+    explicit ExpenditureCategoriesPage(const widgets::PageContext &context, QWidget *parent = nullptr);
 };
 
 } // namespace categories

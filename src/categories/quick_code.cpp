@@ -40,7 +40,7 @@ std::optional<quint16> gbkCode(iconv_t cd, char32_t ch)
 
 } // namespace
 
-std::optional<char> QuickCodeLetter(quint16 code)
+std::optional<char> quickCodeLetter(quint16 code)
 {
     if (code < Blocks[0].from || code > LastCode)
         return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<char> QuickCodeLetter(quint16 code)
     return letter;
 }
 
-QString MakeQuickCode(const QString &name)
+QString makeQuickCode(const QString &name)
 {
     QString trimmed = name;
     qsizetype a = 0, b = trimmed.size();
@@ -71,7 +71,7 @@ QString MakeQuickCode(const QString &name)
         if (ch < 0x80)
             continue;
         if (const auto gbk = gbkCode(cd, ch)) {
-            if (const auto letter = QuickCodeLetter(*gbk))
+            if (const auto letter = quickCodeLetter(*gbk))
                 code += QLatin1Char(*letter);
         }
     }

@@ -72,22 +72,22 @@ private:
 };
 
 // Money the household borrowed: it adds to the balance of its account.
-class Tf_jieru final : public LoanRegister
+class BorrowedRegister final : public LoanRegister
 {
     Q_OBJECT
 public:
-    explicit Tf_jieru(const widgets::PageContext &context, QWidget *parent = nullptr)
+    explicit BorrowedRegister(const widgets::PageContext &context, QWidget *parent = nullptr)
         : LoanRegister(QLatin1Char('S'), context, parent)
     {
     }
 };
 
 // Money the household lent: it is subtracted from the balance of its account.
-class Tf_jiechu final : public LoanRegister
+class LentRegister final : public LoanRegister
 {
     Q_OBJECT
 public:
-    explicit Tf_jiechu(const widgets::PageContext &context, QWidget *parent = nullptr)
+    explicit LentRegister(const widgets::PageContext &context, QWidget *parent = nullptr)
         : LoanRegister(QLatin1Char('Z'), context, parent)
     {
     }

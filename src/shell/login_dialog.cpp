@@ -15,7 +15,7 @@
 
 namespace shell {
 
-Tf_login::Tf_login(store::Connection *db, widgets::MessageService &messages, QWidget *parent)
+LoginDialog::LoginDialog(store::Connection *db, widgets::MessageService &messages, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
     , m_messages(messages)
 {
@@ -85,17 +85,17 @@ Tf_login::Tf_login(store::Connection *db, widgets::MessageService &messages, QWi
     m_password->setFocus();
 }
 
-QString Tf_login::missingFileMessage()
+QString LoginDialog::missingFileMessage()
 {
     return QStringLiteral("数据库文件\"fmy.dll\"丢失，请检查文件是否完整！");
 }
 
-QString Tf_login::wrongPasswordMessage()
+QString LoginDialog::wrongPasswordMessage()
 {
     return QStringLiteral("对不起，密码不正确，请你重新输入！");
 }
 
-void Tf_login::applyRemembered()
+void LoginDialog::applyRemembered()
 {
     const LoginModel::Remembered r = m_model->remembered();
     if (!r.ticked)
@@ -110,12 +110,12 @@ void Tf_login::applyRemembered()
     }
 }
 
-bool Tf_login::placeholderShown() const
+bool LoginDialog::placeholderShown() const
 {
     return !m_placeholder.isEmpty() && m_password->text() == m_placeholder;
 }
 
-void Tf_login::Image2Click()
+void LoginDialog::Image2Click()
 {
     if (!m_model || m_members->currentIndex() < 0)
         return;
@@ -138,12 +138,12 @@ void Tf_login::Image2Click()
     }
 }
 
-void Tf_login::Image3Click()
+void LoginDialog::Image3Click()
 {
     reject();
 }
 
-void Tf_login::keyPressEvent(QKeyEvent *event)
+void LoginDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the password box; Esc closes like every other way out.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -153,7 +153,7 @@ void Tf_login::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-qint64 Tf_login::memberId() const
+qint64 LoginDialog::memberId() const
 {
     return m_model ? m_model->loggedInMember() : 0;
 }

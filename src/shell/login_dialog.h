@@ -19,12 +19,12 @@ class PictureButton;
 // The login dialog: a member, a password, and "记住用户名和密码". It ends with
 // Accepted after a successful login; any other way of closing it (the exit picture,
 // the system's close command, Esc, a missing database) ends the program.
-class Tf_login final : public QDialog
+class LoginDialog final : public QDialog
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Tf_login)
+    Q_DISABLE_COPY_MOVE(LoginDialog)
 public:
-    Tf_login(store::Connection *db, widgets::MessageService &messages, QWidget *parent = nullptr);
+    LoginDialog(store::Connection *db, widgets::MessageService &messages, QWidget *parent = nullptr);
 
     // False when the member list could not be read: the dialog has already told the
     // user, and the program must end.

@@ -46,10 +46,10 @@ QFont pageFont()
 } // namespace
 
 // The frame's side of the page context.
-class TForm1::FrameServices final : public widgets::ShellServices
+class MainWindow::FrameServices final : public widgets::ShellServices
 {
 public:
-    explicit FrameServices(TForm1 &frame) : m_frame(frame) { }
+    explicit FrameServices(MainWindow &frame) : m_frame(frame) { }
     QString startPageCode() const override { return m_frame.m_services.data.startPageCode(); }
     void setStartPageCode(const QString &code) override
     {
@@ -66,13 +66,13 @@ public:
     }
     void endProgram() override { Q_EMIT m_frame.terminateRequested(); }
     void showStatus(const QString &text) override { m_frame.showStatus(text); }
-    void rebuildAccountTotals() override { m_frame.RebuildAccountTotals(); }
+    void rebuildAccountTotals() override { m_frame.rebuildAccountTotals(); }
 
 private:
-    TForm1 &m_frame;
+    MainWindow &m_frame;
 };
 
-TForm1::TForm1(Services services, QWidget *parent)
+MainWindow::MainWindow(Services services, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
     , m_services(std::move(services))
     , m_frameServices(std::make_unique<FrameServices>(*this))
@@ -103,13 +103,13 @@ TForm1::TForm1(Services services, QWidget *parent)
     Timer1Timer();
 
     loadSkin();
-    if (widgets::runGuarded(m_services.messages, [this] { RebuildAccountTotals(); }))
+    if (widgets::runGuarded(m_services.messages, [this] { rebuildAccountTotals(); }))
         m_footerLine->setVisible(true);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::buildCaptionStrip()
+void MainWindow::buildCaptionStrip()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -135,7 +135,7 @@ void TForm1::buildCaptionStrip()
     connect(minimise, &QAbstractButton::clicked, this, [this] { showMinimized(); });
 }
 
-void TForm1::buildTopBar()
+void MainWindow::buildTopBar()
 {
     auto *bar = new PaintedPanel(artwork::topBar, this);
     bar->setObjectName(QStringLiteral("Panel2"));
@@ -157,7 +157,7 @@ void TForm1::buildTopBar()
     }
 }
 
-void TForm1::buildMiddle()
+void MainWindow::buildMiddle()
 {
     auto *middle = new QWidget(this);
     middle->setObjectName(QStringLiteral("Panel4"));
@@ -199,7 +199,7 @@ void TForm1::buildMiddle()
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void TForm1::buildFooter()
+void MainWindow::buildFooter()
 {
     auto *footer = new PaintedPanel(artwork::footer, this);
     footer->setObjectName(QStringLiteral("Panel3"));
@@ -232,12 +232,12 @@ void TForm1::buildFooter()
     m_status->setVisible(false);
 }
 
-QString TForm1::statusText() const
+QString MainWindow::statusText() const
 {
     return m_status->toolTip();
 }
 
-void TForm1::showStatus(const QString &text)
+void MainWindow::showStatus(const QString &text)
 {
     const QFontMetrics metrics(m_status->font());
     m_status->setText(metrics.elidedText(text, Qt::ElideRight, m_status->width()));
@@ -245,7 +245,7 @@ void TForm1::showStatus(const QString &text)
     m_status->setVisible(!text.isEmpty());
 }
 
-ClickLabel *TForm1::addEntry(QWidget *bar, const NavEntry &entry)
+ClickLabel *MainWindow::addEntry(QWidget *bar, const NavEntry &entry)
 {
     auto *label = new ClickLabel(QString::fromUtf16(entry.caption), bar);
     label->setObjectName(QString::fromLatin1(entry.control));
@@ -267,7 +267,7 @@ ClickLabel *TForm1::addEntry(QWidget *bar, const NavEntry &entry)
     return label;
 }
 
-void TForm1::navigate(const QString &control)
+void MainWindow::navigate(const QString &control)
 {
     const auto &entries = navigationEntries();
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const NavEntry &e) {
@@ -276,7 +276,7 @@ void TForm1::navigate(const QString &control)
     if (it == entries.end())
         return;
     if (it->rebuildFirst
-        && !widgets::runGuarded(m_services.messages, [this] { RebuildAccountTotals(); }))
+        && !widgets::runGuarded(m_services.messages, [this] { rebuildAccountTotals(); }))
         return;
     // A page that failed to open still moves the highlight; a page this build does
     // not have yet changes nothing.
@@ -284,7 +284,7 @@ void TForm1::navigate(const QString &control)
         highlight(*it);
 }
 
-void TForm1::highlight(const NavEntry &entry)
+void MainWindow::highlight(const NavEntry &entry)
 {
     for (const NavEntry &e : navigationEntries()) {
         if (e.bar != NavEntry::Bar::Left)
@@ -310,10 +310,10 @@ void TForm1::highlight(const NavEntry &entry)
     }
 }
 
-TForm1::Hosting TForm1::hostPage(PageId id)
+MainWindow::Hosting MainWindow::hostPage(PageId id)
 {
     QWidget *page = nullptr;
-    const PageContext context {m_services.data.ADOConnection1(), m_services.messages,
+    const PageContext context {m_services.data.connection(), m_services.messages,
                                m_services.clock, *m_frameServices};
     // A page that cannot be made leaves the page shown before in place, silently.
     if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); }))
@@ -331,29 +331,29 @@ TForm1::Hosting TForm1::hostPage(PageId id)
     return Hosting::Hosted;
 }
 
-void TForm1::hostStartPage()
+void MainWindow::hostStartPage()
 {
     hostPage(startPageFor(m_services.data.startPageCode()));
 }
 
-void TForm1::RebuildAccountTotals()
+void MainWindow::rebuildAccountTotals()
 {
     if (!m_query4)
-        m_query4 = new store::Query(m_services.data.ADOConnection1(), this);
-    accounts::RebuildAccountTotals(*m_query4);
+        m_query4 = new store::Query(m_services.data.connection(), this);
+    accounts::rebuildAccountTotals(*m_query4);
 }
 
-QString TForm1::clockText() const
+QString MainWindow::clockText() const
 {
     return m_clock->text();
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::Timer1Timer()
 {
     m_clock->setText(shell::clockText(m_services.clock.now()));
 }
 
-void TForm1::openVendorPage(const QString &path)
+void MainWindow::openVendorPage(const QString &path)
 {
     QUrl url(m_services.settings.webHost);
     url.setPath(path);
@@ -363,14 +363,14 @@ void TForm1::openVendorPage(const QString &path)
     m_services.openUrl(url);
 }
 
-void TForm1::loadSkin()
+void MainWindow::loadSkin()
 {
     // Without the bundle the user is told once and the program runs unskinned.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         widgets::loadSkin(*app, m_services.messages, m_services.skinBundle);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_shown)
@@ -380,10 +380,10 @@ void TForm1::showEvent(QShowEvent *event)
         0, this, [this] { widgets::runGuarded(m_services.messages, [this] { firstShow(); }); });
 }
 
-void TForm1::startAutoBackup()
+void MainWindow::startAutoBackup()
 {
     store::Connection *db = nullptr;
-    if (!widgets::runSilently([&] { db = &m_services.data.ADOConnection1(); }) || !db)
+    if (!widgets::runSilently([&] { db = &m_services.data.connection(); }) || !db)
         return;
     const settings::AutoBackupPlan plan {db->path(), m_services.settings.databasePassword,
                                          m_services.clock.today(), m_services.settings.autoBackup,
@@ -391,7 +391,7 @@ void TForm1::startAutoBackup()
     settings::startAutoBackup(plan, this, [this](const QString &why) { showStatus(why); });
 }
 
-void TForm1::firstShow()
+void MainWindow::firstShow()
 {
     // The day's backup runs beside the login and whatever follows, never in its way.
     QTimer::singleShot(0, this, [this] { startAutoBackup(); });
@@ -400,8 +400,8 @@ void TForm1::firstShow()
         loggedIn = m_services.login();
     } else {
         store::Connection *db = nullptr;
-        widgets::runSilently([&] { db = &m_services.data.ADOConnection1(); });
-        Tf_login dialog(db, m_services.messages, this);
+        widgets::runSilently([&] { db = &m_services.data.connection(); });
+        LoginDialog dialog(db, m_services.messages, this);
         loggedIn = dialog.isUsable() && dialog.exec() == QDialog::Accepted;
         if (loggedIn && dialog.memberId() > 0)
             m_memberId = dialog.memberId();
@@ -414,7 +414,7 @@ void TForm1::firstShow()
     m_footerLine->setVisible(true);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched->objectName() == u"Image1") {
         if (event->type() == QEvent::MouseButtonPress) {

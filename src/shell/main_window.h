@@ -16,7 +16,7 @@ class QUrl;
 namespace store {
 class Clock;
 class Query;
-class Tx_Data;
+class DataModule;
 } // namespace store
 namespace widgets {
 class MessageService;
@@ -29,14 +29,14 @@ struct NavEntry;
 
 // The frame of the program: caption strip, top bar, navigation bar, footer clock
 // and the content panel PnlShow in which one page at a time is shown.
-class TForm1 final : public QWidget
+class MainWindow final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TForm1)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 public:
     struct Services
     {
-        store::Tx_Data &data;
+        store::DataModule &data;
         widgets::MessageService &messages;
         const store::Clock &clock;
         store::AppSettings settings;
@@ -50,14 +50,14 @@ public:
         QString skinBundle;
     };
 
-    explicit TForm1(Services services, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(Services services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // A click on a navigation entry, by its control name ("Label9", ...).
     void navigate(const QString &control);
     // The first page, chosen by the start-page code.
     void hostStartPage();
-    void RebuildAccountTotals();
+    void rebuildAccountTotals();
 
     QWidget *currentPage() const { return m_page; }
     std::optional<PageId> currentPageId() const { return m_pageId; }

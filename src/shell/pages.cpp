@@ -1,20 +1,20 @@
 #include "pages.h"
 
-#include "accounts/tf_zhanghu.h"
-#include "accounts/tf_zhuanzhang.h"
-#include "budget/tf_yushuan.h"
-#include "calendar/wannianli.h"
+#include "accounts/accounts_page.h"
+#include "accounts/transfers_page.h"
+#include "budget/budget_page.h"
+#include "calendar/calendar_page.h"
 #include "categories/category_page.h"
-#include "diary/tf_rijiben.h"
-#include "ledger/shouru.h"
-#include "ledger/zhichu.h"
+#include "diary/diary_page.h"
+#include "ledger/income_page.h"
+#include "ledger/expenditure_page.h"
 #include "loans/loan_register.h"
-#include "printing/tf_dayin.h"
-#include "reports/tf_fenleibaobiao.h"
-#include "reports/tf_liushuibaobiao.h"
-#include "reports/tf_main.h"
-#include "reports/tf_renyuanbaobiao.h"
-#include "settings/tf_system.h"
+#include "printing/print_export_page.h"
+#include "reports/category_report_page.h"
+#include "reports/journal_report_page.h"
+#include "reports/desktop_page.h"
+#include "reports/member_report_page.h"
+#include "settings/settings_page.h"
 #include "store/data_module.h"
 
 namespace shell {
@@ -23,39 +23,39 @@ QWidget *createPage(PageId page, const PageContext &c, QWidget *parent)
 {
     switch (page) {
     case PageId::Desktop:
-        return new reports::Tf_main(c, parent);
+        return new reports::DesktopPage(c, parent);
     case PageId::Calendar:
-        return new calendar::Tf_wannianli(parent);
+        return new calendar::CalendarPage(parent);
     case PageId::Expenditure:
-        return new ledger::Tf_zhichu(c, parent);
+        return new ledger::ExpenditurePage(c, parent);
     case PageId::Income:
-        return new ledger::Tf_shouru(c, parent);
+        return new ledger::IncomePage(c, parent);
     case PageId::Accounts:
-        return new accounts::Tf_zhanghu(c, parent);
+        return new accounts::AccountsPage(c, parent);
     case PageId::Transfers:
-        return new accounts::Tf_zhuanzhang(c, parent);
+        return new accounts::TransfersPage(c, parent);
     case PageId::IncomeClasses:
-        return new categories::TF_shouruleibie(c, parent);
+        return new categories::IncomeCategoriesPage(c, parent);
     case PageId::ExpenseClasses:
-        return new categories::TF_zhichuleibie(c, parent);
+        return new categories::ExpenditureCategoriesPage(c, parent);
     case PageId::PrintExport:
-        return new printing::Tf_dayin(c, parent);
+        return new printing::PrintExportPage(c, parent);
     case PageId::Budget:
-        return new budget::Tf_yushuan(c, parent);
+        return new budget::BudgetPage(c, parent);
     case PageId::Diary:
-        return new diary::Tf_rijiben(c, parent);
+        return new diary::DiaryPage(c, parent);
     case PageId::Borrowed:
-        return new loans::Tf_jieru(c, parent);
+        return new loans::BorrowedRegister(c, parent);
     case PageId::Lent:
-        return new loans::Tf_jiechu(c, parent);
+        return new loans::LentRegister(c, parent);
     case PageId::Journal:
-        return new reports::Tf_liushuibaobiao(c, parent);
+        return new reports::JournalReportPage(c, parent);
     case PageId::ClassReport:
-        return new reports::Tf_fenleibaobiao(c, parent);
+        return new reports::CategoryReportPage(c, parent);
     case PageId::MemberReport:
-        return new reports::Tf_renyuanbaobiao(c, parent);
+        return new reports::MemberReportPage(c, parent);
     case PageId::Settings:
-        return new settings::Tf_system(c, parent);
+        return new settings::SettingsPage(c, parent);
     default:
         // Pages this build does not have yet: the entry stays and opens nothing.
         return nullptr;

@@ -6,23 +6,23 @@ namespace shell {
 
 // Every page the main window can host.
 enum class PageId {
-    Desktop,        // Tf_main
-    Diary,          // Tf_rijiben
-    Calendar,       // Tf_wannianli
-    PrintExport,    // Tf_dayin
-    Expenditure,    // Tf_zhichu
-    Income,         // Tf_shouru
-    Accounts,       // Tf_zhanghu
-    Transfers,      // Tf_zhuanzhang
-    IncomeClasses,  // TF_shouruleibie
-    ExpenseClasses, // TF_zhichuleibie
-    Borrowed,       // Tf_jieru
-    Lent,           // Tf_jiechu
-    Journal,        // Tf_liushuibaobiao
-    ClassReport,    // Tf_fenleibaobiao
-    MemberReport,   // Tf_renyuanbaobiao
-    Budget,         // Tf_yushuan
-    Settings,       // Tf_system
+    Desktop,
+    Diary,
+    Calendar,
+    PrintExport,
+    Expenditure,
+    Income,
+    Accounts,
+    Transfers,
+    IncomeClasses,
+    ExpenseClasses,
+    Borrowed,
+    Lent,
+    Journal,
+    ClassReport,
+    MemberReport,
+    Budget,
+    Settings,
 };
 
 // The first page from the start-page code of the settings row: 2 income,

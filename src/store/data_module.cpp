@@ -30,7 +30,7 @@ QString comparable(const QString &sql, const QString &name)
 
 } // namespace
 
-Tx_Data::Tx_Data(const QString &databasePath, const QString &password, QObject *parent)
+DataModule::DataModule(const QString &databasePath, const QString &password, QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("x_Data"));
@@ -40,7 +40,7 @@ Tx_Data::Tx_Data(const QString &databasePath, const QString &password, QObject *
     rebuildViews();
 }
 
-Tx_Data::~Tx_Data()
+DataModule::~DataModule()
 {
     // The connection goes before the lock that guards it.
     m_query3.reset();
@@ -48,24 +48,24 @@ Tx_Data::~Tx_Data()
     m_connection.reset();
 }
 
-QString Tx_Data::startupFailureMessage()
+QString DataModule::startupFailureMessage()
 {
     return QStringLiteral("系统性错误：系统组件缺失或文件损坏！");
 }
 
-QString Tx_Data::alreadyOpenMessage(const QString &databasePath)
+QString DataModule::alreadyOpenMessage(const QString &databasePath)
 {
     return QStringLiteral("账本已经打开了：另一个正在运行的Pelora家庭记账本软件正在使用 %1。"
                           "请切换到那个窗口记账，不要同时打开两次。")
         .arg(databasePath);
 }
 
-QString Tx_Data::lockPath(const QString &databasePath)
+QString DataModule::lockPath(const QString &databasePath)
 {
     return databasePath + QStringLiteral(".lock");
 }
 
-Connection &Tx_Data::ADOConnection1() const
+Connection &DataModule::connection() const
 {
     if (!m_connection)
         throw StoreError(m_startupError.isEmpty() ? StoreError::Kind::MissingFile : m_startupKind,
@@ -74,7 +74,7 @@ Connection &Tx_Data::ADOConnection1() const
     return *m_connection;
 }
 
-bool Tx_Data::lockBook(const QString &databasePath)
+bool DataModule::lockBook(const QString &databasePath)
 {
     // One process per book: the lock file beside it names the holder and is released
     // when that process ends, however it ends.
@@ -102,7 +102,7 @@ bool Tx_Data::lockBook(const QString &databasePath)
     return true;
 }
 
-void Tx_Data::openAndReadSettings(const QString &databasePath, const QString &password)
+void DataModule::openAndReadSettings(const QString &databasePath, const QString &password)
 {
     try {
         m_connection = Connection::open(databasePath, password);
@@ -117,7 +117,7 @@ void Tx_Data::openAndReadSettings(const QString &databasePath, const QString &pa
     }
 }
 
-void Tx_Data::rebuildViews()
+void DataModule::rebuildViews()
 {
     if (!m_connection)
         return;
@@ -167,7 +167,7 @@ void Tx_Data::rebuildViews()
     }
 }
 
-void Tx_Data::closeConnection()
+void DataModule::closeConnection()
 {
     m_query1.reset();
     m_query3.reset();

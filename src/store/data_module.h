@@ -16,16 +16,16 @@ namespace store {
 // reads through it. Creating it takes the book's lock file (one process per data
 // file), opens the database file, reads the start-page code from the settings row
 // and brings the two views up to date.
-class Tx_Data : public QObject
+class DataModule : public QObject
 {
     Q_OBJECT
 public:
     // databasePath is normally the bare "fmy.dll", looked for in the working directory.
-    Tx_Data(const QString &databasePath, const QString &password, QObject *parent = nullptr);
-    ~Tx_Data() override;
+    DataModule(const QString &databasePath, const QString &password, QObject *parent = nullptr);
+    ~DataModule() override;
 
     // The open connection; throws StoreError when the file could not be opened.
-    Connection &ADOConnection1() const;
+    Connection &connection() const;
     bool isConnected() const { return m_connection != nullptr; }
     // Closes the connection before another file is put in the data file's place;
     // the book stays locked until the program ends.

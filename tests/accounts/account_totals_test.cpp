@@ -26,7 +26,7 @@ protected:
                  {QStringLiteral("z"), account}});
     }
 
-    void rebuild() { accounts::RebuildAccountTotals(q); }
+    void rebuild() { accounts::rebuildAccountTotals(q); }
 
     // z_shouru, z_zhichu, z_jieru, z_jiechu, z_zhuanru, z_zhuanchu, z_yue of one account
     std::vector<std::string> totals(int account)

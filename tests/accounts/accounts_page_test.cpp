@@ -2,7 +2,7 @@
 #include "page_fixture.h"
 
 #include "accounts/account_totals.h"
-#include "accounts/tf_zhanghu.h"
+#include "accounts/accounts_page.h"
 
 #include <QChart>
 #include <QChartView>
@@ -15,7 +15,7 @@ namespace {
 
 const QString Income = QStringLiteral("收入") + QChar(0x3000);
 
-class AccountsPage : public PageFixture<accounts::Tf_zhanghu>
+class AccountsPage : public PageFixture<accounts::AccountsPage>
 {
 protected:
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh3"); }
@@ -146,7 +146,7 @@ TEST_F(AccountsPage, NewAccountWithoutOpeningBalanceGetsZero)
     EXPECT_EQ(grid()->cellText(row, QStringLiteral("余额")), QStringLiteral("￥0.00"));
 
     store::Query rebuild(db);
-    accounts::RebuildAccountTotals(rebuild);
+    accounts::rebuildAccountTotals(rebuild);
     open();
     EXPECT_EQ(grid()->cellText(rowOf(QStringLiteral("工资卡")), QStringLiteral("余额")),
               QStringLiteral("￥0.00"));
@@ -182,7 +182,7 @@ TEST_F(AccountsPage, SaveShowsTheNewTotalsAtOnce)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     store::Query rebuild(db);
-    accounts::RebuildAccountTotals(rebuild);
+    accounts::rebuildAccountTotals(rebuild);
     open();
     ASSERT_EQ(grid()->footerText(QStringLiteral("余额")), QStringLiteral("￥.00"));
     click("Button27");

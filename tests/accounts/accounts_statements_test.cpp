@@ -35,7 +35,7 @@ void addRebuild(std::vector<Case> &c, const std::string &prefix, const Totals &t
         expectAllTotals(r.db, totals);
         EXPECT_EQ(count(r.db, u"x_chu"_s), 2); // the lost account's loan changes nothing
         Query q(r.db);
-        accounts::RebuildAccountTotals(q);
+        accounts::rebuildAccountTotals(q);
         expectAllTotals(r.db, totals);
     };
 }

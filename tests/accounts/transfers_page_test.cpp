@@ -2,14 +2,14 @@
 #include "page_fixture.h"
 
 #include "accounts/account_totals.h"
-#include "accounts/tf_zhuanzhang.h"
+#include "accounts/transfers_page.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
 
 namespace {
 
-class TransfersPage : public PageFixture<accounts::Tf_zhuanzhang>
+class TransfersPage : public PageFixture<accounts::TransfersPage>
 {
 protected:
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh7"); }
@@ -64,7 +64,7 @@ protected:
     void rebuild()
     {
         store::Query q(db);
-        accounts::RebuildAccountTotals(q);
+        accounts::rebuildAccountTotals(q);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "budget/tf_yushuan.h"
+#include "budget/budget_page.h"
 #include "hosted_page.h"
 #include "store/clock.h"
 #include "store/figures.h"
@@ -25,7 +25,7 @@ const QString Name = QStringLiteral("项目名称");
 
 // The starter database (every expenditure top category has a budget row of 0), a
 // fixed clock in May 2024 and the budget page, driven through its controls.
-class BudgetPageTest : public testsupport::HostedPage<budget::Tf_yushuan>
+class BudgetPageTest : public testsupport::HostedPage<budget::BudgetPage>
 {
 protected:
     widgets::DataGrid *comparison() const { return control<widgets::DataGrid>("DBGridEh8"); }
@@ -276,7 +276,7 @@ TEST_F(BudgetPageTest, RefusedSaveKeepsTheChangesAndSaysWhy)
     typeInto(food, QStringLiteral("y_money"), QStringLiteral("666"));
     click("Button1");
 
-    EXPECT_EQ(messages.texts(Kind::Error), QStringList {budget::Tf_yushuan::saveFailedMessage()});
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {budget::BudgetPage::saveFailedMessage()});
     EXPECT_EQ(messages.texts(Kind::Error).value(0),
               QStringLiteral("预算金额必须是数字，不能为空！"));
     // Nothing was written, not even the clean-up or the other row.

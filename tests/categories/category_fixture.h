@@ -35,9 +35,9 @@ protected:
     {
         page.reset();
         if (letter == u'S')
-            page = std::make_unique<categories::TF_shouruleibie>(context());
+            page = std::make_unique<categories::IncomeCategoriesPage>(context());
         else
-            page = std::make_unique<categories::TF_zhichuleibie>(context());
+            page = std::make_unique<categories::ExpenditureCategoriesPage>(context());
         page->resize(773, 486);
         page->show();
         return *page;

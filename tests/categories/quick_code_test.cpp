@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using categories::MakeQuickCode;
-using categories::QuickCodeLetter;
+using categories::makeQuickCode;
+using categories::quickCodeLetter;
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(QuickCode, FromNames)
         {u"😀餐", "c"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MakeQuickCode(QString::fromUtf16(c.name)).toStdString(), c.code)
+        EXPECT_EQ(makeQuickCode(QString::fromUtf16(c.name)).toStdString(), c.code)
             << QString::fromUtf16(c.name).toStdString();
 }
 
@@ -46,12 +46,12 @@ TEST(QuickCode, BlockEdges)
     };
     for (const Case &c : cases) {
         for (const char16_t *ch : {c.first, c.last})
-            EXPECT_EQ(MakeQuickCode(QString::fromUtf16(ch)).toStdString(), c.letter)
+            EXPECT_EQ(makeQuickCode(QString::fromUtf16(ch)).toStdString(), c.letter)
                 << QString::fromUtf16(ch).toStdString();
     }
     // Codes outside the lettered blocks, including the one after the last character.
     for (quint16 none : {quint16(0xB0A0), quint16(0xD7FA), quint16(0xD8A1), quint16(0x0041)})
-        EXPECT_FALSE(QuickCodeLetter(none).has_value()) << std::hex << none;
+        EXPECT_FALSE(quickCodeLetter(none).has_value()) << std::hex << none;
 }
 
 } // namespace

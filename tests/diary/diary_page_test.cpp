@@ -1,4 +1,4 @@
-#include "diary/tf_rijiben.h"
+#include "diary/diary_page.h"
 #include "hosted_page.h"
 #include "store/clock.h"
 #include "store/query.h"
@@ -23,7 +23,7 @@ const QString DateField = QStringLiteral("日期");
 
 // A starter database with notes in April and May 2024, a clock on 15 May 2024 and
 // the diary page, driven through its controls.
-class DiaryPageTest : public testsupport::HostedPage<diary::Tf_rijiben>
+class DiaryPageTest : public testsupport::HostedPage<diary::DiaryPage>
 {
 protected:
     DiaryPageTest()
@@ -235,7 +235,7 @@ TEST_F(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)
     EXPECT_FALSE(memo()->isEnabled());
     click("Button3");
     EXPECT_EQ(messages.texts(Kind::Error),
-              QStringList {diary::Tf_rijiben::nothingToDeleteMessage()});
+              QStringList {diary::DiaryPage::nothingToDeleteMessage()});
     EXPECT_TRUE(messages.texts(Kind::GeneralError).isEmpty());
     EXPECT_EQ(noteCount(), 3);
 }

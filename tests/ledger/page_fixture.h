@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ledger/entry_page.h"
-#include "ledger/shouru.h"
-#include "ledger/zhichu.h"
+#include "ledger/income_page.h"
+#include "ledger/expenditure_page.h"
 #include "store/clock.h"
 #include "store/query.h"
 #include "temp_database.h"
@@ -36,9 +36,9 @@ protected:
     {
         page.reset();
         if (expenditure)
-            page = std::make_unique<ledger::Tf_zhichu>(context());
+            page = std::make_unique<ledger::ExpenditurePage>(context());
         else
-            page = std::make_unique<ledger::Tf_shouru>(context());
+            page = std::make_unique<ledger::IncomePage>(context());
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }

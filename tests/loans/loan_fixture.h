@@ -32,9 +32,9 @@ protected:
         page.reset();
         const widgets::PageContext context {db, messages, clock};
         if (classLetter == 'S')
-            page = std::make_unique<loans::Tf_jieru>(context);
+            page = std::make_unique<loans::BorrowedRegister>(context);
         else
-            page = std::make_unique<loans::Tf_jiechu>(context);
+            page = std::make_unique<loans::LentRegister>(context);
         page->resize(773, 486);
         page->show();
         auto *timer = page->findChild<QTimer *>(QStringLiteral("Timer1"));

@@ -35,7 +35,7 @@ protected:
     void rebuild()
     {
         store::Query q(db);
-        accounts::RebuildAccountTotals(q);
+        accounts::rebuildAccountTotals(q);
     }
 
     // z_jieru, z_jiechu, z_yue of 现金, as text.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/tf_dayin.h"
+#include "printing/print_export_page.h"
 
 #include "store/clock.h"
 #include "store/query.h"
@@ -15,20 +15,20 @@
 
 // A starter database with a second member, scripted messages, a fixed clock and the
 // print and export page, driven through its named controls.
-class DayinFixture : public ::testing::Test
+class PrintPageFixture : public ::testing::Test
 {
 protected:
-    DayinFixture() : db(database.db())
+    PrintPageFixture() : db(database.db())
     {
         db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (2, :n, '')"),
                 {{QStringLiteral("n"), QStringLiteral("小王")}});
     }
 
-    printing::Tf_dayin &open(const QDate &today = QDate(2026, 6, 15))
+    printing::PrintExportPage &open(const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(10, 0)));
         page.reset();
-        page = std::make_unique<printing::Tf_dayin>(
+        page = std::make_unique<printing::PrintExportPage>(
             widgets::PageContext {db, messages, clock, widgets::ShellServices::none()});
         page->resize(773, 486);
         page->show();
@@ -76,5 +76,5 @@ protected:
     store::Connection &db;
     widgets::ScriptedMessageService messages;
     store::FixedClock clock {QDateTime()};
-    std::unique_ptr<printing::Tf_dayin> page;
+    std::unique_ptr<printing::PrintExportPage> page;
 };

@@ -16,12 +16,12 @@
 
 namespace {
 
-using Dayin = DayinFixture;
+using Dayin = PrintPageFixture;
 
-class DayinData : public DayinFixture
+class PrintPageData : public PrintPageFixture
 {
 protected:
-    DayinData()
+    PrintPageData()
     {
         entry("S", 100, QDate(2026, 3, 1));       // first day of the range
         entry("S", 412.5, QDate(2026, 3, 31), 2); // last day, the second member
@@ -95,7 +95,7 @@ TEST_F(Dayin, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(DayinData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
+TEST_F(PrintPageData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
 {
     struct Case
     {
@@ -132,7 +132,7 @@ TEST_F(DayinData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
-TEST_F(DayinData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
+TEST_F(PrintPageData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
 {
     choose(QDate(2026, 3, 31), QDate(2026, 3, 1), QStringLiteral("全部用户"),
            QStringLiteral("收入"));
@@ -141,7 +141,7 @@ TEST_F(DayinData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
     EXPECT_EQ(grid()->footerText(QStringLiteral("金额")), QStringLiteral("￥.00"));
 }
 
-TEST_F(DayinData, ExportWithoutAQueryWritesTheCurrentChoices)
+TEST_F(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
 {
     choose(QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("全部用户"),
            QStringLiteral("收入"));
@@ -172,7 +172,7 @@ TEST_F(DayinData, ExportWithoutAQueryWritesTheCurrentChoices)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
-TEST_F(DayinData, AnEmptyResultExportsTitlesAndFooterOnly)
+TEST_F(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
 {
     choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"), QStringLiteral("支出"));
     const QString path = dir.filePath(QStringLiteral("empty.xls"));
@@ -184,7 +184,7 @@ TEST_F(DayinData, AnEmptyResultExportsTitlesAndFooterOnly)
     EXPECT_EQ(r[10].number, 0);
 }
 
-TEST_F(DayinData, ChosenFileNamesGetOneXlsEnding)
+TEST_F(PrintPageData, ChosenFileNamesGetOneXlsEnding)
 {
     struct Case
     {
@@ -203,14 +203,14 @@ TEST_F(DayinData, ChosenFileNamesGetOneXlsEnding)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("三月.xls.xls"))));
 }
 
-TEST_F(DayinData, CancellingTheSaveDialogWritesNothing)
+TEST_F(PrintPageData, CancellingTheSaveDialogWritesNothing)
 {
     exportAs(QString(), QString());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(DayinData, AFileThatCannotBeWrittenIsReported)
+TEST_F(PrintPageData, AFileThatCannotBeWrittenIsReported)
 {
     const QString path = dir.filePath(QStringLiteral("no-such-folder/x.xls"));
     exportAs(path, path);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Printing : public DayinFixture
+class Printing : public PrintPageFixture
 {
 protected:
     // `count` income entries in March 2026, listed.

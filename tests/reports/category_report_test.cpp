@@ -1,6 +1,6 @@
 // The category report, driven through its controls.
 #include "reports/report_chart.h"
-#include "reports/tf_fenleibaobiao.h"
+#include "reports/category_report_page.h"
 
 #include "report_fixture.h"
 
@@ -19,7 +19,7 @@ class CategoryReport : public ReportFixture
 protected:
     void open()
     {
-        page = std::make_unique<reports::Tf_fenleibaobiao>(context());
+        page = std::make_unique<reports::CategoryReportPage>(context());
         page->show();
         settle();
         totals = control<widgets::DataGrid>(page.get(), u"DBGridEh13"_s);
@@ -60,7 +60,7 @@ protected:
 
     QChartView *chartView() { return at<QChartView>(u"DBChart1"_s); }
 
-    std::unique_ptr<reports::Tf_fenleibaobiao> page;
+    std::unique_ptr<reports::CategoryReportPage> page;
     widgets::DataGrid *totals = nullptr;
     widgets::DataGrid *breakdown = nullptr;
 };

@@ -2,7 +2,7 @@
 // sends, from its statement builders, on the shared data set.
 #include "../store/page_statements.h"
 #include "reports/desktop_statements.h"
-#include "reports/tf_main.h"
+#include "reports/desktop_page.h"
 
 #include "store/clock.h"
 #include "store/query.h"
@@ -60,10 +60,10 @@ protected:
                  {QStringLiteral("d"), day}});
     }
 
-    reports::Tf_main &open(const QDate &today = QDate(2026, 6, 15))
+    reports::DesktopPage &open(const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(9, 30)));
-        page = std::make_unique<reports::Tf_main>(widgets::PageContext {db, messages, clock},
+        page = std::make_unique<reports::DesktopPage>(widgets::PageContext {db, messages, clock},
                                                   nullptr);
         return *page;
     }
@@ -127,7 +127,7 @@ protected:
     store::Connection &db;
     ScriptedMessageService messages;
     store::FixedClock clock {QDateTime()};
-    std::unique_ptr<reports::Tf_main> page;
+    std::unique_ptr<reports::DesktopPage> page;
 };
 
 // Balances, money lent and borrowed as the accounts hold them after a rebuild.

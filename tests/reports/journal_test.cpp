@@ -1,5 +1,5 @@
 // The daily journal, driven through its controls.
-#include "reports/tf_liushuibaobiao.h"
+#include "reports/journal_report_page.h"
 
 #include "report_fixture.h"
 
@@ -26,7 +26,7 @@ protected:
 
     void open()
     {
-        page = std::make_unique<reports::Tf_liushuibaobiao>(context());
+        page = std::make_unique<reports::JournalReportPage>(context());
         page->show();
         settle();
         summary = control<widgets::DataGrid>(page.get(), u"DBGridEh10"_s);
@@ -48,7 +48,7 @@ protected:
         return rows(grid, {u"项目"_s, u"收付款人"_s, u"金额"_s, u"账户"_s});
     }
 
-    std::unique_ptr<reports::Tf_liushuibaobiao> page;
+    std::unique_ptr<reports::JournalReportPage> page;
     widgets::DataGrid *summary = nullptr;
     widgets::DataGrid *spending = nullptr;
     widgets::DataGrid *earning = nullptr;

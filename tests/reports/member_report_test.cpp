@@ -1,6 +1,6 @@
 // The member report, driven through its controls.
 #include "reports/report_chart.h"
-#include "reports/tf_renyuanbaobiao.h"
+#include "reports/member_report_page.h"
 
 #include "report_fixture.h"
 
@@ -31,7 +31,7 @@ protected:
 
     void open()
     {
-        page = std::make_unique<reports::Tf_renyuanbaobiao>(context());
+        page = std::make_unique<reports::MemberReportPage>(context());
         page->show();
         settle();
         grid = control<widgets::DataGrid>(page.get(), u"DBGridEh15"_s);
@@ -65,7 +65,7 @@ protected:
     QChartView *chartView() { return at<QChartView>(u"DBChart5"_s); }
 
     qint64 ming = 0, hong = 0;
-    std::unique_ptr<reports::Tf_renyuanbaobiao> page;
+    std::unique_ptr<reports::MemberReportPage> page;
     widgets::DataGrid *grid = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/tf_system.h"
+#include "settings/settings_page.h"
 #include "store/clock.h"
 #include "store/query.h"
 #include "temp_database.h"
@@ -59,11 +59,11 @@ protected:
     widgets::ScriptedMessageService messages;
     store::FixedClock clock {QDateTime(QDate(2026, 12, 13), QTime(10, 30))};
     FakeShell shell;
-    std::unique_ptr<settings::Tf_system> page;
+    std::unique_ptr<settings::SettingsPage> page;
 
     void openPage()
     {
-        page = std::make_unique<settings::Tf_system>(
+        page = std::make_unique<settings::SettingsPage>(
             widgets::PageContext {temp.db(), messages, clock, shell});
         page->show();
     }

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 using shell::PageId;
-using shell::Tf_login;
-using shell::TForm1;
+using shell::LoginDialog;
+using shell::MainWindow;
 using widgets::ScriptedMessageService;
 
 namespace {
@@ -39,16 +39,16 @@ void setPassword(store::Connection &db, int id, const QString &clear)
 class LoginTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<Tf_login> open()
+    std::unique_ptr<LoginDialog> open()
     {
-        auto dialog = std::make_unique<Tf_login>(&t.db(), messages);
+        auto dialog = std::make_unique<LoginDialog>(&t.db(), messages);
         combo = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
         edit = dialog->findChild<QLineEdit *>(QStringLiteral("Edit2"));
         remember = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
         return dialog;
     }
 
-    void typeAndLogin(Tf_login &dialog, const QString &password)
+    void typeAndLogin(LoginDialog &dialog, const QString &password)
     {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
@@ -77,7 +77,7 @@ TEST_F(LoginTest, RightAndWrongPasswords)
          {QStringLiteral("秘密 pw "), QStringLiteral("秘密 PW"), QString()}) {
         typeAndLogin(*dialog, wrong);
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
-        EXPECT_EQ(messages.texts(), QStringList {Tf_login::wrongPasswordMessage()});
+        EXPECT_EQ(messages.texts(), QStringList {LoginDialog::wrongPasswordMessage()});
         EXPECT_TRUE(edit->text().isEmpty());
         messages.clear();
     }
@@ -164,7 +164,7 @@ TEST_F(LoginTest, NewPasswordVoidsTheRememberedLogin)
     auto dialog = open();
     dialog->Image2Click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(messages.texts(), QStringList {Tf_login::wrongPasswordMessage()});
+    EXPECT_EQ(messages.texts(), QStringList {LoginDialog::wrongPasswordMessage()});
 }
 
 TEST_F(LoginTest, RememberedMemberDeletedSelectsNobody)
@@ -182,7 +182,7 @@ TEST_F(LoginTest, RememberedMemberDeletedSelectsNobody)
 TEST(Login, MissingDatabaseIsReported)
 {
     ScriptedMessageService messages;
-    Tf_login dialog(nullptr, messages);
+    LoginDialog dialog(nullptr, messages);
     EXPECT_FALSE(dialog.isUsable());
     EXPECT_EQ(messages.texts(),
               QStringList {QStringLiteral("数据库文件\"fmy.dll\"丢失，请检查文件是否完整！")});
@@ -222,9 +222,9 @@ protected:
     {
     }
 
-    std::unique_ptr<TForm1> make(bool loginSucceeds = true)
+    std::unique_ptr<MainWindow> make(bool loginSucceeds = true)
     {
-        TForm1::Services services {data,
+        MainWindow::Services services {data,
                                    messages,
                                    clock,
                                    store::AppSettings::load(QString()),
@@ -235,12 +235,12 @@ protected:
                                        return new QWidget(parent);
                                    },
                                    {}};
-        return std::make_unique<TForm1>(services);
+        return std::make_unique<MainWindow>(services);
     }
 
     QString balance(int account)
     {
-        store::Query q(data.ADOConnection1());
+        store::Query q(data.connection());
         q.setSql(QStringLiteral("select z_zhichu from z_zhanghu where id=:id"));
         q.setParameter(QStringLiteral("id"), account);
         q.open();
@@ -248,7 +248,7 @@ protected:
     }
 
     testsupport::TempDatabase t;
-    store::Tx_Data data;
+    store::DataModule data;
     ScriptedMessageService messages;
     store::FixedClock clock;
     QList<PageId> made;
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
     w->navigate(QStringLiteral("Label11"));
     QPointer<QWidget> first = w->currentPage();
     EXPECT_EQ(balance(1), QStringLiteral("0"));
-    data.ADOConnection1().exec(QStringLiteral(
+    data.connection().exec(QStringLiteral(
         "insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date,f_class) values "
         "(2, 30.5, 1, 1, '2026-12-13', 'Z')"));
     w->navigate(QStringLiteral("Label11"));
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
 // the entry is highlighted all the same.
 TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
 {
-    TForm1::Services services {data,
+    MainWindow::Services services {data,
                                messages,
                                clock,
                                store::AppSettings::load(QString()),
@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
                                    return new QWidget(parent);
                                },
                                {}};
-    TForm1 w(services);
+    MainWindow w(services);
     w.navigate(QStringLiteral("Label10"));
     QWidget *before = w.currentPage();
     w.navigate(QStringLiteral("Label15"));
@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
 TEST_F(MainWindowTest, RebuildFailureShowsTheErrorAndOpensNothing)
 {
     auto w = make();
-    data.ADOConnection1().exec(QStringLiteral("drop table x_zc"));
+    data.connection().exec(QStringLiteral("drop table x_zc"));
     w->navigate(QStringLiteral("Label3"));
     EXPECT_TRUE(made.isEmpty());
     ASSERT_EQ(messages.messages().size(), 1);
@@ -354,17 +354,17 @@ TEST_F(MainWindowTest, ClockAndLinks)
 
 TEST_F(MainWindowTest, MissingSkinIsReportedOnceAndTheWindowStillOpens)
 {
-    TForm1::Services services {
+    MainWindow::Services services {
         data, messages, clock, store::AppSettings::load(QString()),
         {},   {},       {},    QDir(t.dir()).filePath(QStringLiteral("none.rcc"))};
-    TForm1 w(services);
+    MainWindow w(services);
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("调入皮肤文件时发生错误.")});
 }
 
 TEST_F(MainWindowTest, AbandonedLoginEndsTheProgram)
 {
     auto w = make(false);
-    QSignalSpy terminate(w.get(), &TForm1::terminateRequested);
+    QSignalSpy terminate(w.get(), &MainWindow::terminateRequested);
     w->show();
     EXPECT_TRUE(terminate.wait(10000));
     EXPECT_TRUE(made.isEmpty());
@@ -375,10 +375,10 @@ TEST_F(MainWindowTest, AbandonedLoginEndsTheProgram)
 TEST(MainWindowStart, MissingFile)
 {
     testsupport::TempDatabase t;
-    store::Tx_Data data(QDir(t.dir()).filePath(QStringLiteral("gone.dll")), Password);
+    store::DataModule data(QDir(t.dir()).filePath(QStringLiteral("gone.dll")), Password);
     ScriptedMessageService messages;
     store::FixedClock clock(QDateTime::currentDateTime());
-    TForm1 w({data,
+    MainWindow w({data,
               messages,
               clock,
               store::AppSettings::load(QString()),
@@ -388,10 +388,10 @@ TEST(MainWindowStart, MissingFile)
               {}});
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].kind, ScriptedMessageService::Kind::GeneralError);
-    QSignalSpy terminate(&w, &TForm1::terminateRequested);
+    QSignalSpy terminate(&w, &MainWindow::terminateRequested);
     w.show();
     EXPECT_TRUE(terminate.wait(10000));
-    EXPECT_EQ(messages.texts().last(), Tf_login::missingFileMessage());
+    EXPECT_EQ(messages.texts().last(), LoginDialog::missingFileMessage());
 }
 
 } // namespace

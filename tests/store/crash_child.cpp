@@ -20,23 +20,23 @@ int main(int argc, char **argv)
     const bool stale = argc > 4 && qstrcmp(argv[4], "stale") == 0;
 
     if (stale) {
-        store::Tx_Data data(path, password);
+        store::DataModule data(path, password);
         if (data.startupFailed())
             return 3;
-        auto &db = data.ADOConnection1();
+        auto &db = data.connection();
         store::Transaction tx(db);
         db.execNative(QStringLiteral("DROP VIEW s_z_all; CREATE VIEW s_z_all AS SELECT 1 AS old"));
         tx.commit();
     }
 
-    store::Tx_Data x_Data(path, password);
+    store::DataModule x_Data(path, password);
     if (x_Data.startupFailed()) {
         std::fprintf(stderr, "%s\n", qPrintable(x_Data.startupError()));
         return 4;
     }
     std::printf("started\n");
     std::fflush(stdout);
-    auto &db = x_Data.ADOConnection1();
+    auto &db = x_Data.connection();
     for (qint64 n = firstSave;; ++n) {
         // A save as the entry page makes it: the entry and its account's total.
         store::Transaction tx(db);

@@ -101,7 +101,7 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
             ASSERT_TRUE(lost.isEmpty()) << lost.size() << " committed saves are missing";
         }
         // The next start finds the book free and its views current.
-        store::Tx_Data start(t.path(), Password);
+        store::DataModule start(t.path(), Password);
         ASSERT_FALSE(start.startupFailed()) << start.startupError().toStdString();
         EXPECT_TRUE(start.viewsRebuilt());
     }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using store::Tx_Data;
+using store::DataModule;
 
 namespace {
 
@@ -25,11 +25,11 @@ TEST(DataModule, OpensReadsTheStartPageAndRebuildsTheViews)
     t.db().exec(QStringLiteral("drop view s_z_all"));
     t.db().exec(QStringLiteral("create view s_z_all as select 1 as old"));
 
-    Tx_Data data(t.path(), Password);
+    DataModule data(t.path(), Password);
     EXPECT_FALSE(data.startupFailed());
     EXPECT_EQ(data.startPageCode(), QStringLiteral("3"));
     EXPECT_TRUE(data.viewsRebuilt());
-    store::Query q(data.ADOConnection1());
+    store::Query q(data.connection());
     q.setSql(QStringLiteral("select f_name, Sys_name, z_name, s_jine from s_z_all"));
     EXPECT_NO_THROW(q.open());
 }
@@ -40,13 +40,13 @@ TEST(DataModule, MissingFileOrWrongPasswordFailsOpeningAndSkipsTheViews)
     const QString missing = QDir(t.dir()).filePath(QStringLiteral("absent.dll"));
     for (const auto &[path, password] :
          {std::pair {missing, Password}, std::pair {t.path(), QStringLiteral("wrong")}}) {
-        Tx_Data data(path, password);
+        DataModule data(path, password);
         EXPECT_TRUE(data.startupFailed());
         EXPECT_TRUE(data.startPageCode().isEmpty());
         EXPECT_FALSE(data.viewsRebuilt());
-        EXPECT_THROW(data.ADOConnection1(), store::StoreError);
+        EXPECT_THROW(data.connection(), store::StoreError);
     }
-    EXPECT_EQ(Tx_Data::startupFailureMessage(),
+    EXPECT_EQ(DataModule::startupFailureMessage(),
               QStringLiteral("系统性错误：系统组件缺失或文件损坏！"));
 }
 
@@ -67,17 +67,17 @@ TEST(DataModule, LostViewsAreRepairedAndCurrentOnesLeftAlone)
     t.db().exec(QStringLiteral("drop view v_fenlei"));
     t.close();
     {
-        Tx_Data data(t.path(), Password);
+        DataModule data(t.path(), Password);
         EXPECT_FALSE(data.startupFailed());
         EXPECT_TRUE(data.viewsRebuilt());
         EXPECT_TRUE(data.viewsChanged());
-        EXPECT_NO_THROW(data.ADOConnection1().exec(QStringLiteral("select * from v_fenlei")));
-        EXPECT_NO_THROW(data.ADOConnection1().exec(QStringLiteral("select * from s_z_all")));
+        EXPECT_NO_THROW(data.connection().exec(QStringLiteral("select * from v_fenlei")));
+        EXPECT_NO_THROW(data.connection().exec(QStringLiteral("select * from s_z_all")));
     }
     const int before = schemaVersion(t.reopen());
     t.close();
     {
-        Tx_Data data(t.path(), Password);
+        DataModule data(t.path(), Password);
         EXPECT_TRUE(data.viewsRebuilt());
         EXPECT_FALSE(data.viewsChanged());
     }
@@ -90,18 +90,18 @@ TEST(DataModule, SecondStartOnTheSameBookIsRefused)
 {
     testsupport::TempDatabase t;
     t.close();
-    auto first = std::make_unique<Tx_Data>(t.path(), Password);
+    auto first = std::make_unique<DataModule>(t.path(), Password);
     ASSERT_FALSE(first->startupFailed());
     {
-        Tx_Data second(t.path(), Password);
+        DataModule second(t.path(), Password);
         EXPECT_TRUE(second.alreadyOpen());
-        EXPECT_EQ(second.startupError(), Tx_Data::alreadyOpenMessage(t.path()));
+        EXPECT_EQ(second.startupError(), DataModule::alreadyOpenMessage(t.path()));
         EXPECT_FALSE(second.isConnected());
     }
-    EXPECT_NO_THROW(first->ADOConnection1().exec(QStringLiteral("select * from s_z_all")));
+    EXPECT_NO_THROW(first->connection().exec(QStringLiteral("select * from s_z_all")));
     first.reset();
-    EXPECT_FALSE(QFileInfo::exists(Tx_Data::lockPath(t.path())));
-    Tx_Data again(t.path(), Password);
+    EXPECT_FALSE(QFileInfo::exists(DataModule::lockPath(t.path())));
+    DataModule again(t.path(), Password);
     EXPECT_FALSE(again.startupFailed());
 }
 
@@ -123,11 +123,11 @@ TEST(DataModule, LockFileOfAKilledStartDoesNotBlock)
         SCOPED_TRACE(c.name);
         testsupport::TempDatabase t;
         t.close();
-        QFile lock(Tx_Data::lockPath(t.path()));
+        QFile lock(DataModule::lockPath(t.path()));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write(c.content);
         lock.close();
-        Tx_Data data(t.path(), Password);
+        DataModule data(t.path(), Password);
         EXPECT_FALSE(data.startupFailed()) << data.startupError().toStdString();
     }
 }
@@ -145,7 +145,7 @@ TEST(DataModule, StartupErrorSaysWhatIsWrong)
             f.write(QByteArray(64, '\x33'));
         }
     }
-    Tx_Data data(t.path(), Password);
+    DataModule data(t.path(), Password);
     EXPECT_TRUE(data.startupFailed());
     EXPECT_EQ(data.startupErrorKind(), store::StoreError::Kind::Damaged);
     EXPECT_TRUE(data.startupError().contains(QStringLiteral("损坏")))

@@ -522,7 +522,7 @@ void startLikeTheProgram(store::Connection &db)
 {
     db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
     Query rebuild(db);
-    accounts::RebuildAccountTotals(rebuild);
+    accounts::rebuildAccountTotals(rebuild);
 }
 
 using StoreStatements = StatementSuite<&cases, &startLikeTheProgram>;

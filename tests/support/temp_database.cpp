@@ -1,6 +1,6 @@
 #include "temp_database.h"
 
-#include "starter_database.h"
+#include "starter/starter_database.h"
 
 #include <QDir>
 

@@ -145,11 +145,11 @@ Case startupCase(const Context &cx)
     const QString path = cx.path, password = cx.password;
     c.ours = [path, password](int) {
         Stopwatch sw;
-        store::Tx_Data data(path, password);
+        store::DataModule data(path, password);
         if (data.startupFailed())
             throw store::StoreError(data.startupErrorKind(), data.startupError());
-        store::Query q(data.ADOConnection1());
-        accounts::RebuildAccountTotals(q);
+        store::Query q(data.connection());
+        accounts::rebuildAccountTotals(q);
         return Timed {sw.ms(), {data.viewsRebuilt() ? 1 : 0, {}, {}}};
     };
     c.hand = [path, password](int) {

@@ -3,7 +3,7 @@
 #include "raw_sql.h"
 
 #include "accounts/account_totals.h"
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/password_hash.h"
@@ -260,7 +260,7 @@ BenchData createBenchmarkDatabase(const QString &path, const QString &password, 
             throw;
         }
         store::Query query(*connection);
-        accounts::RebuildAccountTotals(query);
+        accounts::rebuildAccountTotals(query);
     } catch (...) {
         QFile::remove(path);
         throw;

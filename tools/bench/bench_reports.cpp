@@ -311,7 +311,7 @@ Case rebuildCase(const Context &cx)
     sqlite3 *db = cx.db.handle();
     c.ours = [q, db](int) {
         Stopwatch sw;
-        accounts::RebuildAccountTotals(*q);
+        accounts::rebuildAccountTotals(*q);
         return Timed {sw.ms(), accountTotals(db)};
     };
     const std::vector<std::string> sql = c.handSql;

@@ -1,7 +1,7 @@
 #include "bench.h"
 
-#include "calendar/chncal.h"
-#include "calendar/chncalendar.h"
+#include "calendar/chinese_day_texts.h"
+#include "calendar/lunar_month_view.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ void benchDays()
     QElapsedTimer timer;
     // Every day of 1901-2100 on one object, from a cold start (nothing computed yet).
     timer.start();
-    calendar::TChnCal cal;
+    calendar::ChineseDayTexts cal;
     int days = 0;
     for (QDate d(1901, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1), ++days)
         cal.setDate(d);
@@ -32,7 +32,7 @@ void benchDays()
 
 void benchMonthView()
 {
-    calendar::TChnCalendar view;
+    calendar::LunarMonthView view;
     view.resize(773, 486);
     std::vector<double> ms;
     QElapsedTimer timer;

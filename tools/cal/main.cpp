@@ -1,7 +1,7 @@
 // pelora-cal FROM [TO]: the Chinese-calendar texts of every day from FROM to TO, one
 // tab-separated line a day. pelora-cal --bench: timings of the calendar computations.
 #include "bench.h"
-#include "calendar/chncal.h"
+#include "calendar/chinese_day_texts.h"
 
 #include <QApplication>
 #include <QDate>
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
            "cnYearAnimal\tcnYearNumber\tcnSolarTerm\tcnHoliday\tHoliday\tConstellation\n";
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         // A fresh object for every day, so that nothing is carried over.
-        calendar::TChnCal cal;
+        calendar::ChineseDayTexts cal;
         cal.setDate(d);
         const QStringList fields = {
             d.toString(u"yyyy-MM-dd"_s), cal.cnYear(),        cal.cnMonth(),     cal.cnDay(),

@@ -1,12 +1,12 @@
 // pelora-wannianli: the calendar page in a window of its own, for trying it out.
-#include "calendar/wannianli.h"
+#include "calendar/calendar_page.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    calendar::Tf_wannianli page;
+    calendar::CalendarPage page;
     page.resize(773, 486);
     page.show();
     return app.exec();

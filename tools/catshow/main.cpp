@@ -1,7 +1,7 @@
 // pelora-catshow [S|Z] [--shot file.png]: one category page in a 773 x 486 window
 // on a fresh starter database, with the skin, as the main window hosts it.
 #include "categories/category_page.h"
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "widgets/appearance.h"
@@ -36,9 +36,9 @@ int main(int argc, char **argv)
     const widgets::PageContext context {*db, messages, clock};
     std::unique_ptr<QWidget> page;
     if (income)
-        page = std::make_unique<categories::TF_shouruleibie>(context);
+        page = std::make_unique<categories::IncomeCategoriesPage>(context);
     else
-        page = std::make_unique<categories::TF_zhichuleibie>(context);
+        page = std::make_unique<categories::ExpenditureCategoriesPage>(context);
     page->setWindowTitle(income ? QStringLiteral("收 入 类 别") : QStringLiteral("支 出 类 别"));
     page->setFixedSize(773, 486);
     page->move(0, 0);

@@ -2,7 +2,7 @@
 // A picture of the import dialog with a bill loaded on a fresh starter database,
 // for checking its look.
 #include "billimport/import_dialog.h"
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "widgets/appearance.h"

@@ -1,5 +1,5 @@
 // pelora-initdb FILE: makes a new Pelora database with the starter data.
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/app_settings.h"
 #include "store/store_error.h"
 

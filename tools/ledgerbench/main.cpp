@@ -7,10 +7,10 @@
 #include "bench_timing.h"
 #include "ledger/entry_page.h"
 #include "ledger/ledger_statements.h"
-#include "ledger/shouru.h"
-#include "ledger/zhichu.h"
+#include "ledger/income_page.h"
+#include "ledger/expenditure_page.h"
 #include "raw_sql.h"
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -45,8 +45,8 @@ std::unique_ptr<ledger::EntryPage> makePage(bool expenditure, store::Connection 
 {
     const widgets::PageContext context {db, messages, clock};
     if (expenditure)
-        return std::make_unique<ledger::Tf_zhichu>(context);
-    return std::make_unique<ledger::Tf_shouru>(context);
+        return std::make_unique<ledger::ExpenditurePage>(context);
+    return std::make_unique<ledger::IncomePage>(context);
 }
 
 template<typename T> T *child(QWidget *page, const QString &name)

@@ -8,7 +8,7 @@
 #include "bench_data.h"
 #include "bench_timing.h"
 #include "loans/loan_register.h"
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -59,8 +59,8 @@ template<typename T> T *child(QWidget *page, const QString &name)
 std::unique_ptr<loans::LoanRegister> makePage(QChar cls, const widgets::PageContext &context)
 {
     if (cls == u'S')
-        return std::make_unique<loans::Tf_jieru>(context);
-    return std::make_unique<loans::Tf_jiechu>(context);
+        return std::make_unique<loans::BorrowedRegister>(context);
+    return std::make_unique<loans::LentRegister>(context);
 }
 
 // Loans of both classes spread over the ten years before `last`: a third settled,

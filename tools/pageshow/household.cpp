@@ -1,6 +1,6 @@
 #include "household.h"
 
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/connection.h"
 #include "store/query.h"
 

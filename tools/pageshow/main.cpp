@@ -10,9 +10,9 @@
 #include "household.h"
 
 #include "accounts/account_totals.h"
-#include "accounts/tf_zhanghu.h"
-#include "accounts/tf_zhuanzhang.h"
-#include "reports/tf_main.h"
+#include "accounts/accounts_page.h"
+#include "accounts/transfers_page.h"
+#include "reports/desktop_page.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -86,17 +86,17 @@ int shots(const QString &outDir, const QString &hold)
         int tab;
     };
     const Shot all[] = {
-        {QStringLiteral("desktop"), factory<reports::Tf_main>(), -1},
-        {QStringLiteral("desktop-editor"), factory<reports::Tf_main>(), -1},
-        {QStringLiteral("accounts"), factory<accounts::Tf_zhanghu>(), 0},
-        {QStringLiteral("accounts-charts"), factory<accounts::Tf_zhanghu>(), 1},
-        {QStringLiteral("transfers"), factory<accounts::Tf_zhuanzhang>(), -1},
+        {QStringLiteral("desktop"), factory<reports::DesktopPage>(), -1},
+        {QStringLiteral("desktop-editor"), factory<reports::DesktopPage>(), -1},
+        {QStringLiteral("accounts"), factory<accounts::AccountsPage>(), 0},
+        {QStringLiteral("accounts-charts"), factory<accounts::AccountsPage>(), 1},
+        {QStringLiteral("transfers"), factory<accounts::TransfersPage>(), -1},
     };
     for (const Shot &s : all) {
         if (!hold.isEmpty() && hold != s.name)
             continue;
         store::Query rebuild(*db);
-        accounts::RebuildAccountTotals(rebuild);
+        accounts::rebuildAccountTotals(rebuild);
         auto panel = host(s.make, *db, messages, clock);
         if (s.tab >= 0)
             panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(s.tab);
@@ -130,8 +130,8 @@ int timing(qint64 entries, const QString &dirPath, int runs)
     store::SystemClock clock;
     widgets::ScriptedMessageService messages;
     const std::pair<QString, Factory> pages[] = {
-        {QStringLiteral("桌面 (desktop)"), factory<reports::Tf_main>()},
-        {QStringLiteral("账 户 (accounts)"), factory<accounts::Tf_zhanghu>()},
+        {QStringLiteral("桌面 (desktop)"), factory<reports::DesktopPage>()},
+        {QStringLiteral("账 户 (accounts)"), factory<accounts::AccountsPage>()},
     };
     for (const auto &[name, make] : pages) {
         std::vector<double> total, rebuildOnly;
@@ -139,7 +139,7 @@ int timing(qint64 entries, const QString &dirPath, int runs)
             QElapsedTimer t;
             t.start();
             store::Query rebuild(*db);
-            accounts::RebuildAccountTotals(rebuild);
+            accounts::rebuildAccountTotals(rebuild);
             rebuildOnly.push_back(t.nsecsElapsed() / 1e6);
             auto panel = host(make, *db, messages, clock);
             total.push_back(t.nsecsElapsed() / 1e6);

@@ -12,7 +12,7 @@
 
 #include "printing/biff_writer.h"
 #include "printing/entry_sheet.h"
-#include "printing/tf_dayin.h"
+#include "printing/print_export_page.h"
 #include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/connection.h"
@@ -99,7 +99,7 @@ void timePreview(store::Connection &db, const bench::BenchData &data, int rows)
 {
     widgets::ScriptedMessageService messages;
     store::FixedClock clock(QDateTime(data.lastDay, QTime(12, 0)));
-    printing::Tf_dayin page({db, messages, clock});
+    printing::PrintExportPage page({db, messages, clock});
     page.resize(1000, 700);
     page.show();
     QApplication::processEvents();
@@ -135,7 +135,7 @@ int show(const QStringList &args)
     auto db = store::Connection::open(args[2], settings.databasePassword);
     widgets::BoxMessageService messages;
     store::SystemClock clock;
-    printing::Tf_dayin page({*db, messages, clock});
+    printing::PrintExportPage page({*db, messages, clock});
     page.resize(773, 486);
     page.move(0, 0);
     page.show();

@@ -9,9 +9,9 @@
 #include "bench_timing.h"
 #include "household.h"
 
-#include "reports/tf_fenleibaobiao.h"
-#include "reports/tf_liushuibaobiao.h"
-#include "reports/tf_renyuanbaobiao.h"
+#include "reports/category_report_page.h"
+#include "reports/journal_report_page.h"
+#include "reports/member_report_page.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "widgets/appearance.h"
@@ -90,14 +90,14 @@ int shots(const QString &outDir, const QSize &size)
     };
 
     {
-        auto panel = host(factory<reports::Tf_liushuibaobiao>(), context, size);
+        auto panel = host(factory<reports::JournalReportPage>(), context, size);
         save(panel.get(), u"journal"_s);
         child<QDateEdit>(panel.get(), u"DateTimePicker5"_s)->setDate(today.addYears(-1));
         click(panel.get(), u"Button43"_s);
         save(panel.get(), u"journal-year"_s);
     }
     {
-        auto panel = host(factory<reports::Tf_fenleibaobiao>(), context, size);
+        auto panel = host(factory<reports::CategoryReportPage>(), context, size);
         child<QDateEdit>(panel.get(), u"DateTimePicker8"_s)->setDate(today.addYears(-1));
         click(panel.get(), u"Button44"_s);
         save(panel.get(), u"category"_s);
@@ -112,7 +112,7 @@ int shots(const QString &outDir, const QSize &size)
         save(panel.get(), u"category-chart-empty"_s);
     }
     {
-        auto panel = host(factory<reports::Tf_renyuanbaobiao>(), context, size);
+        auto panel = host(factory<reports::MemberReportPage>(), context, size);
         save(panel.get(), u"member"_s);
         child<QTabWidget>(panel.get(), u"PageControl1"_s)->setCurrentIndex(1);
         save(panel.get(), u"member-chart"_s);
@@ -161,25 +161,25 @@ int timing(qint64 entries, const QString &dirPath, int runs)
         QString button; // what the user clicks
     };
     const Refresh refreshes[] = {
-        {u"journal, a year"_s, factory<reports::Tf_liushuibaobiao>(), 0, u"DateTimePicker5"_s, year,
+        {u"journal, a year"_s, factory<reports::JournalReportPage>(), 0, u"DateTimePicker5"_s, year,
          u"Button43"_s},
-        {u"journal, all history"_s, factory<reports::Tf_liushuibaobiao>(), 0, u"DateTimePicker5"_s,
+        {u"journal, all history"_s, factory<reports::JournalReportPage>(), 0, u"DateTimePicker5"_s,
          history, u"Button43"_s},
-        {u"category totals, a year"_s, factory<reports::Tf_fenleibaobiao>(), 0,
+        {u"category totals, a year"_s, factory<reports::CategoryReportPage>(), 0,
          u"DateTimePicker8"_s, year, u"Button44"_s},
-        {u"category totals, all history"_s, factory<reports::Tf_fenleibaobiao>(), 0,
+        {u"category totals, all history"_s, factory<reports::CategoryReportPage>(), 0,
          u"DateTimePicker8"_s, history, u"Button44"_s},
-        {u"category month chart, 180 days"_s, factory<reports::Tf_fenleibaobiao>(), 1,
+        {u"category month chart, 180 days"_s, factory<reports::CategoryReportPage>(), 1,
          u"DateTimePicker2"_s, today.addDays(-180), u"Button1"_s},
-        {u"category month chart, a year"_s, factory<reports::Tf_fenleibaobiao>(), 1,
+        {u"category month chart, a year"_s, factory<reports::CategoryReportPage>(), 1,
          u"DateTimePicker2"_s, year, u"Button1"_s},
-        {u"member table, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 0, u"DateTimePicker10"_s,
+        {u"member table, a year"_s, factory<reports::MemberReportPage>(), 0, u"DateTimePicker10"_s,
          year, u"Button45"_s},
-        {u"member table, all history"_s, factory<reports::Tf_renyuanbaobiao>(), 0,
+        {u"member table, all history"_s, factory<reports::MemberReportPage>(), 0,
          u"DateTimePicker10"_s, history, u"Button45"_s},
-        {u"member chart, a year"_s, factory<reports::Tf_renyuanbaobiao>(), 1, u"DateTimePicker12"_s,
+        {u"member chart, a year"_s, factory<reports::MemberReportPage>(), 1, u"DateTimePicker12"_s,
          year, u"Button56"_s},
-        {u"member chart, all history"_s, factory<reports::Tf_renyuanbaobiao>(), 1,
+        {u"member chart, all history"_s, factory<reports::MemberReportPage>(), 1,
          u"DateTimePicker12"_s, history, u"Button56"_s},
     };
     for (const Refresh &r : refreshes) {

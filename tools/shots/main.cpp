@@ -34,9 +34,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-    store::Tx_Data x_Data(args[1], settings.databasePassword);
+    store::DataModule x_Data(args[1], settings.databasePassword);
     store::SystemClock clock;
-    shell::TForm1 Form1(
+    shell::MainWindow Form1(
         {x_Data, messages, clock, settings, [](const QUrl &) {}, [] { return true; }, {}, {}});
     Form1.show();
     QDir out(args[2]);

@@ -48,22 +48,22 @@ int main(int argc, char **argv)
     const QString file = args.size() > 1 ? args[1] : QStringLiteral("fmy.dll");
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
     const double beforeData = sinceProcessStart();
-    store::Tx_Data x_Data(file, settings.databasePassword);
+    store::DataModule x_Data(file, settings.databasePassword);
     const double afterData = sinceProcessStart();
     store::SystemClock clock;
     double shownAt = -1;
-    shell::TForm1::Services services {x_Data, messages, clock, settings, {}, {}, {}, {}};
+    shell::MainWindow::Services services {x_Data, messages, clock, settings, {}, {}, {}, {}};
     services.login = [&]() {
-        store::Connection *db = x_Data.isConnected() ? &x_Data.ADOConnection1() : nullptr;
-        shell::Tf_login dialog(db, messages);
+        store::Connection *db = x_Data.isConnected() ? &x_Data.connection() : nullptr;
+        shell::LoginDialog dialog(db, messages);
         dialog.show();
         QCoreApplication::processEvents();
         shownAt = sinceProcessStart();
         return false;
     };
-    shell::TForm1 Form1(services);
+    shell::MainWindow Form1(services);
     const double afterFrame = sinceProcessStart();
-    QObject::connect(&Form1, &shell::TForm1::terminateRequested, &app, &QApplication::quit,
+    QObject::connect(&Form1, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     Form1.show();
     QTimer::singleShot(10000, &app, &QApplication::quit);

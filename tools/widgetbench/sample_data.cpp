@@ -1,6 +1,6 @@
 #include "sample_data.h"
 
-#include "starter_database.h"
+#include "starter/starter_database.h"
 #include "store/query.h"
 
 #include <QDate>

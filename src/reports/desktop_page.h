@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+QT_BEGIN_NAMESPACE
+class QChartView;
+QT_END_NAMESPACE
+
+namespace store {
+class Clock;
+class Connection;
+class Query;
+} // namespace store
+namespace widgets {
+class MessageService;
+struct PageContext;
+} // namespace widgets
+
+namespace reports {
+
+class LinkLabel;
+class SignatureLabel;
+
+// The desktop: assets, debts and net worth from the accounts, this and last
+// month's income and expenditure, the five largest expenditure and income
+// categories, and the user's signature line. Everything is read once, when the
+// page is made; the main window makes a new page each time it is opened.
+class DesktopPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesktopPage)
+public:
+    DesktopPage(const widgets::PageContext &context, QWidget *parent = nullptr);
+    ~DesktopPage() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void FormCreate();
+    void fillSignature();
+    void fillAccountFigures();
+    void fillMonthFigures();
+    void fillRankings();
+    void Label1Click();
+    void Button52Click();
+    void Button57Click();
+    QLabel *figureLabel(int number, int left, int top, int width);
+    void buildEditor();
+
+    store::Connection &m_db;
+    widgets::MessageService &m_messages;
+    const store::Clock &m_clock;
+    QPixmap m_background;
+
+    store::Query *ADOQuery1;
+    store::Query *ADOQuery4;
+    SignatureLabel *Label2;
+    LinkLabel *Label1;
+    std::array<QLabel *, 9> m_figures {}; // La1 .. La9
+    QChartView *Chart1;
+    QChartView *Chart2;
+    QWidget *Panel1 = nullptr;
+    QLineEdit *Edit6 = nullptr;
+    QPushButton *Button52 = nullptr;
+    QPushButton *Button57 = nullptr;
+};
+
+} // namespace reports

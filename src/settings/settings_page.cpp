@@ -1,0 +1,441 @@
+#include "settings_page.h"
+
+#include "data_maintenance.h"
+#include "settings_statements.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/password_hash.h"
+#include "store/query.h"
+#include "store/store_error.h"
+#include "store/transaction.h"
+#include "widgets/appearance.h"
+#include "widgets/data_grid.h"
+#include "widgets/guard.h"
+#include "widgets/message_service.h"
+#include "widgets/page_kit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace settings {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NameField = u"用户名"_s;
+const QString PasswordField = u"密码"_s;
+const QString Mask = u"●●●●●●"_s;
+
+// The 密码 column: never shows what is stored (a hash), only a mask; a typed value
+// becomes the member's new password, stored hashed. A cell emptied by the user
+// means an empty password.
+class PasswordDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit PasswordDelegate(widgets::DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) { }
+
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return value.isNull() || value.toString().isEmpty() ? QString() : Mask;
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index); // the text is the mask, from displayText
+        if (m_grid->highlightsCurrentRow() && index.row() == m_grid->currentIndex().row()) {
+            o.backgroundBrush = m_grid->currentRowColor();
+            o.palette.setColor(QPalette::Text, Qt::black);
+        }
+        o.state &= ~QStyle::State_Selected;
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setObjectName(u"passwordEditor"_s);
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setPlaceholderText(u"输入新密码"_s);
+        edit->setMaxLength(50);
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        return edit;
+    }
+    void setEditorData(QWidget *, const QModelIndex &) const override { }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        if (edit->isModified())
+            model->setData(index, store::password::hash(edit->text()), Qt::EditRole);
+    }
+
+private:
+    widgets::DataGrid *m_grid;
+};
+
+} // namespace
+
+SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(u"f_system"_s);
+    setFont(widgets::pageFont());
+    resize(796, 510);
+
+    buildMembers();
+    buildStartPage();
+    buildMaintenance();
+    buildWipePanel();
+    // The page fills whatever room its host gives it: members take the rest.
+    auto *top = new QHBoxLayout;
+    top->addWidget(findChild<QGroupBox *>(u"GroupBox1"_s), 1);
+    top->addWidget(findChild<QGroupBox *>(u"GroupBox2"_s));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(6, 6, 6, 6);
+    page->addLayout(top, 1);
+    page->addWidget(findChild<QFrame *>(u"Panel1"_s));
+
+    chooseBackupFile = [this] {
+        QFileDialog dialog(this, u"数据库备份"_s);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(u"bak (*.bak)"_s);
+        dialog.setDefaultSuffix(u"数据库备份"_s);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+            ? dialog.selectedFiles().first()
+            : QString();
+    };
+    chooseRestoreFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), u"*.bak (*.bak)"_s);
+    };
+    startProgram = [](const QString &program) { return QProcess::startDetached(program, {}); };
+    updaterPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"pelora-update"_s);
+
+    // Creation: the members list; a failure leaves the grid empty.
+    widgets::runSilently([this] { m_members->open(statements::memberGrid()); });
+    if (m_members->isOpen()) {
+        DBGridEh16->setColumnHidden(u"id"_s);
+        DBGridEh16->applyColumns();
+        const int password = m_members->fieldIndex(PasswordField);
+        if (password >= 0)
+            DBGridEh16->setItemDelegateForColumn(password, new PasswordDelegate(DBGridEh16));
+    }
+}
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::buildMembers()
+{
+    auto *box = new QGroupBox(u"系统用户管理"_s, this);
+    box->setObjectName(u"GroupBox1"_s);
+    m_members = new store::Query(m_context.db, this);
+    DBGridEh16 = new widgets::DataGrid(m_context.messages, box);
+    DBGridEh16->setObjectName(u"DBGridEh16"_s);
+    DBGridEh16->setQuery(m_members);
+    DBGridEh16->setRowHeight(25);
+    DBGridEh16->setFitToWidth(true);
+    auto *add = widgets::toolButton(u"Button1"_s, u"增加"_s, box);
+    auto *remove = widgets::toolButton(u"Button2"_s, u"删除"_s, box);
+    auto *save = widgets::toolButton(u"Button3"_s, u"保存"_s, box);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(save);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(DBGridEh16, 1);
+    layout->addLayout(buttons);
+
+    auto &m = m_context.messages;
+    widgets::connectGuarded(add, &QPushButton::clicked, this, m, [this] { addMember(); });
+    widgets::connectGuarded(remove, &QPushButton::clicked, this, m, [this] { deleteMember(); });
+    widgets::connectGuarded(save, &QPushButton::clicked, this, m, [this] { saveMembers(); });
+    widgets::saveShortcut(box, save);
+}
+
+void SettingsPage::buildStartPage()
+{
+    auto *box = new QGroupBox(u"系统配置"_s, this);
+    box->setObjectName(u"GroupBox2"_s);
+    box->setFixedWidth(209);
+    auto *layout = new QVBoxLayout(box);
+    auto *label = new QLabel(u"设置软件主初始化界面"_s, box);
+    label->setObjectName(u"Label1"_s);
+    layout->addWidget(label);
+    const std::pair<QRadioButton **, QString> radios[] = {{&r_1, u"桌面"_s},
+                                                          {&r_2, u"收入"_s},
+                                                          {&r_3, u"支出"_s},
+                                                          {&r_4, u"万年历"_s},
+                                                          {&r_5, u"日记本"_s}};
+    int n = 1;
+    for (const auto &[radio, caption] : radios) {
+        *radio = new QRadioButton(caption, box);
+        (*radio)->setObjectName(u"r_%1"_s.arg(n++));
+        layout->addWidget(*radio);
+    }
+    r_1->setChecked(true);
+    layout->addStretch();
+    auto *save = widgets::toolButton(u"Button4"_s, u"保存设置"_s, box);
+    layout->addWidget(save, 0, Qt::AlignHCenter);
+    widgets::connectGuarded(save, &QPushButton::clicked, this, m_context.messages,
+                            [this] { saveStartPage(); });
+}
+
+void SettingsPage::buildMaintenance()
+{
+    auto *bottom = new QFrame(this);
+    bottom->setObjectName(u"Panel1"_s);
+    bottom->setFrameShape(QFrame::StyledPanel);
+    bottom->setFrameShadow(QFrame::Sunken);
+    bottom->setFixedHeight(130);
+    auto *layout = new QHBoxLayout(bottom);
+    const std::pair<QString, QString> buttons[] = {{u"Button5"_s, u"数据库备份"_s},
+                                                   {u"Button6"_s, u"数据库还原"_s},
+                                                   {u"Button7"_s, u"清空所有数据"_s},
+                                                   {u"Button8"_s, u"在线升级"_s}};
+    QVector<QPushButton *> made;
+    for (const auto &[name, text] : buttons) {
+        auto *b = widgets::toolButton(name, text, bottom);
+        b->setMinimumSize(120, 40);
+        layout->addWidget(b);
+        made.push_back(b);
+    }
+    auto &m = m_context.messages;
+    widgets::connectGuarded(made[0], &QPushButton::clicked, this, m, [this] { backupDatabase(); });
+    widgets::connectGuarded(made[1], &QPushButton::clicked, this, m, [this] { restoreDatabase(); });
+    widgets::connectGuarded(made[2], &QPushButton::clicked, this, m, [this] { askWipe(); });
+    widgets::connectGuarded(made[3], &QPushButton::clicked, this, m, [this] { startUpdater(); });
+}
+
+void SettingsPage::buildWipePanel()
+{
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(u"Panel2"_s);
+    Panel2->setGeometry(176, 128, 401, 201);
+    Panel2->setFrameShape(QFrame::Box);
+    Panel2->setAutoFillBackground(true);
+    Panel2->setStyleSheet(u"QFrame#Panel2 { background: #fbfcfe; border: 1px solid #8a9bb4; }"_s);
+    auto *layout = new QVBoxLayout(Panel2);
+    auto *caption = new QLabel(u"一键清空所有记账信息"_s, Panel2);
+    caption->setObjectName(u"Label2"_s);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    bold.setPixelSize(14);
+    caption->setFont(bold);
+    auto *text = new QLabel(u"清空后数据将无法恢复，所有记账信息将清空。"_s, Panel2);
+    text->setObjectName(u"Label3"_s);
+    text->setWordWrap(true);
+    text->setStyleSheet(u"color: #c02020;"_s);
+    auto *confirm = widgets::toolButton(u"Button9"_s, u"确认清空"_s, Panel2);
+    auto *cancel = widgets::toolButton(u"Button10"_s, u"取消"_s, Panel2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    layout->addWidget(text);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    Panel2->hide();
+    widgets::connectGuarded(confirm, &QPushButton::clicked, this, m_context.messages,
+                            [this] { confirmWipe(); });
+    connect(cancel, &QPushButton::clicked, Panel2, &QWidget::hide);
+}
+
+void SettingsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The code held since start-up; anything but 2 to 5 (a non-number too) is the desktop.
+    bool ok = false;
+    const int code = m_context.shell.startPageCode().trimmed().toInt(&ok);
+    QRadioButton *radios[] = {r_1, r_2, r_3, r_4, r_5};
+    (ok && code >= 2 && code <= 5 ? radios[code - 1] : r_1)->setChecked(true);
+}
+
+void SettingsPage::addMember()
+{
+    DBGridEh16->appendRow();
+    DBGridEh16->setFocus();
+}
+
+void SettingsPage::deleteMember()
+{
+    if (m_members->isEmpty())
+        return;
+    const store::Field id = m_members->fieldByName(u"id"_s);
+    if (id.isNull()) {
+        // A row never saved has nothing in the file: it just leaves the grid.
+        DBGridEh16->deleteCurrentRow();
+        return;
+    }
+    if (id.asInteger() == 1) {
+        m_context.messages.error(u"系统默认用户不能删除！"_s);
+        return;
+    }
+    if (!m_context.messages.question(u"删除该用户，会删除该用户下所有记账信息！"_s))
+        return;
+    const qint64 member = id.asInteger();
+    store::Transaction transaction(m_context.db);
+    m_context.db.exec(statements::deleteMember(member));
+    m_context.db.exec(statements::deleteMemberEntries(member));
+    transaction.commit();
+    m_members->open(statements::memberGrid());
+}
+
+QString SettingsPage::membersRefusal() const
+{
+    QSet<QString> names;
+    const int name = m_members->fieldIndex(NameField);
+    for (int row = 0; row < m_members->recordCount(); ++row) {
+        const QString text = m_members->value(row, name).toString();
+        if (text.trimmed().isEmpty())
+            return u"用户名不能为空！"_s;
+        if (names.contains(text))
+            return u"用户名“%1”重复了，每位用户的名字必须不同！"_s.arg(text);
+        names.insert(text);
+    }
+    return {};
+}
+
+void SettingsPage::saveMembers()
+{
+    if (!m_context.messages.question(u"是否确定保存数据？"_s)) {
+        m_members->cancelBatch();
+        return;
+    }
+    if (const QString refusal = membersRefusal(); !refusal.isEmpty()) {
+        m_context.messages.error(refusal);
+        return;
+    }
+    // A new member given no password logs in with an empty one.
+    const int password = m_members->fieldIndex(PasswordField);
+    for (int row = 0; row < m_members->recordCount(); ++row) {
+        if (m_members->value(row, password).isNull())
+            m_members->setValue(row, password, store::password::hash(QString()));
+    }
+    try {
+        m_members->updateBatch(); // one transaction of its own
+    } catch (const store::StoreError &) {
+        m_context.messages.error(u"对不起，操作异常"_s);
+    }
+}
+
+void SettingsPage::saveStartPage()
+{
+    QString code = u"1"_s;
+    const QRadioButton *radios[] = {r_1, r_2, r_3, r_4, r_5};
+    for (int i = 0; i < 5; ++i) {
+        if (radios[i]->isChecked())
+            code = QString::number(i + 1);
+    }
+    m_context.db.exec(statements::saveStartPage(code));
+    m_context.messages.notice(u"设置成功，重新打开软件！"_s);
+}
+
+QString SettingsPage::databasePassword() const
+{
+    return m_context.shell.settings().databasePassword;
+}
+
+void SettingsPage::backupDatabase()
+{
+    const QString chosen = chooseBackupFile();
+    if (chosen.isEmpty())
+        return;
+    try {
+        const widgets::BusyCursor busy;
+        settings::backupDatabase(m_context.db, databasePassword(), chosen + u".bak"_s);
+    } catch (const MaintenanceError &e) {
+        m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()));
+        return;
+    }
+    m_context.messages.notice(u"数据库备份成功!"_s);
+}
+
+void SettingsPage::restoreDatabase()
+{
+    const QString chosen = chooseRestoreFile();
+    if (chosen.isEmpty())
+        return;
+    if (!m_context.messages.question(u"还原数据后将覆盖现有数据，是否确定还原数据库？"_s))
+        return;
+    const QString databasePath = m_context.db.path();
+    QString staged;
+    try {
+        const widgets::BusyCursor busy;
+        staged = stageReplacement(chosen, databasePath, databasePassword());
+        safetyCopy(m_context.db, databasePassword(), u"before-restore"_s, m_context.clock.now());
+    } catch (const MaintenanceError &e) {
+        if (!staged.isEmpty())
+            discardStaged(staged);
+        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()));
+        return;
+    }
+    m_context.shell.closeDatabase();
+    try {
+        putInPlace(staged, databasePath);
+    } catch (const MaintenanceError &e) {
+        discardStaged(staged);
+        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()));
+        m_context.shell.endProgram();
+        return;
+    }
+    m_context.messages.notice(u"数据库还原成功，请重新登打开软件!"_s);
+    m_context.shell.endProgram();
+}
+
+void SettingsPage::askWipe()
+{
+    if (!m_context.messages.question(u"你是否确定删除所有记账信息，删除后将无法恢复？"_s))
+        return;
+    Panel2->show();
+    Panel2->raise();
+}
+
+void SettingsPage::confirmWipe()
+{
+    try {
+        const widgets::BusyCursor busy;
+        safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
+    } catch (const MaintenanceError &e) {
+        m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()));
+        return;
+    }
+    wipeBooks(m_context.db);
+    m_context.messages.notice(u"操作成功，请重新打开软件！"_s);
+    Panel2->hide();
+    m_context.shell.endProgram();
+}
+
+void SettingsPage::startUpdater()
+{
+    const QFileInfo updater(updaterPath);
+    if (!updater.isFile() || !updater.isExecutable()) {
+        m_context.messages.notice(u"本机没有安装升级程序。新版本请到 %1 下载。"_s.arg(
+            m_context.shell.settings().webHost));
+        return;
+    }
+    if (!startProgram(updater.absoluteFilePath())) {
+        m_context.messages.error(u"升级程序 %1 无法启动。"_s.arg(updater.absoluteFilePath()));
+        return;
+    }
+    m_context.shell.endProgram();
+}
+
+} // namespace settings

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "widgets/page_context.h"
+
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+class QPushButton;
+class QRadioButton;
+
+namespace store {
+class Query;
+}
+namespace widgets {
+class DataGrid;
+}
+
+namespace settings {
+
+// The settings page: members and their passwords, the start page, backup, restore,
+// wiping the books and the updater.
+class SettingsPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsPage)
+public:
+    SettingsPage(const widgets::PageContext &context, QWidget *parent = nullptr);
+    ~SettingsPage() override;
+
+    // The file dialogs; real dialogs unless a test hands in others. Empty: cancelled.
+    std::function<QString()> chooseBackupFile;
+    std::function<QString()> chooseRestoreFile;
+    // Starts a program detached; true when it started. QProcess unless replaced.
+    std::function<bool(const QString &)> startProgram;
+    // Where the updater would be: the program's own folder unless replaced.
+    QString updaterPath;
+
+    widgets::DataGrid *DBGridEh16 = nullptr;
+    QRadioButton *r_1 = nullptr;
+    QRadioButton *r_2 = nullptr;
+    QRadioButton *r_3 = nullptr;
+    QRadioButton *r_4 = nullptr;
+    QRadioButton *r_5 = nullptr;
+    QFrame *Panel2 = nullptr; // the wipe confirmation
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildMembers();
+    void buildStartPage();
+    void buildMaintenance();
+    void buildWipePanel();
+
+    void addMember();
+    void deleteMember();
+    void saveMembers();
+    void saveStartPage();
+    void backupDatabase();
+    void restoreDatabase();
+    void askWipe();
+    void confirmWipe();
+    void startUpdater();
+
+    // A refusal of the members grid before anything is written; empty when fine.
+    QString membersRefusal() const;
+    QString databasePassword() const;
+
+    widgets::PageContext m_context;
+    store::Query *m_members = nullptr;
+};
+
+} // namespace settings
