@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace store {
 class Clock;
 class Connection;
@@ -36,6 +38,9 @@ public:
     virtual void showStatus(const QString &) { }
     // Recomputes the account totals, as the frame does before the desktop and accounts pages.
     virtual void rebuildAccountTotals() { }
+    // Opens the bill import dialog over `parent` and returns when it closes. Pages
+    // reach the import through the frame, so that no page folder includes another.
+    virtual void openBillImport(QWidget *parent) { Q_UNUSED(parent) }
 
     // A shared instance with the defaults.
     static ShellServices &none();
