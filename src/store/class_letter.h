@@ -19,10 +19,22 @@ enum class LoanClass : char16_t {
 };
 
 // The stored letter, for binding and for comparing with a stored value.
-inline QChar letterChar(EntryClass c) { return QChar(static_cast<char16_t>(c)); }
-inline QChar letterChar(LoanClass c) { return QChar(static_cast<char16_t>(c)); }
-inline QString letter(EntryClass c) { return QString(letterChar(c)); }
-inline QString letter(LoanClass c) { return QString(letterChar(c)); }
+inline QChar letterChar(EntryClass c)
+{
+    return QChar(static_cast<char16_t>(c));
+}
+inline QChar letterChar(LoanClass c)
+{
+    return QChar(static_cast<char16_t>(c));
+}
+inline QString letter(EntryClass c)
+{
+    return QString(letterChar(c));
+}
+inline QString letter(LoanClass c)
+{
+    return QString(letterChar(c));
+}
 
 // The class a stored letter names; anything but 'S' is expenditure, as the pages
 // have always read it.
