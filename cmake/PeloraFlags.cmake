@@ -3,6 +3,11 @@ add_library(pelora_flags INTERFACE)
 target_compile_features(pelora_flags INTERFACE cxx_std_20)
 target_compile_options(pelora_flags INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+# CI turns every warning into an error, so none is left behind.
+option(PELORA_WERROR "treat compiler warnings as errors" OFF)
+if(PELORA_WERROR)
+  target_compile_options(pelora_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(pelora_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_USE_QSTRINGBUILDER
     QT_NO_KEYWORDS)

@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$tmp/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/pelora bin/pelora-initdb bin/pelora-sql bin/pelora-cal bin/pelora-launch; do
+for f in bin/pelora bin/pelora-initdb bin/pelora-sql bin/pelora-cal bin/pelora-import \
+         bin/pelora-export bin/pelora-launch; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
 for f in share/pelora/SkinBag.rcc share/applications/pelora.desktop \
