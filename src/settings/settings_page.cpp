@@ -97,18 +97,18 @@ SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
     setFont(widgets::pageFont());
     resize(796, 510);
 
-    buildMembers();
-    buildStartPage();
-    buildMaintenance();
+    QGroupBox *members = buildMembers();
+    QGroupBox *startPage = buildStartPage();
+    QFrame *maintenance = buildMaintenance();
     buildWipePanel();
     // The page fills whatever room its host gives it: members take the rest.
     auto *top = new QHBoxLayout;
-    top->addWidget(findChild<QGroupBox *>(u"GroupBox1"_s), 1);
-    top->addWidget(findChild<QGroupBox *>(u"GroupBox2"_s));
+    top->addWidget(members, 1);
+    top->addWidget(startPage);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(6, 6, 6, 6);
     page->addLayout(top, 1);
-    page->addWidget(findChild<QFrame *>(u"Panel1"_s));
+    page->addWidget(maintenance);
 
     chooseBackupFile = [this] {
         QFileDialog dialog(this, u"数据库备份"_s);
@@ -128,26 +128,26 @@ SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
     // Creation: the members list; a failure leaves the grid empty.
     widgets::runSilently([this] { m_members->open(statements::memberGrid()); });
     if (m_members->isOpen()) {
-        DBGridEh16->setColumnHidden(u"id"_s);
-        DBGridEh16->applyColumns();
+        m_membersGrid->setColumnHidden(u"id"_s);
+        m_membersGrid->applyColumns();
         const int password = m_members->fieldIndex(PasswordField);
         if (password >= 0)
-            DBGridEh16->setItemDelegateForColumn(password, new PasswordDelegate(DBGridEh16));
+            m_membersGrid->setItemDelegateForColumn(password, new PasswordDelegate(m_membersGrid));
     }
 }
 
 SettingsPage::~SettingsPage() = default;
 
-void SettingsPage::buildMembers()
+QGroupBox *SettingsPage::buildMembers()
 {
     auto *box = new QGroupBox(u"系统用户管理"_s, this);
     box->setObjectName(u"GroupBox1"_s);
     m_members = new store::Query(m_context.db, this);
-    DBGridEh16 = new widgets::DataGrid(m_context.messages, box);
-    DBGridEh16->setObjectName(u"DBGridEh16"_s);
-    DBGridEh16->setQuery(m_members);
-    DBGridEh16->setRowHeight(25);
-    DBGridEh16->setFitToWidth(true);
+    m_membersGrid = new widgets::DataGrid(m_context.messages, box);
+    m_membersGrid->setObjectName(u"DBGridEh16"_s);
+    m_membersGrid->setQuery(m_members);
+    m_membersGrid->setRowHeight(25);
+    m_membersGrid->setFitToWidth(true);
     auto *add = widgets::toolButton(u"Button1"_s, u"增加"_s, box);
     auto *remove = widgets::toolButton(u"Button2"_s, u"删除"_s, box);
     auto *save = widgets::toolButton(u"Button3"_s, u"保存"_s, box);
@@ -157,7 +157,7 @@ void SettingsPage::buildMembers()
     buttons->addWidget(remove);
     buttons->addWidget(save);
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(DBGridEh16, 1);
+    layout->addWidget(m_membersGrid, 1);
     layout->addLayout(buttons);
 
     auto &m = m_context.messages;
@@ -165,9 +165,10 @@ void SettingsPage::buildMembers()
     widgets::connectGuarded(remove, &QPushButton::clicked, this, m, [this] { deleteMember(); });
     widgets::connectGuarded(save, &QPushButton::clicked, this, m, [this] { saveMembers(); });
     widgets::saveShortcut(box, save);
+    return box;
 }
 
-void SettingsPage::buildStartPage()
+QGroupBox *SettingsPage::buildStartPage()
 {
     auto *box = new QGroupBox(u"系统配置"_s, this);
     box->setObjectName(u"GroupBox2"_s);
@@ -176,26 +177,23 @@ void SettingsPage::buildStartPage()
     auto *label = new QLabel(u"设置软件主初始化界面"_s, box);
     label->setObjectName(u"Label1"_s);
     layout->addWidget(label);
-    const std::pair<QRadioButton **, QString> radios[] = {{&r_1, u"桌面"_s},
-                                                          {&r_2, u"收入"_s},
-                                                          {&r_3, u"支出"_s},
-                                                          {&r_4, u"万年历"_s},
-                                                          {&r_5, u"日记本"_s}};
-    int n = 1;
-    for (const auto &[radio, caption] : radios) {
-        *radio = new QRadioButton(caption, box);
-        (*radio)->setObjectName(u"r_%1"_s.arg(n++));
-        layout->addWidget(*radio);
+    const QString captions[] = {u"桌面"_s, u"收入"_s, u"支出"_s, u"万年历"_s, u"日记本"_s};
+    for (std::size_t i = 0; i < m_startPageButtons.size(); ++i) {
+        auto *radio = new QRadioButton(captions[i], box);
+        radio->setObjectName(u"r_%1"_s.arg(i + 1));
+        layout->addWidget(radio);
+        m_startPageButtons[i] = radio;
     }
-    r_1->setChecked(true);
+    m_startPageButtons[0]->setChecked(true);
     layout->addStretch();
     auto *save = widgets::toolButton(u"Button4"_s, u"保存设置"_s, box);
     layout->addWidget(save, 0, Qt::AlignHCenter);
     widgets::connectGuarded(save, &QPushButton::clicked, this, m_context.messages,
                             [this] { saveStartPage(); });
+    return box;
 }
 
-void SettingsPage::buildMaintenance()
+QFrame *SettingsPage::buildMaintenance()
 {
     auto *bottom = new QFrame(this);
     bottom->setObjectName(u"Panel1"_s);
@@ -209,39 +207,41 @@ void SettingsPage::buildMaintenance()
                                                    {u"Button8"_s, u"在线升级"_s}};
     QVector<QPushButton *> made;
     for (const auto &[name, text] : buttons) {
-        auto *b = widgets::toolButton(name, text, bottom);
-        b->setMinimumSize(120, 40);
-        layout->addWidget(b);
-        made.push_back(b);
+        auto *button = widgets::toolButton(name, text, bottom);
+        button->setMinimumSize(120, 40);
+        layout->addWidget(button);
+        made.push_back(button);
     }
     auto &m = m_context.messages;
     widgets::connectGuarded(made[0], &QPushButton::clicked, this, m, [this] { backupDatabase(); });
     widgets::connectGuarded(made[1], &QPushButton::clicked, this, m, [this] { restoreDatabase(); });
     widgets::connectGuarded(made[2], &QPushButton::clicked, this, m, [this] { askWipe(); });
     widgets::connectGuarded(made[3], &QPushButton::clicked, this, m, [this] { startUpdater(); });
+    return bottom;
 }
 
 void SettingsPage::buildWipePanel()
 {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(u"Panel2"_s);
-    Panel2->setGeometry(176, 128, 401, 201);
-    Panel2->setFrameShape(QFrame::Box);
-    Panel2->setAutoFillBackground(true);
-    Panel2->setStyleSheet(u"QFrame#Panel2 { background: #fbfcfe; border: 1px solid #8a9bb4; }"_s);
-    auto *layout = new QVBoxLayout(Panel2);
-    auto *caption = new QLabel(u"一键清空所有记账信息"_s, Panel2);
+    m_wipePanel = new QFrame(this);
+    m_wipePanel->setObjectName(u"Panel2"_s);
+    m_wipePanel->setGeometry(176, 128, 401, 201);
+    m_wipePanel->setFrameShape(QFrame::Box);
+    m_wipePanel->setAutoFillBackground(true);
+    m_wipePanel->setStyleSheet(
+        u"QFrame#Panel2 { background: #fbfcfe; border: 1px solid #8a9bb4; }"_s);
+    auto *layout = new QVBoxLayout(m_wipePanel);
+    auto *caption = new QLabel(u"一键清空所有记账信息"_s, m_wipePanel);
     caption->setObjectName(u"Label2"_s);
     QFont bold = caption->font();
     bold.setBold(true);
     bold.setPixelSize(14);
     caption->setFont(bold);
-    auto *text = new QLabel(u"清空后数据将无法恢复，所有记账信息将清空。"_s, Panel2);
+    auto *text = new QLabel(u"清空后数据将无法恢复，所有记账信息将清空。"_s, m_wipePanel);
     text->setObjectName(u"Label3"_s);
     text->setWordWrap(true);
     text->setStyleSheet(u"color: #c02020;"_s);
-    auto *confirm = widgets::toolButton(u"Button9"_s, u"确认清空"_s, Panel2);
-    auto *cancel = widgets::toolButton(u"Button10"_s, u"取消"_s, Panel2);
+    auto *confirm = widgets::toolButton(u"Button9"_s, u"确认清空"_s, m_wipePanel);
+    auto *cancel = widgets::toolButton(u"Button10"_s, u"取消"_s, m_wipePanel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm);
@@ -252,10 +252,10 @@ void SettingsPage::buildWipePanel()
     layout->addWidget(text);
     layout->addStretch();
     layout->addLayout(buttons);
-    Panel2->hide();
+    m_wipePanel->hide();
     widgets::connectGuarded(confirm, &QPushButton::clicked, this, m_context.messages,
                             [this] { confirmWipe(); });
-    connect(cancel, &QPushButton::clicked, Panel2, &QWidget::hide);
+    connect(cancel, &QPushButton::clicked, m_wipePanel, &QWidget::hide);
 }
 
 void SettingsPage::showEvent(QShowEvent *event)
@@ -264,14 +264,13 @@ void SettingsPage::showEvent(QShowEvent *event)
     // The code held since start-up; anything but 2 to 5 (a non-number too) is the desktop.
     bool ok = false;
     const int code = m_context.shell.startPageCode().trimmed().toInt(&ok);
-    QRadioButton *radios[] = {r_1, r_2, r_3, r_4, r_5};
-    (ok && code >= 2 && code <= 5 ? radios[code - 1] : r_1)->setChecked(true);
+    m_startPageButtons[ok && code >= 2 && code <= 5 ? code - 1 : 0]->setChecked(true);
 }
 
 void SettingsPage::addMember()
 {
-    DBGridEh16->appendRow();
-    DBGridEh16->setFocus();
+    m_membersGrid->appendRow();
+    m_membersGrid->setFocus();
 }
 
 void SettingsPage::deleteMember()
@@ -281,7 +280,7 @@ void SettingsPage::deleteMember()
     const store::Field id = m_members->fieldByName(u"id"_s);
     if (id.isNull()) {
         // A row never saved has nothing in the file: it just leaves the grid.
-        DBGridEh16->deleteCurrentRow();
+        m_membersGrid->deleteCurrentRow();
         return;
     }
     if (id.asInteger() == 1) {
@@ -339,9 +338,8 @@ void SettingsPage::saveMembers()
 void SettingsPage::saveStartPage()
 {
     QString code = u"1"_s;
-    const QRadioButton *radios[] = {r_1, r_2, r_3, r_4, r_5};
-    for (int i = 0; i < 5; ++i) {
-        if (radios[i]->isChecked())
+    for (std::size_t i = 0; i < m_startPageButtons.size(); ++i) {
+        if (m_startPageButtons[i]->isChecked())
             code = QString::number(i + 1);
     }
     m_context.db.exec(statements::saveStartPage(code));
@@ -404,8 +402,8 @@ void SettingsPage::askWipe()
 {
     if (!m_context.messages.question(u"你是否确定删除所有记账信息，删除后将无法恢复？"_s))
         return;
-    Panel2->show();
-    Panel2->raise();
+    m_wipePanel->show();
+    m_wipePanel->raise();
 }
 
 void SettingsPage::confirmWipe()
@@ -419,7 +417,7 @@ void SettingsPage::confirmWipe()
     }
     wipeBooks(m_context.db);
     m_context.messages.notice(u"操作成功，请重新打开软件！"_s);
-    Panel2->hide();
+    m_wipePanel->hide();
     m_context.shell.endProgram();
 }
 

@@ -3,9 +3,11 @@
 #include "widgets/page_context.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class QFrame;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
@@ -36,21 +38,13 @@ public:
     // Where the updater would be: the program's own folder unless replaced.
     QString updaterPath;
 
-    widgets::DataGrid *DBGridEh16 = nullptr;
-    QRadioButton *r_1 = nullptr;
-    QRadioButton *r_2 = nullptr;
-    QRadioButton *r_3 = nullptr;
-    QRadioButton *r_4 = nullptr;
-    QRadioButton *r_5 = nullptr;
-    QFrame *Panel2 = nullptr; // the wipe confirmation
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildMembers();
-    void buildStartPage();
-    void buildMaintenance();
+    QGroupBox *buildMembers();
+    QGroupBox *buildStartPage();
+    QFrame *buildMaintenance();
     void buildWipePanel();
 
     void addMember();
@@ -69,6 +63,10 @@ private:
 
     widgets::PageContext m_context;
     store::Query *m_members = nullptr;
+    widgets::DataGrid *m_membersGrid = nullptr;
+    // One per start-page code, "1" (the desktop) to "5".
+    std::array<QRadioButton *, 5> m_startPageButtons {};
+    QFrame *m_wipePanel = nullptr; // the wipe confirmation
 };
 
 } // namespace settings

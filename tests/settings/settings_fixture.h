@@ -1,16 +1,8 @@
 #pragma once
 
+#include "hosted_page.h"
 #include "settings/settings_page.h"
-#include "store/clock.h"
 #include "store/query.h"
-#include "temp_database.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
-
-#include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace settingstest {
 
@@ -52,37 +44,24 @@ inline QString text(store::Connection &db, const QString &sql, const store::Para
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
 
-class SettingsPage : public testing::Test
+// The settings page on a starter database, with the fake frame above.
+class SettingsPage : public testsupport::HostedPage<settings::SettingsPage>
 {
 protected:
-    testsupport::TempDatabase temp;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2026, 12, 13), QTime(10, 30))};
-    FakeShell shell;
-    std::unique_ptr<settings::SettingsPage> page;
+    SettingsPage() { shell = &fakeShell; }
 
-    void openPage()
-    {
-        page = std::make_unique<settings::SettingsPage>(
-            widgets::PageContext {temp.db(), messages, clock, shell});
-        page->show();
-    }
-    void click(const char *name)
-    {
-        auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // An entry of the given member, in the first expenditure category and account.
     void addEntry(qint64 member)
     {
-        temp.db().exec(store::Statement {
+        database.db().exec(store::Statement {
             QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,"
                            "s_zhanghuid,s_date,f_class) select min(id), 12.5, :m, 'x', "
                            "(select min(id) from z_zhanghu), '2026-12-01', 'Z' from v_fenlei "
                            "where f_class='Z'"),
             {{QStringLiteral("m"), member}}});
     }
+
+    FakeShell fakeShell;
 };
 
 } // namespace settingstest

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -26,12 +27,12 @@ int column(widgets::DataGrid *grid, const QString &field)
 // stored hashed, and the member's remembered login no longer works.
 TEST_F(SettingsPage, PasswordsAreMaskedAndATypedOneReplacesTheOld)
 {
-    temp.db().exec(store::Statement {u"update s_user set sys_pwd=:p where id=1"_s,
-                                     {{u"p"_s, store::password::hash(u"old"_s)}}});
-    const QString oldHash = text(temp.db(), u"select sys_pwd from s_user where id=1"_s);
+    database.db().exec(store::Statement {u"update s_user set sys_pwd=:p where id=1"_s,
+                                         {{u"p"_s, store::password::hash(u"old"_s)}}});
+    const QString oldHash = text(database.db(), u"select sys_pwd from s_user where id=1"_s);
     const QString token = store::password::rememberToken(1, oldHash);
-    openPage();
-    widgets::DataGrid *grid = page->DBGridEh16;
+    open();
+    widgets::DataGrid *grid = control<widgets::DataGrid>("DBGridEh16");
     const int pwd = column(grid, u"密码"_s);
     ASSERT_GE(pwd, 0);
     const QModelIndex cell = grid->model()->index(0, pwd);
@@ -55,7 +56,7 @@ TEST_F(SettingsPage, PasswordsAreMaskedAndATypedOneReplacesTheOld)
     click("Button3");
     EXPECT_TRUE(messages.texts(Kind::Error).isEmpty()) << messages.texts().join(u'|').toStdString();
 
-    const QString stored = text(temp.db(), u"select sys_pwd from s_user where id=1"_s);
+    const QString stored = text(database.db(), u"select sys_pwd from s_user where id=1"_s);
     EXPECT_NE(stored, u"new-secret"_s);
     EXPECT_TRUE(store::password::verify(stored, u"new-secret"_s));
     EXPECT_FALSE(store::password::verify(stored, u"old"_s));
@@ -71,8 +72,8 @@ TEST_F(SettingsPage, PasswordsAreMaskedAndATypedOneReplacesTheOld)
 // duplicate names are refused with the rows kept.
 TEST_F(SettingsPage, NewMembersAndRefusedNames)
 {
-    openPage();
-    widgets::DataGrid *grid = page->DBGridEh16;
+    open();
+    widgets::DataGrid *grid = control<widgets::DataGrid>("DBGridEh16");
     const int name = column(grid, u"用户名"_s);
     const QString starter = grid->query()->value(0, name).toString();
 
@@ -93,21 +94,22 @@ TEST_F(SettingsPage, NewMembersAndRefusedNames)
         EXPECT_EQ(messages.texts(Kind::Error).size(), c.refused ? 1 : 0) << c.typed.toStdString();
         EXPECT_EQ(grid->query()->hasPendingChanges(), c.refused);
     }
-    const QString stored = text(temp.db(), u"select sys_pwd from s_user where sys_name='小红'"_s);
+    const QString stored
+        = text(database.db(), u"select sys_pwd from s_user where sys_name='小红'"_s);
     EXPECT_TRUE(store::password::verify(stored, QString()));
 }
 
 // The starter member cannot go; any other goes with their entries and nothing else.
 TEST_F(SettingsPage, DeletingMembers)
 {
-    temp.db().exec(
+    database.db().exec(
         store::Statement {u"insert into s_user (sys_name, sys_pwd) values ('小红', '')"_s, {}});
-    const qint64 red = scalar(temp.db(), u"select id from s_user where sys_name='小红'"_s);
+    const qint64 red = scalar(database.db(), u"select id from s_user where sys_name='小红'"_s);
     addEntry(1);
     addEntry(red);
     addEntry(red);
-    openPage();
-    store::Query *members = page->DBGridEh16->query();
+    open();
+    store::Query *members = control<widgets::DataGrid>("DBGridEh16")->query();
 
     members->setCurrentRow(0);
     click("Button2");
@@ -117,16 +119,16 @@ TEST_F(SettingsPage, DeletingMembers)
     ASSERT_TRUE(members->locate(u"id"_s, red));
     messages.answer(false);
     click("Button2");
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), 2);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_user"_s), 2);
 
     ASSERT_TRUE(members->locate(u"id"_s, red));
     messages.answer(true);
     click("Button2");
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), 1);
-    EXPECT_EQ(
-        scalar(temp.db(), u"select count(*) from s_shouru where s_userid=:m"_s, {{u"m"_s, red}}),
-        0);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru where s_userid=1"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_user"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru where s_userid=:m"_s,
+                     {{u"m"_s, red}}),
+              0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru where s_userid=1"_s), 1);
     EXPECT_EQ(members->recordCount(), 1);
 }
 
@@ -134,18 +136,18 @@ TEST_F(SettingsPage, DeletingMembers)
 // next start. A code that is not a whole number shows the desktop.
 TEST_F(SettingsPage, StartPage)
 {
-    shell.code = u"4"_s;
-    openPage();
-    EXPECT_TRUE(page->r_4->isChecked());
-    page->r_5->setChecked(true);
+    fakeShell.code = u"4"_s;
+    open();
+    EXPECT_TRUE(control<QRadioButton>("r_4")->isChecked());
+    control<QRadioButton>("r_5")->setChecked(true);
     click("Button4");
     EXPECT_EQ(messages.texts(), QStringList {u"设置成功，重新打开软件！"_s});
-    EXPECT_EQ(text(temp.db(), u"select skinx from sys_sys"_s), u"5"_s);
+    EXPECT_EQ(text(database.db(), u"select skinx from sys_sys"_s), u"5"_s);
 
     page.reset();
-    shell.code = u"abc"_s;
-    openPage();
-    EXPECT_TRUE(page->r_1->isChecked());
+    fakeShell.code = u"abc"_s;
+    open();
+    EXPECT_TRUE(control<QRadioButton>("r_1")->isChecked());
 }
 
 // Backup, then restore: every table comes back; a safety copy of the replaced file
@@ -153,8 +155,8 @@ TEST_F(SettingsPage, StartPage)
 TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
 {
     addEntry(1);
-    openPage();
-    const QString backup = QDir(temp.dir()).filePath(u"家里.数据库备份"_s);
+    open();
+    const QString backup = QDir(database.dir()).filePath(u"家里.数据库备份"_s);
     page->chooseBackupFile = [&] { return backup; };
     click("Button5");
     EXPECT_EQ(messages.texts(), QStringList {u"数据库备份成功!"_s});
@@ -174,14 +176,14 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     messages.answer(true);
     click("Button6");
     EXPECT_EQ(messages.texts().last(), u"数据库还原成功，请重新登打开软件!"_s);
-    EXPECT_TRUE(shell.closed);
-    EXPECT_TRUE(shell.ended);
-    const QStringList safety = QDir(QDir(temp.dir()).filePath(u"backups"_s))
+    EXPECT_TRUE(fakeShell.closed);
+    EXPECT_TRUE(fakeShell.ended);
+    const QStringList safety = QDir(QDir(database.dir()).filePath(u"backups"_s))
                                    .entryList({u"fmy-*-before-restore.bak"_s}, QDir::Files);
     EXPECT_EQ(safety.size(), 1);
 
     page.reset();
-    store::Connection &db = temp.reopen(); // refused if the restored file were read-only
+    store::Connection &db = database.reopen(); // refused if the restored file were read-only
     EXPECT_EQ(scalar(db, u"select count(*) from s_shouru"_s), 1);
     ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(backupFile.readAll(), backupBytes);
@@ -191,8 +193,8 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
 TEST_F(SettingsPage, RestoreRefusesBadFiles)
 {
     addEntry(1);
-    openPage();
-    const QDir dir(temp.dir());
+    open();
+    const QDir dir(database.dir());
     const QString good = dir.filePath(u"good"_s);
     page->chooseBackupFile = [&] { return good; };
     click("Button5");
@@ -222,7 +224,7 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         db->execNative(u"create table s_user (id integer)"_s);
         bad << other;
     }
-    const qint64 before = scalar(temp.db(), u"select count(*) from s_shouru"_s);
+    const qint64 before = scalar(database.db(), u"select count(*) from s_shouru"_s);
     for (const QString &file : bad) {
         messages.clear();
         page->chooseRestoreFile = [&] { return file; };
@@ -231,9 +233,9 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << file.toStdString();
         EXPECT_TRUE(messages.texts(Kind::Error)[0].contains(file))
             << messages.texts(Kind::Error)[0].toStdString();
-        EXPECT_FALSE(shell.ended) << file.toStdString();
-        EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), before);
-        EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
+        EXPECT_FALSE(fakeShell.ended) << file.toStdString();
+        EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), before);
+        EXPECT_FALSE(QFile::exists(database.path() + u".part"_s));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
     }
 }
@@ -243,53 +245,53 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
 TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
 {
     addEntry(1);
-    temp.db().exec(store::Statement {
+    database.db().exec(store::Statement {
         u"insert into notebook (n_date, n_info) values ('2026-12-01', 'hi')"_s, {}});
-    const qint64 members = scalar(temp.db(), u"select count(*) from s_user"_s);
-    const qint64 categories = scalar(temp.db(), u"select count(*) from s_fenlei"_s);
-    const qint64 budgets = scalar(temp.db(), u"select count(*) from s_yushuan"_s);
-    const qint64 accounts = scalar(temp.db(), u"select count(*) from z_zhanghu"_s);
-    temp.db().exec(store::Statement {u"update z_zhanghu set z_qcje=100, z_yue=100"_s, {}});
-    openPage();
+    const qint64 members = scalar(database.db(), u"select count(*) from s_user"_s);
+    const qint64 categories = scalar(database.db(), u"select count(*) from s_fenlei"_s);
+    const qint64 budgets = scalar(database.db(), u"select count(*) from s_yushuan"_s);
+    const qint64 accounts = scalar(database.db(), u"select count(*) from z_zhanghu"_s);
+    database.db().exec(store::Statement {u"update z_zhanghu set z_qcje=100, z_yue=100"_s, {}});
+    open();
 
     messages.answer(true);
     click("Button7");
-    ASSERT_TRUE(page->Panel2->isVisible());
+    ASSERT_TRUE(control<QFrame>("Panel2")->isVisible());
     click("Button10");
-    EXPECT_FALSE(page->Panel2->isVisible());
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), 1);
+    EXPECT_FALSE(control<QFrame>("Panel2")->isVisible());
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), 1);
 
     messages.answer(true);
     click("Button7");
     click("Button9");
     EXPECT_EQ(messages.texts().last(), u"操作成功，请重新打开软件！"_s);
-    EXPECT_TRUE(shell.ended);
-    EXPECT_FALSE(page->Panel2->isVisible());
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_shouru"_s), 0);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_user"_s), members);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_fenlei"_s), categories);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from s_yushuan"_s), budgets);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from z_zhanghu"_s), accounts);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from z_zhanghu where z_qcje<>0 or z_yue<>0"_s),
-              0);
-    EXPECT_EQ(scalar(temp.db(), u"select count(*) from notebook"_s), 1);
-    const QStringList safety = QDir(QDir(temp.dir()).filePath(u"backups"_s))
+    EXPECT_TRUE(fakeShell.ended);
+    EXPECT_FALSE(control<QFrame>("Panel2")->isVisible());
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), 0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_user"_s), members);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_fenlei"_s), categories);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_yushuan"_s), budgets);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from z_zhanghu"_s), accounts);
+    EXPECT_EQ(
+        scalar(database.db(), u"select count(*) from z_zhanghu where z_qcje<>0 or z_yue<>0"_s), 0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from notebook"_s), 1);
+    const QStringList safety = QDir(QDir(database.dir()).filePath(u"backups"_s))
                                    .entryList({u"fmy-*-before-wipe.bak"_s}, QDir::Files);
     EXPECT_EQ(safety.size(), 1);
 }
 
 TEST_F(SettingsPage, UpdaterOnlyFromTheProgramsFolderAndOnlyIfThere)
 {
-    openPage();
+    open();
     QStringList started;
     page->startProgram = [&](const QString &p) {
         started << p;
         return true;
     };
-    page->updaterPath = QDir(temp.dir()).filePath(u"pelora-update"_s);
+    page->updaterPath = QDir(database.dir()).filePath(u"pelora-update"_s);
     click("Button8");
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_FALSE(shell.ended);
+    EXPECT_FALSE(fakeShell.ended);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().contains(u"https://www.pelora.cn"_s));
 
@@ -300,5 +302,5 @@ TEST_F(SettingsPage, UpdaterOnlyFromTheProgramsFolderAndOnlyIfThere)
     updater.setPermissions(updater.permissions() | QFile::ExeOwner);
     click("Button8");
     EXPECT_EQ(started, QStringList {page->updaterPath});
-    EXPECT_TRUE(shell.ended);
+    EXPECT_TRUE(fakeShell.ended);
 }
