@@ -8,40 +8,40 @@ namespace calendar {
 
 using namespace Qt::StringLiterals;
 
-CalendarPage::CalendarPage(QWidget *parent) : QWidget(parent), ChnCalendar1(new LunarMonthView(this))
+CalendarPage::CalendarPage(QWidget *parent) : QWidget(parent), m_view(new LunarMonthView(this))
 {
     setObjectName(u"Tf_wannianli"_s);
     setWindowTitle(u"万年历"_s);
     QFont pageFont(u"宋体"_s);
     pageFont.setPixelSize(12);
     setFont(pageFont);
-    ChnCalendar1->setObjectName(u"ChnCalendar1"_s);
+    m_view->setObjectName(u"ChnCalendar1"_s);
 
-    QFont dateFont(u"黑体"_s);
-    dateFont.setPixelSize(12);
-    dateFont.setBold(true);
-    QFont cnFont(u"宋体"_s);
-    cnFont.setPixelSize(12);
-    ChnCalendar1->setShowTitle(true);
-    ChnCalendar1->setShowWeekNum(false);
-    ChnCalendar1->setShowFrame(true);
-    ChnCalendar1->setShowWeekNumLine(true);
-    ChnCalendar1->setHideSelection(false);
-    ChnCalendar1->setFontDate(dateFont);
-    ChnCalendar1->setFontCnDate(cnFont);
-    ChnCalendar1->setCenter(false);
-    ChnCalendar1->setAlphaBlend(50);
+    QFont dayNumberFont(u"黑体"_s);
+    dayNumberFont.setPixelSize(12);
+    dayNumberFont.setBold(true);
+    QFont lunarFont(u"宋体"_s);
+    lunarFont.setPixelSize(12);
+    m_view->setShowTitle(true);
+    m_view->setShowWeekNumbers(false);
+    m_view->setShowFrame(true);
+    m_view->setShowWeekNumberLine(true);
+    m_view->setHideSelection(false);
+    m_view->setDayNumberFont(dayNumberFont);
+    m_view->setLunarTextFont(lunarFont);
+    m_view->setCenterPicture(false);
+    m_view->setPictureOpacity(50);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ChnCalendar1);
+    layout->addWidget(m_view);
     resize(773, 486);
-    FormCreate();
+    showToday();
 }
 
-void CalendarPage::FormCreate()
+void CalendarPage::showToday()
 {
-    ChnCalendar1->setDateTime(QDateTime::currentDateTime());
+    m_view->setDateTime(QDateTime::currentDateTime());
 }
 
 } // namespace calendar

@@ -14,12 +14,12 @@ class CalendarPage : public QWidget
 public:
     explicit CalendarPage(QWidget *parent = nullptr);
 
-    LunarMonthView *calendar() const { return ChnCalendar1; }
+    LunarMonthView *calendar() const { return m_view; }
 
 private:
-    void FormCreate();
+    void showToday();
 
-    LunarMonthView *ChnCalendar1;
+    LunarMonthView *m_view;
 };
 
 } // namespace calendar

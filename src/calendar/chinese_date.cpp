@@ -62,7 +62,7 @@ bool lunarDate(int year, int month, int day, LunarDate *out)
     return false;
 }
 
-int yearGanZhi(int year, int month, int day)
+int yearStemBranchIndex(int year, int month, int day)
 {
     const int jd = julianDayOf(year, month, day);
     int y = jd < termsOf(year).day[2] ? previousYear(year) : year;
@@ -71,7 +71,7 @@ int yearGanZhi(int year, int month, int day)
     return mod(y - 4, 60);
 }
 
-int monthGanZhi(int year, int month, int day)
+int monthStemBranchIndex(int year, int month, int day)
 {
     const int jd = julianDayOf(year, month, day);
     const int y = year < 0 ? year + 1 : year;
@@ -81,12 +81,12 @@ int monthGanZhi(int year, int month, int day)
     return mod(n + 13, 60);
 }
 
-int dayGanZhi(int year, int month, int day)
+int dayStemBranchIndex(int year, int month, int day)
 {
     return mod(julianDayOf(year, month, day) + 49, 60);
 }
 
-QString ganZhiName(int index)
+QString stemBranchName(int index)
 {
     index = mod(index, 60);
     return QString::fromUtf16(kStems[index % 10]) + QString::fromUtf16(kBranches[index % 12]);
@@ -142,9 +142,9 @@ TermMoment solarTermMoment(int year, int term)
     return {date.month(), date.day(), minutes / 60, minutes % 60};
 }
 
-QString solarTermName(int indexFromLiChun)
+QString solarTermName(int indexFromSpringStart)
 {
-    return QString::fromUtf16(kTerms[mod(indexFromLiChun, 24)]);
+    return QString::fromUtf16(kTerms[mod(indexFromSpringStart, 24)]);
 }
 
 } // namespace calendar

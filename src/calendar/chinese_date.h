@@ -31,10 +31,10 @@ bool lunarDate(int year, int month, int day, LunarDate *out);
 
 // Stem-branch indexes 0-59 (0 = 甲子). The year changes on the day of 立春, the
 // month on the day of each term that opens a month.
-int yearGanZhi(int year, int month, int day);
-int monthGanZhi(int year, int month, int day);
-int dayGanZhi(int year, int month, int day);
-QString ganZhiName(int index);
+int yearStemBranchIndex(int year, int month, int day);
+int monthStemBranchIndex(int year, int month, int day);
+int dayStemBranchIndex(int year, int month, int day);
+QString stemBranchName(int index);
 
 // 0 = 鼠.
 int animalIndex(int lunarYear);
@@ -50,6 +50,6 @@ QString starSignName(int index);
 // Beijing-time moment of term `term` (0 = 小寒 ... 23 = 冬至) of a Gregorian year.
 TermMoment solarTermMoment(int year, int term);
 // Term names counted from 立春 (0 = 立春).
-QString solarTermName(int indexFromLiChun);
+QString solarTermName(int indexFromSpringStart);
 
 } // namespace calendar

@@ -22,7 +22,7 @@ bool isNthWeekday(const QDate &date, int weekday, int n)
 
 ChineseDayTexts::ChineseDayTexts(QObject *parent) : QObject(parent) { }
 
-QString ChineseDayTexts::monthName(int month, bool leap)
+QString ChineseDayTexts::lunarMonthName(int month, bool leap)
 {
     if (month < 1 || month > 12)
         return {};
@@ -30,7 +30,7 @@ QString ChineseDayTexts::monthName(int month, bool leap)
     return leap ? u"闰"_s + word : word + u"月"_s;
 }
 
-QString ChineseDayTexts::solarHoliday(const QDate &date)
+QString ChineseDayTexts::solarHolidayOf(const QDate &date)
 {
     struct Rule
     {
@@ -59,7 +59,7 @@ QString ChineseDayTexts::solarHoliday(const QDate &date)
     return text;
 }
 
-QString ChineseDayTexts::lunarHoliday(int lunarMonth, int lunarDay, const QDate &date)
+QString ChineseDayTexts::lunarHolidayOf(int lunarMonth, int lunarDay, const QDate &date)
 {
     switch (lunarDay) {
     case 1:
@@ -111,24 +111,24 @@ void ChineseDayTexts::setDateTime(const QDateTime &value)
     const bool newYear = lunar.year != m_lastLunarYear;
     if (newYear) {
         m_lastLunarYear = lunar.year;
-        m_cnYear = QString::number(lunar.year);
-        m_cnYearGanZhi = ganZhiName(yearGanZhi(y, m, d));
-        m_cnYearAnimal = animalName(animalIndex(lunar.year));
-        m_cnYearNumber = eraText(y);
+        m_lunarYear = QString::number(lunar.year);
+        m_yearStemBranch = stemBranchName(yearStemBranchIndex(y, m, d));
+        m_yearAnimal = animalName(animalIndex(lunar.year));
+        m_eraYear = eraText(y);
     }
     // A leap month is a month of its own, although it shares the number of the one before.
     const int monthKey = lunar.leap ? -lunar.month : lunar.month;
     if (newYear || monthKey != m_lastLunarMonth) {
         m_lastLunarMonth = monthKey;
-        m_cnMonth = monthName(lunar.month, lunar.leap);
-        m_cnMonthGanZhi = ganZhiName(monthGanZhi(y, m, d));
+        m_lunarMonth = lunarMonthName(lunar.month, lunar.leap);
+        m_monthStemBranch = stemBranchName(monthStemBranchIndex(y, m, d));
     }
-    m_cnDay = lunarDayName(lunar.day);
-    m_cnDayGanZhi = ganZhiName(dayGanZhi(y, m, d));
-    m_constellation = starSignName(starSignIndex(m, d));
-    m_holiday = solarHoliday(date);
-    m_cnHoliday = lunarHoliday(lunar.month, lunar.day, date);
-    m_cnSolarTerm = solarTermOf(date);
+    m_lunarDay = lunarDayName(lunar.day);
+    m_dayStemBranch = stemBranchName(dayStemBranchIndex(y, m, d));
+    m_starSign = starSignName(starSignIndex(m, d));
+    m_solarHoliday = solarHolidayOf(date);
+    m_lunarHoliday = lunarHolidayOf(lunar.month, lunar.day, date);
+    m_solarTerm = solarTermOf(date);
 }
 
 } // namespace calendar

@@ -7,25 +7,25 @@
 
 namespace calendar {
 
-// Chinese-calendar texts of one Gregorian date. Setting DateTime computes every text;
+// Chinese-calendar texts of one Gregorian date. Setting the date computes every text;
 // the year texts are kept while the lunar year stays the same, the month texts while
 // the lunar month stays the same.
 class ChineseDayTexts : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QDateTime DateTime READ dateTime WRITE setDateTime)
-    Q_PROPERTY(QString cnYear READ cnYear)
-    Q_PROPERTY(QString cnMonth READ cnMonth)
-    Q_PROPERTY(QString cnDay READ cnDay)
-    Q_PROPERTY(QString cnYearGanZhi READ cnYearGanZhi)
-    Q_PROPERTY(QString cnMonthGanZhi READ cnMonthGanZhi)
-    Q_PROPERTY(QString cnDayGanZhi READ cnDayGanZhi)
-    Q_PROPERTY(QString cnYearAnimal READ cnYearAnimal)
-    Q_PROPERTY(QString cnYearNumber READ cnYearNumber)
-    Q_PROPERTY(QString cnSolarTerm READ cnSolarTerm)
-    Q_PROPERTY(QString cnHoliday READ cnHoliday)
-    Q_PROPERTY(QString Holiday READ holiday)
-    Q_PROPERTY(QString Constellation READ constellation)
+    Q_PROPERTY(QDateTime dateTime READ dateTime WRITE setDateTime)
+    Q_PROPERTY(QString lunarYear READ lunarYear)
+    Q_PROPERTY(QString lunarMonth READ lunarMonth)
+    Q_PROPERTY(QString lunarDay READ lunarDay)
+    Q_PROPERTY(QString yearStemBranch READ yearStemBranch)
+    Q_PROPERTY(QString monthStemBranch READ monthStemBranch)
+    Q_PROPERTY(QString dayStemBranch READ dayStemBranch)
+    Q_PROPERTY(QString yearAnimal READ yearAnimal)
+    Q_PROPERTY(QString eraYear READ eraYear)
+    Q_PROPERTY(QString solarTerm READ solarTerm)
+    Q_PROPERTY(QString lunarHoliday READ lunarHoliday)
+    Q_PROPERTY(QString solarHoliday READ solarHoliday)
+    Q_PROPERTY(QString starSign READ starSign)
 
 public:
     explicit ChineseDayTexts(QObject *parent = nullptr);
@@ -34,33 +34,35 @@ public:
     void setDateTime(const QDateTime &value);
     void setDate(const QDate &date) { setDateTime(date.startOfDay()); }
 
-    QString cnYear() const { return m_cnYear; }
-    QString cnMonth() const { return m_cnMonth; }
-    QString cnDay() const { return m_cnDay; }
-    QString cnYearGanZhi() const { return m_cnYearGanZhi; }
-    QString cnMonthGanZhi() const { return m_cnMonthGanZhi; }
-    QString cnDayGanZhi() const { return m_cnDayGanZhi; }
-    QString cnYearAnimal() const { return m_cnYearAnimal; }
-    QString cnYearNumber() const { return m_cnYearNumber; }
-    QString cnSolarTerm() const { return m_cnSolarTerm; }
-    QString cnHoliday() const { return m_cnHoliday; }
-    QString holiday() const { return m_holiday; }
-    QString constellation() const { return m_constellation; }
+    QString lunarYear() const { return m_lunarYear; }   // "2024"
+    QString lunarMonth() const { return m_lunarMonth; } // "正月", "闰四"
+    QString lunarDay() const { return m_lunarDay; }     // "初一"
+    // Stem-branch names (干支) of the year, month and day.
+    QString yearStemBranch() const { return m_yearStemBranch; }
+    QString monthStemBranch() const { return m_monthStemBranch; }
+    QString dayStemBranch() const { return m_dayStemBranch; }
+    QString yearAnimal() const { return m_yearAnimal; }
+    // The historical era's year before 1949, else empty.
+    QString eraYear() const { return m_eraYear; }
+    QString solarTerm() const { return m_solarTerm; }
+    QString lunarHoliday() const { return m_lunarHoliday; }
+    QString solarHoliday() const { return m_solarHoliday; }
+    QString starSign() const { return m_starSign; }
 
     // "四月", "冬月", or "闰四" for a leap month.
-    static QString monthName(int month, bool leap);
-    static QString solarHoliday(const QDate &date);
-    static QString lunarHoliday(int lunarMonth, int lunarDay, const QDate &date);
+    static QString lunarMonthName(int month, bool leap);
+    static QString solarHolidayOf(const QDate &date);
+    static QString lunarHolidayOf(int lunarMonth, int lunarDay, const QDate &date);
     static QString solarTermOf(const QDate &date);
 
 private:
     QDateTime m_dateTime;
     int m_lastLunarYear = 0;
     int m_lastLunarMonth = 0; // month number, negative for a leap month
-    QString m_cnYear, m_cnMonth, m_cnDay;
-    QString m_cnYearGanZhi, m_cnMonthGanZhi, m_cnDayGanZhi;
-    QString m_cnYearAnimal, m_cnYearNumber;
-    QString m_cnSolarTerm, m_cnHoliday, m_holiday, m_constellation;
+    QString m_lunarYear, m_lunarMonth, m_lunarDay;
+    QString m_yearStemBranch, m_monthStemBranch, m_dayStemBranch;
+    QString m_yearAnimal, m_eraYear;
+    QString m_solarTerm, m_lunarHoliday, m_solarHoliday, m_starSign;
 };
 
 } // namespace calendar

@@ -65,32 +65,32 @@ QDate clampedDate(int year, int month, int day)
 
 LunarMonthView::LunarMonthView(QWidget *parent)
     : QWidget(parent)
-    , m_fontDate(makeFont(u"黑体"_s, 9, true))
-    , m_fontCnDate(makeFont(u"宋体"_s, 9))
-    , m_cal(new ChineseDayTexts(this))
+    , m_dayNumberFont(makeFont(u"黑体"_s, 9, true))
+    , m_lunarTextFont(makeFont(u"宋体"_s, 9))
+    , m_dayTexts(new ChineseDayTexts(this))
     , m_grid(new LunarMonthGrid(this))
 {
-    m_colors[TitleWeekLine] = bgr(12961221);
-    m_colors[TitleWeekEnd] = kRed;
-    m_colors[TitleWeek] = bgr(5197647);
-    m_colors[CnDate] = kGreen;
-    m_colors[Date] = bgr(5197647);
-    m_colors[Holiday] = bgr(33023);
-    m_colors[LunarHolDay] = bgr(16733011);
-    m_colors[CnHolDay] = bgr(33023);
-    m_colors[SelectedStart] = bgr(5484032);
-    m_colors[SelectedEnd] = bgr(6673664);
-    m_colors[SelectedFrame] = bgr(4625152);
-    m_colors[WeekNum] = kGrey;
-    m_colors[ShowFrame] = kGrey;
-    m_colors[BackYear] = bgr(14543103);
-    m_colors[BackMonth] = bgr(15461355);
-    m_colors[TitleToday] = kBlue;
-    m_colors[TitleMonth] = bgr(12615808);
-    m_colors[TitleYear] = kBlue;
-    m_colors[TitleSelected] = kGrey;
-    m_colors[TitleConstellation] = kBlack;
-    m_colors[TitleAnimalsYear] = kBlack;
+    m_colors[HeaderLine] = bgr(12961221);
+    m_colors[WeekendName] = kRed;
+    m_colors[WeekdayName] = bgr(5197647);
+    m_colors[LunarText] = kGreen;
+    m_colors[DayNumber] = bgr(5197647);
+    m_colors[SolarHoliday] = bgr(33023);
+    m_colors[SolarTerm] = bgr(16733011);
+    m_colors[LunarHoliday] = bgr(33023);
+    m_colors[SelectionTop] = bgr(5484032);
+    m_colors[SelectionBottom] = bgr(6673664);
+    m_colors[SelectionFrame] = bgr(4625152);
+    m_colors[WeekNumber] = kGrey;
+    m_colors[Frame] = kGrey;
+    m_colors[BackgroundYear] = bgr(14543103);
+    m_colors[BackgroundMonth] = bgr(15461355);
+    m_colors[TodayLink] = kBlue;
+    m_colors[MonthNumber] = bgr(12615808);
+    m_colors[YearNumber] = kBlue;
+    m_colors[InfoLine] = kGrey;
+    m_colors[StarSign] = kBlack;
+    m_colors[YearAnimal] = kBlack;
 
     const QFont song9 = makeFont(u"宋体"_s, 9);
     m_monthLabel = makeLabel(this, u"LabelMonth"_s, u"12"_s, makeFont(u"Arial"_s, 24, true));
@@ -126,8 +126,8 @@ LunarMonthView::LunarMonthView(QWidget *parent)
         l->installEventFilter(this);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_yearMenu->popup(m_grid->mapToGlobal(at)); });
-    connect(m_monthUpDown, &UpDown::positionChanged, this, &LunarMonthView::monthUpDownMoved);
-    connect(m_yearUpDown, &UpDown::positionChanged, this, &LunarMonthView::yearUpDownMoved);
+    connect(m_monthUpDown, &UpDown::positionChanged, this, &LunarMonthView::moveToMonth);
+    connect(m_yearUpDown, &UpDown::positionChanged, this, &LunarMonthView::moveToYear);
 
     m_monthMenu = new QMenu(this);
     m_monthMenu->setObjectName(u"MonthMenu"_s);
@@ -160,9 +160,9 @@ void LunarMonthView::setShowTitle(bool on)
     rebuildBackground();
 }
 
-void LunarMonthView::setShowWeekNum(bool on)
+void LunarMonthView::setShowWeekNumbers(bool on)
 {
-    m_showWeekNum = on;
+    m_showWeekNumbers = on;
     m_grid->setFirstColumnWidth(on ? 18 : 6);
     lookChanged();
 }
@@ -173,15 +173,15 @@ void LunarMonthView::setShowFrame(bool on)
     lookChanged();
 }
 
-void LunarMonthView::setShowBackYearMonth(bool on)
+void LunarMonthView::setShowBackgroundYearMonth(bool on)
 {
-    m_showBackYearMonth = on;
+    m_showBackgroundYearMonth = on;
     lookChanged();
 }
 
-void LunarMonthView::setShowWeekNumLine(bool on)
+void LunarMonthView::setShowWeekNumberLine(bool on)
 {
-    m_showWeekNumLine = on;
+    m_showWeekNumberLine = on;
     lookChanged();
 }
 
@@ -191,15 +191,15 @@ void LunarMonthView::setHideSelection(bool on)
     m_grid->update();
 }
 
-void LunarMonthView::setFontDate(const QFont &f)
+void LunarMonthView::setDayNumberFont(const QFont &f)
 {
-    m_fontDate = f;
+    m_dayNumberFont = f;
     m_grid->update();
 }
 
-void LunarMonthView::setFontCnDate(const QFont &f)
+void LunarMonthView::setLunarTextFont(const QFont &f)
 {
-    m_fontCnDate = f;
+    m_lunarTextFont = f;
     m_grid->update();
 }
 
@@ -209,36 +209,36 @@ void LunarMonthView::setColor(ColorRole role, const QColor &c)
     lookChanged();
 }
 
-void LunarMonthView::setBackGround(const QImage &picture)
+void LunarMonthView::setBackgroundPicture(const QImage &picture)
 {
-    m_backGround = picture;
+    m_picture = picture;
     lookChanged();
 }
 
-void LunarMonthView::setCenter(bool on)
+void LunarMonthView::setCenterPicture(bool on)
 {
-    m_center = on;
+    m_centerPicture = on;
     lookChanged();
 }
 
-void LunarMonthView::setStretch(bool on)
+void LunarMonthView::setStretchPicture(bool on)
 {
-    m_stretch = on;
+    m_stretchPicture = on;
     lookChanged();
 }
 
-void LunarMonthView::setAlphaBlend(int percent)
+void LunarMonthView::setPictureOpacity(int percent)
 {
-    m_alphaBlend = std::clamp(percent, 0, 255);
+    m_pictureOpacity = std::clamp(percent, 0, 255);
     lookChanged();
 }
 
 void LunarMonthView::lookChanged()
 {
-    setTextColor(m_monthLabel, m_colors[TitleMonth]);
-    setTextColor(m_yearLabel, m_colors[TitleYear]);
-    setTextColor(m_todayLabel, m_colors[TitleToday]);
-    setTextColor(m_infoLabel, m_colors[TitleSelected]);
+    setTextColor(m_monthLabel, m_colors[MonthNumber]);
+    setTextColor(m_yearLabel, m_colors[YearNumber]);
+    setTextColor(m_todayLabel, m_colors[TodayLink]);
+    setTextColor(m_infoLabel, m_colors[InfoLine]);
     rebuildBackground();
 }
 
@@ -294,7 +294,7 @@ void LunarMonthView::selectDate(const QDate &date)
         setDateTime(QDateTime(date, m_dateTime.time()));
 }
 
-void LunarMonthView::monthUpDownMoved(int position)
+void LunarMonthView::moveToMonth(int position)
 {
     const QDate cur = m_dateTime.date();
     int year = cur.year(), month = position;
@@ -309,7 +309,7 @@ void LunarMonthView::monthUpDownMoved(int position)
     m_monthUpDown->setPosition(m_dateTime.date().month());
 }
 
-void LunarMonthView::yearUpDownMoved(int position)
+void LunarMonthView::moveToYear(int position)
 {
     const QDate cur = m_dateTime.date();
     const QDate target = clampedDate(position, cur.month(), cur.day());
@@ -326,13 +326,13 @@ void LunarMonthView::chooseCell(int number, bool byMouse)
         return;
     if (number == m_selectedCell) {
         if (byMouse)
-            Q_EMIT OnDateSelect();
+            Q_EMIT selectedDayClicked();
         return;
     }
     const QDate cur = m_dateTime.date();
     selectDate(QDate(cur.year(), cur.month(), m_cells[number].day));
     if (byMouse)
-        Q_EMIT OnDateClick();
+        Q_EMIT dayClicked();
 }
 
 } // namespace calendar

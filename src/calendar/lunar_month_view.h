@@ -25,69 +25,68 @@ class UpDown;
 class LunarMonthView : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(bool ShowTitle READ showTitle WRITE setShowTitle)
-    Q_PROPERTY(bool ShowWeekNum READ showWeekNum WRITE setShowWeekNum)
-    Q_PROPERTY(bool ShowFrame READ showFrame WRITE setShowFrame)
-    Q_PROPERTY(bool ShowBackYearMonth READ showBackYearMonth WRITE setShowBackYearMonth)
-    Q_PROPERTY(bool ShowWeekNumLine READ showWeekNumLine WRITE setShowWeekNumLine)
-    Q_PROPERTY(bool HideSelection READ hideSelection WRITE setHideSelection)
-    Q_PROPERTY(QFont FontDate READ fontDate WRITE setFontDate)
-    Q_PROPERTY(QFont FontCnDate READ fontCnDate WRITE setFontCnDate)
-    Q_PROPERTY(QColor ColorTitleWeekLine READ colorTitleWeekLine WRITE setColorTitleWeekLine)
-    Q_PROPERTY(QColor ColorTitleWeekEnd READ colorTitleWeekEnd WRITE setColorTitleWeekEnd)
-    Q_PROPERTY(QColor ColorTitleWeek READ colorTitleWeek WRITE setColorTitleWeek)
-    Q_PROPERTY(QColor ColorCnDate READ colorCnDate WRITE setColorCnDate)
-    Q_PROPERTY(QColor ColorDate READ colorDate WRITE setColorDate)
-    Q_PROPERTY(QColor ColorHoliday READ colorHoliday WRITE setColorHoliday)
-    Q_PROPERTY(QColor ColorLunarHolDay READ colorLunarHolDay WRITE setColorLunarHolDay)
-    Q_PROPERTY(QColor ColorCnHolDay READ colorCnHolDay WRITE setColorCnHolDay)
-    Q_PROPERTY(QColor ColorSelectedStart READ colorSelectedStart WRITE setColorSelectedStart)
-    Q_PROPERTY(QColor ColorSelectedEnd READ colorSelectedEnd WRITE setColorSelectedEnd)
-    Q_PROPERTY(QColor ColorSelectedFrame READ colorSelectedFrame WRITE setColorSelectedFrame)
-    Q_PROPERTY(QColor ColorWeekNum READ colorWeekNum WRITE setColorWeekNum)
-    Q_PROPERTY(QColor ColorShowFrame READ colorShowFrame WRITE setColorShowFrame)
-    Q_PROPERTY(QColor ColorBackYear READ colorBackYear WRITE setColorBackYear)
-    Q_PROPERTY(QColor ColorBackMonth READ colorBackMonth WRITE setColorBackMonth)
-    Q_PROPERTY(QColor ColorTitleToday READ colorTitleToday WRITE setColorTitleToday)
-    Q_PROPERTY(QColor ColorTitleMonth READ colorTitleMonth WRITE setColorTitleMonth)
-    Q_PROPERTY(QColor ColorTitleYear READ colorTitleYear WRITE setColorTitleYear)
-    Q_PROPERTY(QColor ColorTitleSelected READ colorTitleSelected WRITE setColorTitleSelected)
-    Q_PROPERTY(QColor ColorTitleConstellation READ colorTitleConstellation WRITE
-                   setColorTitleConstellation)
+    Q_PROPERTY(bool showTitle READ showTitle WRITE setShowTitle)
+    Q_PROPERTY(bool showWeekNumbers READ showWeekNumbers WRITE setShowWeekNumbers)
+    Q_PROPERTY(bool showFrame READ showFrame WRITE setShowFrame)
     Q_PROPERTY(
-        QColor ColorTitleAnimalsYear READ colorTitleAnimalsYear WRITE setColorTitleAnimalsYear)
-    Q_PROPERTY(QDateTime DateTime READ dateTime WRITE setDateTime)
-    Q_PROPERTY(QString CnDate READ cnDate)
-    Q_PROPERTY(QString CnMonth READ cnMonth)
-    Q_PROPERTY(QString CnDay READ cnDay)
-    Q_PROPERTY(QImage BackGround READ backGround WRITE setBackGround)
-    Q_PROPERTY(bool Center READ center WRITE setCenter)
-    Q_PROPERTY(bool Stretch READ stretch WRITE setStretch)
-    Q_PROPERTY(int AlphaBlend READ alphaBlend WRITE setAlphaBlend)
+        bool showBackgroundYearMonth READ showBackgroundYearMonth WRITE setShowBackgroundYearMonth)
+    Q_PROPERTY(bool showWeekNumberLine READ showWeekNumberLine WRITE setShowWeekNumberLine)
+    Q_PROPERTY(bool hideSelection READ hideSelection WRITE setHideSelection)
+    Q_PROPERTY(QFont dayNumberFont READ dayNumberFont WRITE setDayNumberFont)
+    Q_PROPERTY(QFont lunarTextFont READ lunarTextFont WRITE setLunarTextFont)
+    Q_PROPERTY(QColor headerLineColor READ headerLineColor WRITE setHeaderLineColor)
+    Q_PROPERTY(QColor weekendNameColor READ weekendNameColor WRITE setWeekendNameColor)
+    Q_PROPERTY(QColor weekdayNameColor READ weekdayNameColor WRITE setWeekdayNameColor)
+    Q_PROPERTY(QColor lunarTextColor READ lunarTextColor WRITE setLunarTextColor)
+    Q_PROPERTY(QColor dayNumberColor READ dayNumberColor WRITE setDayNumberColor)
+    Q_PROPERTY(QColor solarHolidayColor READ solarHolidayColor WRITE setSolarHolidayColor)
+    Q_PROPERTY(QColor solarTermColor READ solarTermColor WRITE setSolarTermColor)
+    Q_PROPERTY(QColor lunarHolidayColor READ lunarHolidayColor WRITE setLunarHolidayColor)
+    Q_PROPERTY(QColor selectionTopColor READ selectionTopColor WRITE setSelectionTopColor)
+    Q_PROPERTY(QColor selectionBottomColor READ selectionBottomColor WRITE setSelectionBottomColor)
+    Q_PROPERTY(QColor selectionFrameColor READ selectionFrameColor WRITE setSelectionFrameColor)
+    Q_PROPERTY(QColor weekNumberColor READ weekNumberColor WRITE setWeekNumberColor)
+    Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor)
+    Q_PROPERTY(QColor backgroundYearColor READ backgroundYearColor WRITE setBackgroundYearColor)
+    Q_PROPERTY(QColor backgroundMonthColor READ backgroundMonthColor WRITE setBackgroundMonthColor)
+    Q_PROPERTY(QColor todayLinkColor READ todayLinkColor WRITE setTodayLinkColor)
+    Q_PROPERTY(QColor monthNumberColor READ monthNumberColor WRITE setMonthNumberColor)
+    Q_PROPERTY(QColor yearNumberColor READ yearNumberColor WRITE setYearNumberColor)
+    Q_PROPERTY(QColor infoLineColor READ infoLineColor WRITE setInfoLineColor)
+    Q_PROPERTY(QColor starSignColor READ starSignColor WRITE setStarSignColor)
+    Q_PROPERTY(QColor yearAnimalColor READ yearAnimalColor WRITE setYearAnimalColor)
+    Q_PROPERTY(QDateTime dateTime READ dateTime WRITE setDateTime)
+    Q_PROPERTY(QString lunarDateText READ lunarDateText)
+    Q_PROPERTY(QString lunarMonthText READ lunarMonthText)
+    Q_PROPERTY(QString lunarDayText READ lunarDayText)
+    Q_PROPERTY(QImage backgroundPicture READ backgroundPicture WRITE setBackgroundPicture)
+    Q_PROPERTY(bool centerPicture READ centerPicture WRITE setCenterPicture)
+    Q_PROPERTY(bool stretchPicture READ stretchPicture WRITE setStretchPicture)
+    Q_PROPERTY(int pictureOpacity READ pictureOpacity WRITE setPictureOpacity)
 
 public:
     enum ColorRole {
-        TitleWeekLine,
-        TitleWeekEnd,
-        TitleWeek,
-        CnDate,
-        Date,
-        Holiday,
-        LunarHolDay,
-        CnHolDay,
-        SelectedStart,
-        SelectedEnd,
-        SelectedFrame,
-        WeekNum,
-        ShowFrame,
-        BackYear,
-        BackMonth,
-        TitleToday,
-        TitleMonth,
-        TitleYear,
-        TitleSelected,
-        TitleConstellation,
-        TitleAnimalsYear,
+        HeaderLine,
+        WeekendName,
+        WeekdayName,
+        LunarText,
+        DayNumber,
+        SolarHoliday,
+        SolarTerm,
+        LunarHoliday,
+        SelectionTop,
+        SelectionBottom,
+        SelectionFrame,
+        WeekNumber,
+        Frame,
+        BackgroundYear,
+        BackgroundMonth,
+        TodayLink,
+        MonthNumber,
+        YearNumber,
+        InfoLine,
+        StarSign,
+        YearAnimal,
         ColorRoleCount
     };
 
@@ -98,15 +97,15 @@ public:
         bool selected = false;
         int day = 0;
         QString dayText;
-        QString cnMonth;
-        QString cnDay;
+        QString lunarMonth;
+        QString lunarDay;
         QString lowerText;
         QColor dayColor;
         QColor lowerColor;
     };
 
     // Called before a day number or lower text is drawn; clearing defaultDraw skips it.
-    using DrawCellHandler
+    using CellTextHook
         = std::function<void(LunarMonthView *sender, const QDate &day, QPainter *painter,
                              const QRect &rect, bool selected, QString &text, bool &defaultDraw)>;
 
@@ -115,53 +114,53 @@ public:
 
     bool showTitle() const { return m_showTitle; }
     void setShowTitle(bool on);
-    bool showWeekNum() const { return m_showWeekNum; }
-    void setShowWeekNum(bool on);
+    bool showWeekNumbers() const { return m_showWeekNumbers; }
+    void setShowWeekNumbers(bool on);
     bool showFrame() const { return m_showFrame; }
     void setShowFrame(bool on);
-    bool showBackYearMonth() const { return m_showBackYearMonth; }
-    void setShowBackYearMonth(bool on);
-    bool showWeekNumLine() const { return m_showWeekNumLine; }
-    void setShowWeekNumLine(bool on);
+    bool showBackgroundYearMonth() const { return m_showBackgroundYearMonth; }
+    void setShowBackgroundYearMonth(bool on);
+    bool showWeekNumberLine() const { return m_showWeekNumberLine; }
+    void setShowWeekNumberLine(bool on);
     bool hideSelection() const { return m_hideSelection; }
     void setHideSelection(bool on);
-    QFont fontDate() const { return m_fontDate; }
-    void setFontDate(const QFont &f);
-    QFont fontCnDate() const { return m_fontCnDate; }
-    void setFontCnDate(const QFont &f);
+    QFont dayNumberFont() const { return m_dayNumberFont; }
+    void setDayNumberFont(const QFont &f);
+    QFont lunarTextFont() const { return m_lunarTextFont; }
+    void setLunarTextFont(const QFont &f);
 
     QColor color(ColorRole role) const { return m_colors[role]; }
     void setColor(ColorRole role, const QColor &c);
-#define PELORA_CAL_COLOR(Name, Role) \
-    QColor color##Name() const \
+#define PELORA_CAL_COLOR(name, Name) \
+    QColor name##Color() const \
     { \
-        return m_colors[Role]; \
+        return m_colors[Name]; \
     } \
-    void setColor##Name(const QColor &c) \
+    void set##Name##Color(const QColor &c) \
     { \
-        setColor(Role, c); \
+        setColor(Name, c); \
     }
-    PELORA_CAL_COLOR(TitleWeekLine, TitleWeekLine)
-    PELORA_CAL_COLOR(TitleWeekEnd, TitleWeekEnd)
-    PELORA_CAL_COLOR(TitleWeek, TitleWeek)
-    PELORA_CAL_COLOR(CnDate, CnDate)
-    PELORA_CAL_COLOR(Date, Date)
-    PELORA_CAL_COLOR(Holiday, Holiday)
-    PELORA_CAL_COLOR(LunarHolDay, LunarHolDay)
-    PELORA_CAL_COLOR(CnHolDay, CnHolDay)
-    PELORA_CAL_COLOR(SelectedStart, SelectedStart)
-    PELORA_CAL_COLOR(SelectedEnd, SelectedEnd)
-    PELORA_CAL_COLOR(SelectedFrame, SelectedFrame)
-    PELORA_CAL_COLOR(WeekNum, WeekNum)
-    PELORA_CAL_COLOR(ShowFrame, ShowFrame)
-    PELORA_CAL_COLOR(BackYear, BackYear)
-    PELORA_CAL_COLOR(BackMonth, BackMonth)
-    PELORA_CAL_COLOR(TitleToday, TitleToday)
-    PELORA_CAL_COLOR(TitleMonth, TitleMonth)
-    PELORA_CAL_COLOR(TitleYear, TitleYear)
-    PELORA_CAL_COLOR(TitleSelected, TitleSelected)
-    PELORA_CAL_COLOR(TitleConstellation, TitleConstellation)
-    PELORA_CAL_COLOR(TitleAnimalsYear, TitleAnimalsYear)
+    PELORA_CAL_COLOR(headerLine, HeaderLine)
+    PELORA_CAL_COLOR(weekendName, WeekendName)
+    PELORA_CAL_COLOR(weekdayName, WeekdayName)
+    PELORA_CAL_COLOR(lunarText, LunarText)
+    PELORA_CAL_COLOR(dayNumber, DayNumber)
+    PELORA_CAL_COLOR(solarHoliday, SolarHoliday)
+    PELORA_CAL_COLOR(solarTerm, SolarTerm)
+    PELORA_CAL_COLOR(lunarHoliday, LunarHoliday)
+    PELORA_CAL_COLOR(selectionTop, SelectionTop)
+    PELORA_CAL_COLOR(selectionBottom, SelectionBottom)
+    PELORA_CAL_COLOR(selectionFrame, SelectionFrame)
+    PELORA_CAL_COLOR(weekNumber, WeekNumber)
+    PELORA_CAL_COLOR(frame, Frame)
+    PELORA_CAL_COLOR(backgroundYear, BackgroundYear)
+    PELORA_CAL_COLOR(backgroundMonth, BackgroundMonth)
+    PELORA_CAL_COLOR(todayLink, TodayLink)
+    PELORA_CAL_COLOR(monthNumber, MonthNumber)
+    PELORA_CAL_COLOR(yearNumber, YearNumber)
+    PELORA_CAL_COLOR(infoLine, InfoLine)
+    PELORA_CAL_COLOR(starSign, StarSign)
+    PELORA_CAL_COLOR(yearAnimal, YearAnimal)
 #undef PELORA_CAL_COLOR
 
     QDateTime dateTime() const
@@ -170,47 +169,50 @@ public:
     }
     // Selects a date and rebuilds the month; ignored when unchanged or outside 1-2100.
     void setDateTime(const QDateTime &value);
-    QString cnDate() const
+    // The selected day's lunar month and day ("五月初五"), and each part.
+    QString lunarDateText() const
     {
-        return m_cnDate;
+        return m_lunarDateText;
     }
-    QString cnMonth() const
+    QString lunarMonthText() const
     {
-        return m_cnMonth;
+        return m_lunarMonthText;
     }
-    QString cnDay() const
+    QString lunarDayText() const
     {
-        return m_cnDay;
+        return m_lunarDayText;
     }
 
-    QImage backGround() const
+    // A picture blended over the background, its key colour (top-left pixel) left out.
+    QImage backgroundPicture() const
     {
-        return m_backGround;
+        return m_picture;
     }
-    void setBackGround(const QImage &picture);
-    bool center() const
+    void setBackgroundPicture(const QImage &picture);
+    bool centerPicture() const
     {
-        return m_center;
+        return m_centerPicture;
     }
-    void setCenter(bool on);
-    bool stretch() const
+    void setCenterPicture(bool on);
+    bool stretchPicture() const
     {
-        return m_stretch;
+        return m_stretchPicture;
     }
-    void setStretch(bool on);
-    int alphaBlend() const
+    void setStretchPicture(bool on);
+    // The picture's share of each pixel in percent (kept up to 255, drawn up to 100).
+    int pictureOpacity() const
     {
-        return m_alphaBlend;
+        return m_pictureOpacity;
     }
-    void setAlphaBlend(int percent);
+    void setPictureOpacity(int percent);
 
-    void setOnDrawDateCell(DrawCellHandler h)
+    void setDayNumberHook(CellTextHook hook)
     {
-        m_onDrawDateCell = std::move(h);
+        m_dayNumberHook = std::move(hook);
     }
-    void setOnDrawCnDateCell(DrawCellHandler h)
+    void setLunarTextHook(CellTextHook hook)
     {
-        m_onDrawCnDateCell = std::move(h);
+        m_lunarTextHook = std::move(hook);
     }
     // Source of "now" for 今天 and 今日; the system clock unless replaced.
     void setClock(std::function<QDateTime()> clock)
@@ -236,9 +238,12 @@ public:
     }
 
 Q_SIGNALS:
-    void OnChange();
-    void OnDateSelect();
-    void OnDateClick();
+    // Another date was selected.
+    void dateChanged();
+    // The selected day was clicked again.
+    void selectedDayClicked();
+    // Another day of the month was clicked and is now selected.
+    void dayClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -255,37 +260,37 @@ private:
     void buildMenus();
     void rebuildBackground();
     void lookChanged();
-    void monthUpDownMoved(int position);
-    void yearUpDownMoved(int position);
+    void moveToMonth(int position);
+    void moveToYear(int year);
     void chooseCell(int number, bool byMouse);
     void paintGrid(QPainter &p, const QRect &exposed, bool hasFocus);
     void paintCell(QPainter &p, int col, int row, const QRect &rect, bool hasFocus);
 
     bool m_showTitle = false;
-    bool m_showWeekNum = false;
+    bool m_showWeekNumbers = false;
     bool m_showFrame = true;
-    bool m_showBackYearMonth = true;
-    bool m_showWeekNumLine = true;
+    bool m_showBackgroundYearMonth = true;
+    bool m_showWeekNumberLine = true;
     bool m_hideSelection = false;
-    QFont m_fontDate;
-    QFont m_fontCnDate;
+    QFont m_dayNumberFont;
+    QFont m_lunarTextFont;
     std::array<QColor, ColorRoleCount> m_colors;
     QDateTime m_dateTime;
-    QString m_cnDate, m_cnMonth, m_cnDay;
-    QImage m_backGround;
-    bool m_center = false;
-    bool m_stretch = false;
-    int m_alphaBlend = 50;
-    DrawCellHandler m_onDrawDateCell;
-    DrawCellHandler m_onDrawCnDateCell;
+    QString m_lunarDateText, m_lunarMonthText, m_lunarDayText;
+    QImage m_picture;
+    bool m_centerPicture = false;
+    bool m_stretchPicture = false;
+    int m_pictureOpacity = 50;
+    CellTextHook m_dayNumberHook;
+    CellTextHook m_lunarTextHook;
     std::function<QDateTime()> m_clock;
 
     std::array<DayCell, 43> m_cells;      // 1-42 used
     std::array<QString, 7> m_weekNumbers; // rows 1-6 used
     int m_selectedCell = 0;
-    QPixmap m_background;
+    QPixmap m_background; // frame, year and month, picture: what every paint starts from
 
-    ChineseDayTexts *m_cal;
+    ChineseDayTexts *m_dayTexts;
     LunarMonthGrid *m_grid;
     QLabel *m_monthLabel;
     QLabel *m_monthWord;

@@ -41,7 +41,7 @@ void LunarMonthView::buildMenus()
                               u"MenuMonth_"_s + QString::number(i));
         connect(a, &QAction::triggered, this, [this, i] {
             m_monthUpDown->setPosition(i + 1);
-            monthUpDownMoved(i + 1);
+            moveToMonth(i + 1);
         });
     }
 
@@ -54,7 +54,7 @@ void LunarMonthView::buildMenus()
         QAction *a = addNamed(menu, QString::number(year), u"MenuYear_"_s + QString::number(year));
         connect(a, &QAction::triggered, this, [this, year] {
             m_yearUpDown->setPosition(year);
-            yearUpDownMoved(year);
+            moveToYear(year);
         });
     };
 

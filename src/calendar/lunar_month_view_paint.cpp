@@ -69,31 +69,31 @@ void LunarMonthView::rebuildBackground()
     {
         QPainter p(&image);
         if (m_showFrame) {
-            p.setPen(m_colors[ShowFrame]);
+            p.setPen(m_colors[Frame]);
             p.drawRect(0, 0, width() - 1, height() - 1);
         }
-        if (m_showBackYearMonth && m_dateTime.isValid()) {
+        if (m_showBackgroundYearMonth && m_dateTime.isValid()) {
             const QRect g = m_grid->geometry();
             const int half = g.height() / 2;
             p.setFont(pixelFont(u"Arial Black"_s, 64, QFont::Black));
-            p.setPen(m_colors[BackYear]);
+            p.setPen(m_colors[BackgroundYear]);
             p.drawText(QRect(g.x(), g.y() + 6, g.width(), half), Qt::AlignCenter,
                        QString::number(m_dateTime.date().year()));
             p.setFont(pixelFont(u"Arial Black"_s, 120, QFont::Black));
-            p.setPen(m_colors[BackMonth]);
+            p.setPen(m_colors[BackgroundMonth]);
             p.drawText(QRect(g.x(), g.y() + half, g.width(), g.height() - half), Qt::AlignCenter,
                        QString::number(m_dateTime.date().month()));
         }
     }
-    if (!m_backGround.isNull()) {
-        QSize placed = m_backGround.size();
-        if (m_stretch)
+    if (!m_picture.isNull()) {
+        QSize placed = m_picture.size();
+        if (m_stretchPicture)
             placed.scale(size(), Qt::KeepAspectRatio);
         QPoint at(0, 0);
-        if (m_center)
+        if (m_centerPicture)
             at = QPoint((width() - placed.width()) / 2, (height() - placed.height()) / 2);
         // An opacity of 100 % shows the picture fully rather than hiding it.
-        blendPicture(image, m_backGround, QRect(at, placed), std::min(m_alphaBlend, 100));
+        blendPicture(image, m_picture, QRect(at, placed), std::min(m_pictureOpacity, 100));
     }
     m_background = QPixmap::fromImage(image);
     update();
@@ -122,10 +122,10 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
 {
     static const char16_t *const shortNames[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
     const QFont small = pixelFont(u"宋体"_s, 12);
-    const bool weekColumn = m_showWeekNum;
+    const bool weekColumn = m_showWeekNumbers;
     auto weekLine = [&] {
-        if (weekColumn && m_showWeekNumLine) {
-            p.setPen(m_colors[TitleWeekLine]);
+        if (weekColumn && m_showWeekNumberLine) {
+            p.setPen(m_colors[HeaderLine]);
             p.drawLine(r.right(), r.top(), r.right(), r.bottom());
         }
     };
@@ -137,13 +137,13 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
                 ? QLocale(QLocale::Chinese, QLocale::China)
                       .dayName(col == 1 ? 7 : col - 1, QLocale::LongFormat)
                 : QString::fromUtf16(shortNames[col - 1]);
-            p.setPen(col == 1 || col == 7 ? m_colors[TitleWeekEnd] : m_colors[TitleWeek]);
+            p.setPen(col == 1 || col == 7 ? m_colors[WeekendName] : m_colors[WeekdayName]);
             p.drawText(r.adjusted(0, 0, 0, -5), Qt::AlignCenter, name);
         } else if (col == 0 && weekColumn) {
-            p.setPen(m_colors[WeekNum]);
+            p.setPen(m_colors[WeekNumber]);
             p.drawText(r.adjusted(0, 0, 0, -5), Qt::AlignCenter, u"W"_s);
         }
-        p.setPen(m_colors[TitleWeekLine]);
+        p.setPen(m_colors[HeaderLine]);
         p.drawLine(r.left(), r.bottom() - 4, r.right(), r.bottom() - 4);
         if (col == 0)
             weekLine();
@@ -152,7 +152,7 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
     if (col == 0) {
         if (weekColumn && !m_weekNumbers[row].isEmpty()) {
             p.setFont(small);
-            p.setPen(m_colors[WeekNum]);
+            p.setPen(m_colors[WeekNumber]);
             p.drawText(r, Qt::AlignCenter, m_weekNumbers[row]);
             weekLine();
         }
@@ -170,7 +170,7 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
         const Qt::Alignment align = number == 40 ? Qt::AlignHCenter
             : number == 41                       ? Qt::AlignRight
                                                  : Qt::AlignLeft;
-        p.setPen(number == 40 ? m_colors[TitleConstellation] : m_colors[TitleAnimalsYear]);
+        p.setPen(number == 40 ? m_colors[StarSign] : m_colors[YearAnimal]);
         p.drawText(r.adjusted(2, 8, -2, 0), align | Qt::AlignTop, c.lowerText);
         return;
     }
@@ -185,7 +185,7 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
             const int bottom = r.top() + r.height() * (i + 1) / bands;
             if (bottom > top) {
                 p.fillRect(QRect(r.left(), top, r.width(), bottom - top),
-                           mix(m_colors[SelectedStart], m_colors[SelectedEnd], i, bands));
+                           mix(m_colors[SelectionTop], m_colors[SelectionBottom], i, bands));
             }
         }
     }
@@ -194,7 +194,7 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
     const int half = r.height() / 2;
     const QRect upper(r.left() + 1, r.top(), r.width() - 2, half);
     const QRect lower(r.left() + 1, r.top() + half, r.width() - 2, r.height() - half);
-    auto drawText = [&](const DrawCellHandler &hook, const QRect &box, const QFont &font,
+    auto drawText = [&](const CellTextHook &hook, const QRect &box, const QFont &font,
                         const QColor &color, QString text, Qt::Alignment align) {
         bool defaultDraw = true;
         if (hook)
@@ -205,12 +205,12 @@ void LunarMonthView::paintCell(QPainter &p, int col, int row, const QRect &r, bo
         p.setPen(color);
         p.drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
     };
-    drawText(m_onDrawDateCell, upper, m_fontDate, c.dayColor, c.dayText,
+    drawText(m_dayNumberHook, upper, m_dayNumberFont, c.dayColor, c.dayText,
              Qt::AlignHCenter | Qt::AlignBottom);
-    drawText(m_onDrawCnDateCell, lower, m_fontCnDate, c.lowerColor, c.lowerText, Qt::AlignCenter);
+    drawText(m_lunarTextHook, lower, m_lunarTextFont, c.lowerColor, c.lowerText, Qt::AlignCenter);
 
     if (showSelected) {
-        p.setPen(m_colors[SelectedFrame]);
+        p.setPen(m_colors[SelectionFrame]);
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }

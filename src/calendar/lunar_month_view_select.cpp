@@ -22,29 +22,29 @@ void LunarMonthView::setDateTime(const QDateTime &value)
     m_yearUpDown->setPosition(date.year());
     m_monthUpDown->setPosition(date.month());
 
-    m_cal->setDate(date);
-    m_cnMonth = m_cal->cnMonth();
-    m_cnDay = m_cal->cnDay();
-    m_cnDate = m_cnMonth + m_cnDay;
+    m_dayTexts->setDate(date);
+    m_lunarMonthText = m_dayTexts->lunarMonth();
+    m_lunarDayText = m_dayTexts->lunarDay();
+    m_lunarDateText = m_lunarMonthText + m_lunarDayText;
 
     m_yearLabel->setText(QString::number(date.year()));
     m_yearLabel->adjustSize();
     m_monthLabel->setText(QString::number(date.month()));
     for (int n : {40, 41, 42})
         m_cells[n].valid = true;
-    m_cells[41].lowerText = m_cal->cnYearGanZhi();
-    m_cells[42].lowerText = m_cal->cnYearAnimal() + u"年"_s;
+    m_cells[41].lowerText = m_dayTexts->yearStemBranch();
+    m_cells[42].lowerText = m_dayTexts->yearAnimal() + u"年"_s;
 
     const QString lead
-        = date.year() < 1949 ? m_cal->cnYearNumber() : date.toString(u"yyyy-MM-dd"_s);
-    m_infoLabel->setText(lead + u" 农历"_s + m_cnDate);
+        = date.year() < 1949 ? m_dayTexts->eraYear() : date.toString(u"yyyy-MM-dd"_s);
+    m_infoLabel->setText(lead + u" 农历"_s + m_lunarDateText);
     m_infoLabel->adjustSize();
 
     try {
         fillMonth();
         rebuildBackground();
         m_grid->update();
-        Q_EMIT OnChange();
+        Q_EMIT dateChanged();
     } catch (...) {
         // A failure while filling the month leaves what was filled.
     }
@@ -57,7 +57,7 @@ void LunarMonthView::fillMonth()
     for (int n = 1; n <= 37; ++n) {
         DayCell &c = m_cells[n];
         c = DayCell();
-        c.dayColor = (n % 7 == 1 || n % 7 == 0) ? QColor(255, 0, 0) : m_colors[Date];
+        c.dayColor = (n % 7 == 1 || n % 7 == 0) ? QColor(255, 0, 0) : m_colors[DayNumber];
     }
     m_selectedCell = 0;
 
@@ -70,7 +70,7 @@ void LunarMonthView::fillMonth()
         const QDate date(selected.year(), selected.month(), day);
         const int n = firstWeekday + day - 1;
         DayCell &c = m_cells[n];
-        m_cal->setDate(date);
+        m_dayTexts->setDate(date);
 
         const int week = date.weekNumber();
         if (week != lastWeek && weekSlot < 6) {
@@ -80,19 +80,19 @@ void LunarMonthView::fillMonth()
 
         c.day = day;
         c.dayText = QString::number(day);
-        c.cnMonth = m_cal->cnMonth();
-        c.cnDay = m_cal->cnDay();
-        if (c.cnDay == u"初一"_s) {
-            c.lowerText = c.cnMonth;
+        c.lunarMonth = m_dayTexts->lunarMonth();
+        c.lunarDay = m_dayTexts->lunarDay();
+        if (c.lunarDay == u"初一"_s) {
+            c.lowerText = c.lunarMonth;
             c.lowerColor = QColor(255, 0, 0);
         } else {
-            c.lowerText = c.cnDay;
-            c.lowerColor = m_colors[CnDate];
+            c.lowerText = c.lunarDay;
+            c.lowerColor = m_colors[LunarText];
         }
         const std::pair<QString, ColorRole> overrides[] = {
-            {m_cal->holiday(), Holiday},
-            {m_cal->cnSolarTerm(), LunarHolDay},
-            {m_cal->cnHoliday(), CnHolDay},
+            {m_dayTexts->solarHoliday(), SolarHoliday},
+            {m_dayTexts->solarTerm(), SolarTerm},
+            {m_dayTexts->lunarHoliday(), LunarHoliday},
         };
         for (const auto &[text, role] : overrides) {
             if (!text.isEmpty()) {
@@ -103,7 +103,7 @@ void LunarMonthView::fillMonth()
 
         if (day == selected.day()) {
             c.selected = true;
-            m_cells[40].lowerText = m_cal->constellation();
+            m_cells[40].lowerText = m_dayTexts->starSign();
             m_selectedCell = n;
         }
         c.valid = true;

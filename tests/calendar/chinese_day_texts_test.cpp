@@ -36,10 +36,10 @@ TEST_P(DayTexts, FreshObject)
     ChineseDayTexts cal;
     cal.setDate(c.date);
     const std::string at = c.date.toString(Qt::ISODate).toStdString();
-    EXPECT_EQ(cal.cnMonth(), QString::fromUtf16(c.month)) << at;
-    EXPECT_EQ(cal.cnDay(), QString::fromUtf16(c.day)) << at;
-    EXPECT_EQ(cal.cnHoliday(), QString::fromUtf16(c.lunarFestival)) << at;
-    EXPECT_EQ(cal.holiday(), QString::fromUtf16(c.solarFestival)) << at;
+    EXPECT_EQ(cal.lunarMonth(), QString::fromUtf16(c.month)) << at;
+    EXPECT_EQ(cal.lunarDay(), QString::fromUtf16(c.day)) << at;
+    EXPECT_EQ(cal.lunarHoliday(), QString::fromUtf16(c.lunarFestival)) << at;
+    EXPECT_EQ(cal.solarHoliday(), QString::fromUtf16(c.solarFestival)) << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,73 +81,73 @@ INSTANTIATE_TEST_SUITE_P(
         DayCase {{2022, 11, 17}, u"十月", u"廿四", u"", u""},
         DayCase {{2022, 12, 25}, u"腊月", u"初三", u"", u"圣诞节"}));
 
-TEST(ChnCal, NewObjectIsEmptyAndComputesEverythingFirstTime)
+TEST(CalendarDayTexts, NewObjectIsEmptyAndComputesEverythingFirstTime)
 {
     ChineseDayTexts cal;
-    EXPECT_TRUE(cal.cnYear().isEmpty());
-    EXPECT_TRUE(cal.constellation().isEmpty());
+    EXPECT_TRUE(cal.lunarYear().isEmpty());
+    EXPECT_TRUE(cal.starSign().isEmpty());
     cal.setDate({2024, 2, 10});
-    EXPECT_EQ(cal.cnYear(), u"2024"_s);
-    EXPECT_EQ(cal.cnMonth(), u"正月"_s);
-    EXPECT_EQ(cal.cnYearGanZhi(), u"甲辰"_s);
-    EXPECT_EQ(cal.cnMonthGanZhi(), u"丙寅"_s);
-    EXPECT_EQ(cal.cnDayGanZhi(), u"甲辰"_s);
-    EXPECT_EQ(cal.cnYearAnimal(), u"龙"_s);
-    EXPECT_EQ(cal.cnYearNumber(), QString());
-    EXPECT_EQ(cal.cnHoliday(), u"春节"_s);
-    EXPECT_EQ(cal.constellation(), u"宝瓶"_s);
-    EXPECT_EQ(cal.property("cnYearAnimal").toString(), u"龙"_s);
+    EXPECT_EQ(cal.lunarYear(), u"2024"_s);
+    EXPECT_EQ(cal.lunarMonth(), u"正月"_s);
+    EXPECT_EQ(cal.yearStemBranch(), u"甲辰"_s);
+    EXPECT_EQ(cal.monthStemBranch(), u"丙寅"_s);
+    EXPECT_EQ(cal.dayStemBranch(), u"甲辰"_s);
+    EXPECT_EQ(cal.yearAnimal(), u"龙"_s);
+    EXPECT_EQ(cal.eraYear(), QString());
+    EXPECT_EQ(cal.lunarHoliday(), u"春节"_s);
+    EXPECT_EQ(cal.starSign(), u"宝瓶"_s);
+    EXPECT_EQ(cal.property("yearAnimal").toString(), u"龙"_s);
 }
 
-TEST(ChnCal, SolarTermOnItsDayOnly)
+TEST(CalendarDayTexts, SolarTermOnItsDayOnly)
 {
     ChineseDayTexts cal;
     cal.setDate({2024, 2, 4});
-    EXPECT_EQ(cal.cnSolarTerm(), u"立春"_s);
+    EXPECT_EQ(cal.solarTerm(), u"立春"_s);
     cal.setDate({2024, 2, 5});
-    EXPECT_EQ(cal.cnSolarTerm(), QString());
+    EXPECT_EQ(cal.solarTerm(), QString());
     cal.setDate({2024, 12, 21});
-    EXPECT_EQ(cal.cnSolarTerm(), u"冬至"_s);
+    EXPECT_EQ(cal.solarTerm(), u"冬至"_s);
 }
 
-TEST(ChnCal, LeapMonthAfterItsOrdinaryMonthGetsItsOwnName)
+TEST(CalendarDayTexts, LeapMonthAfterItsOrdinaryMonthGetsItsOwnName)
 {
     // Days set in order, as the month view does: 四月三十 then 闰四月初一.
     ChineseDayTexts cal;
     cal.setDate({2020, 5, 22});
-    EXPECT_EQ(cal.cnMonth(), u"四月"_s);
+    EXPECT_EQ(cal.lunarMonth(), u"四月"_s);
     cal.setDate({2020, 5, 23});
-    EXPECT_EQ(cal.cnMonth(), u"闰四"_s);
+    EXPECT_EQ(cal.lunarMonth(), u"闰四"_s);
     cal.setDate({2020, 6, 21});
-    EXPECT_EQ(cal.cnMonth(), u"五月"_s);
+    EXPECT_EQ(cal.lunarMonth(), u"五月"_s);
 }
 
-TEST(ChnCal, YearTextsFollowTheLunarYear)
+TEST(CalendarDayTexts, YearTextsFollowTheLunarYear)
 {
     // 立春 2024 is 4 February, the lunar new year 10 February: a date in between keeps
     // the year texts of the lunar year as first seen.
     ChineseDayTexts cal;
     cal.setDate({2024, 1, 20});
-    EXPECT_EQ(cal.cnYearGanZhi(), u"癸卯"_s);
+    EXPECT_EQ(cal.yearStemBranch(), u"癸卯"_s);
     cal.setDate({2024, 2, 6});
-    EXPECT_EQ(cal.cnYearGanZhi(), u"癸卯"_s);
-    EXPECT_EQ(cal.cnYearAnimal(), u"兔"_s);
+    EXPECT_EQ(cal.yearStemBranch(), u"癸卯"_s);
+    EXPECT_EQ(cal.yearAnimal(), u"兔"_s);
     cal.setDate({2024, 2, 10});
-    EXPECT_EQ(cal.cnYearGanZhi(), u"甲辰"_s);
+    EXPECT_EQ(cal.yearStemBranch(), u"甲辰"_s);
 }
 
-TEST(ChnCal, DateOutsideRangeKeepsTexts)
+TEST(CalendarDayTexts, DateOutsideRangeKeepsTexts)
 {
     ChineseDayTexts cal;
     cal.setDate({2100, 12, 31});
     cal.setDate({2101, 1, 1});
-    EXPECT_EQ(cal.cnYear(), u"2100"_s);
-    EXPECT_EQ(cal.cnDay(), u"初一"_s);
-    EXPECT_EQ(cal.constellation(), u"摩羯"_s);
+    EXPECT_EQ(cal.lunarYear(), u"2100"_s);
+    EXPECT_EQ(cal.lunarDay(), u"初一"_s);
+    EXPECT_EQ(cal.starSign(), u"摩羯"_s);
     EXPECT_EQ(cal.dateTime().date(), QDate(2101, 1, 1));
 }
 
-TEST(ChnCal, EraTexts)
+TEST(CalendarDayTexts, EraTexts)
 {
     const struct
     {
@@ -173,7 +173,7 @@ TEST(ChnCal, EraTexts)
         EXPECT_EQ(eraText(c.year), QString::fromUtf16(c.text)) << c.year;
 }
 
-TEST(ChnCal, EraTableRows)
+TEST(CalendarDayTexts, EraTableRows)
 {
     EXPECT_EQ(QString::fromUtf16(kEraRows[0]), u"1,5,0,西汉,平帝,刘衍,元始"_s);
     EXPECT_EQ(QString::fromUtf16(kEraRows[kEraRowCount - 1]), u"1949,9999,1948,当代,中国,,公历"_s);

@@ -62,14 +62,15 @@ TEST(CalendarDays, LunarMonthsRunWithoutGaps)
     EXPECT_NEAR(monthLength, 2474, 2);
 }
 
-TEST(CalendarDays, YearStemBranchChangesOnlyOnLiChun)
+TEST(CalendarDays, YearStemBranchChangesOnlyAtTheStartOfSpring)
 {
-    int prev = yearGanZhi(1901, 1, 1);
+    int prev = yearStemBranchIndex(1901, 1, 1);
     for (QDate d = kFirst.addDays(1); d <= kLast; d = d.addDays(1)) {
-        const int cur = yearGanZhi(d.year(), d.month(), d.day());
-        const TermMoment liChun = solarTermMoment(d.year(), 2);
-        const bool isLiChun = liChun.month == d.month() && liChun.day == d.day();
-        ASSERT_EQ(cur, isLiChun ? (prev + 1) % 60 : prev) << d.toString(Qt::ISODate).toStdString();
+        const int cur = yearStemBranchIndex(d.year(), d.month(), d.day());
+        const TermMoment springStart = solarTermMoment(d.year(), 2);
+        const bool isSpringStart = springStart.month == d.month() && springStart.day == d.day();
+        ASSERT_EQ(cur, isSpringStart ? (prev + 1) % 60 : prev)
+            << d.toString(Qt::ISODate).toStdString();
         prev = cur;
     }
 }

@@ -1,7 +1,7 @@
 // The month view and the calendar page, driven through their parts.
+#include "calendar/calendar_page.h"
 #include "calendar/lunar_month_view.h"
 #include "calendar/updown.h"
-#include "calendar/calendar_page.h"
 #include "qt_printers.h"
 
 #include <QAction>
@@ -82,13 +82,13 @@ TEST_F(CalendarView, LowerTextPrecedence)
         const char16_t *text;
         LunarMonthView::ColorRole role; // ColorRoleCount: red
     } cases[] = {
-        {{2000, 2, 19}, u"元宵节", LunarMonthView::CnHolDay},     // also 雨水
-        {{2001, 11, 22}, u"小雪", LunarMonthView::LunarHolDay},   // also 感恩节
-        {{2001, 6, 21}, u"夏至", LunarMonthView::LunarHolDay},    // also 初一
-        {{2001, 10, 1}, u"中秋节", LunarMonthView::CnHolDay},     // also 国庆节
-        {{2022, 5, 8}, u"母亲节", LunarMonthView::Holiday},       // 四月初八
+        {{2000, 2, 19}, u"元宵节", LunarMonthView::LunarHoliday}, // also 雨水
+        {{2001, 11, 22}, u"小雪", LunarMonthView::SolarTerm},     // also 感恩节
+        {{2001, 6, 21}, u"夏至", LunarMonthView::SolarTerm},      // also 初一
+        {{2001, 10, 1}, u"中秋节", LunarMonthView::LunarHoliday}, // also 国庆节
+        {{2022, 5, 8}, u"母亲节", LunarMonthView::SolarHoliday},  // 四月初八
         {{2020, 5, 23}, u"闰四", LunarMonthView::ColorRoleCount}, // 闰四月初一
-        {{2020, 5, 24}, u"初二", LunarMonthView::CnDate},
+        {{2020, 5, 24}, u"初二", LunarMonthView::LunarText},
     };
     for (const auto &c : cases) {
         select(c.date);
@@ -105,7 +105,7 @@ TEST_F(CalendarView, WeekendDayNumbersAreRed)
     select({2024, 6, 10}); // 1 June 2024 is a Saturday
     EXPECT_EQ(dayCell(1).dayColor, QColor(255, 0, 0));
     EXPECT_EQ(dayCell(2).dayColor, QColor(255, 0, 0));
-    EXPECT_EQ(dayCell(3).dayColor, view.colorDate());
+    EXPECT_EQ(dayCell(3).dayColor, view.dayNumberColor());
 }
 
 TEST_F(CalendarView, MonthUpDownWrapsAndClampsTheDay)
@@ -152,7 +152,7 @@ TEST_F(CalendarView, YearUpDownKeepsMonthAndClampsTheDay)
 TEST_F(CalendarView, YearsOutsideTheRangeAreIgnored)
 {
     select({2024, 5, 1});
-    QSignalSpy changes(&view, &LunarMonthView::OnChange);
+    QSignalSpy changes(&view, &LunarMonthView::dateChanged);
     select({2101, 1, 1});
     view.setDateTime(QDateTime(QDate(-1, 1, 1), kNoon));
     EXPECT_EQ(selected(), QDate(2024, 5, 1));
@@ -170,15 +170,15 @@ TEST_F(CalendarView, InformationLineBeforeAndAfter1949)
     EXPECT_EQ(infoLine(), u"[近、现代]中华民国  民国38年 农历四月廿四"_s);
     select({1949, 6, 1});
     EXPECT_EQ(infoLine(), u"1949-06-01 农历五月初五"_s);
-    EXPECT_EQ(view.cnDate(), u"五月初五"_s);
-    EXPECT_EQ(view.cnMonth(), u"五月"_s);
-    EXPECT_EQ(view.cnDay(), u"初五"_s);
+    EXPECT_EQ(view.lunarDateText(), u"五月初五"_s);
+    EXPECT_EQ(view.lunarMonthText(), u"五月"_s);
+    EXPECT_EQ(view.lunarDayText(), u"初五"_s);
 }
 
 TEST_F(CalendarView, SameDateAgainChangesNothing)
 {
     select({2024, 5, 1});
-    QSignalSpy changes(&view, &LunarMonthView::OnChange);
+    QSignalSpy changes(&view, &LunarMonthView::dateChanged);
     select({2024, 5, 1});
     EXPECT_EQ(changes.count(), 0);
     select({2024, 5, 2});
@@ -187,7 +187,7 @@ TEST_F(CalendarView, SameDateAgainChangesNothing)
 
 TEST_F(CalendarView, WeekNumbersInTheOrderMet)
 {
-    view.setShowWeekNum(true);
+    view.setShowWeekNumbers(true);
     select({2021, 1, 10}); // 1-3 January 2021 belong to ISO week 53 of 2020
     const char16_t *const expected[] = {u"53", u"1", u"2", u"3", u"4", u""};
     for (int row = 1; row <= 6; ++row)
@@ -201,8 +201,8 @@ TEST_F(CalendarView, ClicksOnTheGrid)
     select({2024, 5, 15}); // 1 May 2024 is a Wednesday: cell 4 holds day 1
     auto *grid = view.findChild<QWidget *>(u"DayGrid"_s);
     ASSERT_NE(grid, nullptr);
-    QSignalSpy clicks(&view, &LunarMonthView::OnDateClick);
-    QSignalSpy selects(&view, &LunarMonthView::OnDateSelect);
+    QSignalSpy clicks(&view, &LunarMonthView::dayClicked);
+    QSignalSpy selects(&view, &LunarMonthView::selectedDayClicked);
     const QRect r = grid->geometry();
     auto centreOf = [&](int col, int row) {
         const int colWidth = (r.width() - 6) / 7 - 1;
@@ -267,14 +267,14 @@ TEST_F(CalendarView, BackgroundPictureBlends)
     picture.fill(QColor(0, 0, 255));
     picture.setPixel(0, 0, qRgb(255, 0, 0)); // key colour: left out
     view.setShowFrame(false);
-    view.setBackGround(picture);
+    view.setBackgroundPicture(picture);
     auto pixelAt = [&](int x, int y) { return view.grab().toImage().pixelColor(x, y); };
 
-    view.setAlphaBlend(50);
+    view.setPictureOpacity(50);
     EXPECT_EQ(pixelAt(3, 30), QColor(127, 127, 255));
-    view.setAlphaBlend(100);
+    view.setPictureOpacity(100);
     EXPECT_EQ(pixelAt(3, 30), QColor(0, 0, 255));
-    view.setAlphaBlend(0);
+    view.setPictureOpacity(0);
     EXPECT_EQ(pixelAt(3, 30), QColor(255, 255, 255));
 }
 
@@ -283,16 +283,16 @@ TEST_F(CalendarView, DrawHooksSeeEveryDayAndMaySkipIt)
     select({2024, 2, 10});
     int numbers = 0, lowers = 0;
     QDate selectedSeen;
-    view.setOnDrawDateCell([&](LunarMonthView *, const QDate &day, QPainter *, const QRect &,
-                               bool isSelected, QString &text, bool &defaultDraw) {
+    view.setDayNumberHook([&](LunarMonthView *, const QDate &day, QPainter *, const QRect &,
+                              bool isSelected, QString &text, bool &defaultDraw) {
         ++numbers;
         EXPECT_EQ(text, QString::number(day.day()));
         if (isSelected)
             selectedSeen = day;
         defaultDraw = false;
     });
-    view.setOnDrawCnDateCell([&](LunarMonthView *, const QDate &day, QPainter *, const QRect &, bool,
-                                 QString &text, bool &) {
+    view.setLunarTextHook([&](LunarMonthView *, const QDate &day, QPainter *, const QRect &, bool,
+                              QString &text, bool &) {
         ++lowers;
         if (day.day() == 10) {
             EXPECT_EQ(text, u"春节"_s);
@@ -310,12 +310,12 @@ TEST(CalendarPage, HostsOneCalendarWithItsSettings)
     auto *cal = page.findChild<LunarMonthView *>(u"ChnCalendar1"_s);
     ASSERT_NE(cal, nullptr);
     EXPECT_TRUE(cal->showTitle());
-    EXPECT_FALSE(cal->showWeekNum());
+    EXPECT_FALSE(cal->showWeekNumbers());
     EXPECT_TRUE(cal->showFrame());
-    EXPECT_EQ(cal->fontDate().pixelSize(), 12);
-    EXPECT_TRUE(cal->fontDate().bold());
-    EXPECT_EQ(cal->fontCnDate().pixelSize(), 12);
-    EXPECT_EQ(cal->alphaBlend(), 50);
+    EXPECT_EQ(cal->dayNumberFont().pixelSize(), 12);
+    EXPECT_TRUE(cal->dayNumberFont().bold());
+    EXPECT_EQ(cal->lunarTextFont().pixelSize(), 12);
+    EXPECT_EQ(cal->pictureOpacity(), 50);
     EXPECT_EQ(cal->dateTime().date(), QDate::currentDate());
     page.resize(773, 486);
     page.show();

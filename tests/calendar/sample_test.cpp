@@ -31,9 +31,9 @@ QString computedRow(const QDate &date)
                         QString::number(lunar.month),
                         lunar.leap ? u"1"_s : u"0"_s,
                         QString::number(lunar.day),
-                        ganZhiName(yearGanZhi(y, m, d)),
-                        ganZhiName(monthGanZhi(y, m, d)),
-                        ganZhiName(dayGanZhi(y, m, d)),
+                        stemBranchName(yearStemBranchIndex(y, m, d)),
+                        stemBranchName(monthStemBranchIndex(y, m, d)),
+                        stemBranchName(dayStemBranchIndex(y, m, d)),
                         term,
                         animalName(animalIndex(lunar.year)),
                         starSignName(starSignIndex(m, d))}

@@ -57,11 +57,19 @@ int main(int argc, char **argv)
         // A fresh object for every day, so that nothing is carried over.
         calendar::ChineseDayTexts cal;
         cal.setDate(d);
-        const QStringList fields = {
-            d.toString(u"yyyy-MM-dd"_s), cal.cnYear(),        cal.cnMonth(),     cal.cnDay(),
-            cal.cnYearGanZhi(),          cal.cnMonthGanZhi(), cal.cnDayGanZhi(), cal.cnYearAnimal(),
-            cal.cnYearNumber(),          cal.cnSolarTerm(),   cal.cnHoliday(),   cal.holiday(),
-            cal.constellation()};
+        const QStringList fields = {d.toString(u"yyyy-MM-dd"_s),
+                                    cal.lunarYear(),
+                                    cal.lunarMonth(),
+                                    cal.lunarDay(),
+                                    cal.yearStemBranch(),
+                                    cal.monthStemBranch(),
+                                    cal.dayStemBranch(),
+                                    cal.yearAnimal(),
+                                    cal.eraYear(),
+                                    cal.solarTerm(),
+                                    cal.lunarHoliday(),
+                                    cal.solarHoliday(),
+                                    cal.starSign()};
         out << fields.join(u'\t') << '\n';
     }
     return 0;

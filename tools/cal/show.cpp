@@ -1,4 +1,4 @@
-// pelora-wannianli: the calendar page in a window of its own, for trying it out.
+// pelora-calshow: the calendar page in a window of its own, for trying it out.
 #include "calendar/calendar_page.h"
 
 #include <QApplication>
