@@ -15,7 +15,6 @@
 #include <QChartView>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,118 +47,113 @@ AccountsPage::AccountsPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_db(context.db)
     , m_messages(context.messages)
-    , ADOQuery1(new store::Query(m_db, this))
-    , ADOQuery2(new store::Query(m_db, this))
-    , ADOQuery3(new store::Query(m_db, this))
+    , m_accounts(new store::Query(m_db, this))
+    , m_accountEntries(new store::Query(m_db, this))
+    , m_chartData(new store::Query(m_db, this))
 {
     setObjectName(QStringLiteral("f_zhanghu"));
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
-    ADOQuery3->setObjectName(QStringLiteral("ADOQuery3"));
+    m_accounts->setObjectName(QStringLiteral("ADOQuery1"));
+    m_accountEntries->setObjectName(QStringLiteral("ADOQuery2"));
+    m_chartData->setObjectName(QStringLiteral("ADOQuery3"));
     resize(773, 486);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { width: 73px; height: 28px; }"));
-    PageControl1->setDocumentMode(false);
-    PageControl1->addTab(buildAccountsTab(), QStringLiteral("账户管理"));
-    PageControl1->addTab(buildChartsTab(), QStringLiteral("图表分析"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: 73px; height: 28px; }"));
+    m_tabs->setDocumentMode(false);
+    m_tabs->addTab(buildAccountsTab(), QStringLiteral("账户管理"));
+    m_tabs->addTab(buildChartsTab(), QStringLiteral("图表分析"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_tabs);
 
-    widgets::connectGuarded(Button27, &QPushButton::clicked, this, m_messages,
-                            [this] { Button27Click(); });
-    widgets::connectGuarded(Button28, &QPushButton::clicked, this, m_messages,
-                            [this] { Button28Click(); });
-    widgets::connectGuarded(Button9, &QPushButton::clicked, this, m_messages,
-                            [this] { Button9Click(); });
-    widgets::saveShortcut(this, Button9);
-    widgets::connectGuarded(DBGridEh3, &QAbstractItemView::clicked, this, m_messages,
-                            [this] { DBGridEh3CellClick(); });
-    widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, m_messages,
+    widgets::connectGuarded(m_addButton, &QPushButton::clicked, this, m_messages,
+                            [this] { addAccount(); });
+    widgets::connectGuarded(m_deleteButton, &QPushButton::clicked, this, m_messages,
+                            [this] { deleteSelectedAccount(); });
+    widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, m_messages,
+                            [this] { saveAccounts(); });
+    widgets::saveShortcut(this, m_saveButton);
+    widgets::connectGuarded(m_accountGrid, &QAbstractItemView::clicked, this, m_messages,
+                            [this] { selectClickedAccount(); });
+    widgets::connectGuarded(m_tabs, &QTabWidget::currentChanged, this, m_messages,
                             [this](int index) {
-                                if (PageControl1->widget(index) == TabSheet6)
-                                    TabSheet6Show();
+                                if (m_tabs->widget(index) == m_chartsTab)
+                                    showCharts();
                             });
 
-    FormCreate();
+    widgets::runGuarded(m_messages, [this] { loadGrid(); });
 }
 
 AccountsPage::~AccountsPage() = default;
 
 QWidget *AccountsPage::buildAccountsTab()
 {
-    TabSheet5 = new QWidget;
-    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    Button27 = widgets::toolButton(QStringLiteral("Button27"), QStringLiteral("增加"), TabSheet5);
-    Button28 = widgets::toolButton(QStringLiteral("Button28"), QStringLiteral("删除"), TabSheet5);
-    Button9 = widgets::toolButton(QStringLiteral("Button9"), QStringLiteral("保存"), TabSheet5);
-    Label23 = new QLabel(QStringLiteral("0"), TabSheet5);
-    Label23->setObjectName(QStringLiteral("Label23"));
-    Label23->hide();
+    m_accountsTab = new QWidget;
+    m_accountsTab->setObjectName(QStringLiteral("TabSheet5"));
+    m_addButton
+        = widgets::toolButton(QStringLiteral("Button27"), QStringLiteral("增加"), m_accountsTab);
+    m_deleteButton
+        = widgets::toolButton(QStringLiteral("Button28"), QStringLiteral("删除"), m_accountsTab);
+    m_saveButton
+        = widgets::toolButton(QStringLiteral("Button9"), QStringLiteral("保存"), m_accountsTab);
 
-    DBGridEh3 = new widgets::DataGrid(m_messages, TabSheet5);
-    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
-    DBGridEh3->setQuery(ADOQuery1);
-    DBGridEh3->setRowHeight(25);
-    DBGridEh3->setRowIndicator(true);
-    DBGridEh3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_accountGrid = new widgets::DataGrid(m_messages, m_accountsTab);
+    m_accountGrid->setObjectName(QStringLiteral("DBGridEh3"));
+    m_accountGrid->setQuery(m_accounts);
+    m_accountGrid->setRowHeight(25);
+    m_accountGrid->setRowIndicator(true);
+    m_accountGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(4, 4, 4, 2);
     toolbar->setSpacing(6);
-    toolbar->addWidget(Button27);
-    toolbar->addWidget(Button28);
-    toolbar->addWidget(Button9);
+    toolbar->addWidget(m_addButton);
+    toolbar->addWidget(m_deleteButton);
+    toolbar->addWidget(m_saveButton);
     toolbar->addStretch();
-    auto *layout = new QVBoxLayout(TabSheet5);
+    auto *layout = new QVBoxLayout(m_accountsTab);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addLayout(toolbar);
-    layout->addWidget(DBGridEh3);
-    return TabSheet5;
+    layout->addWidget(m_accountGrid);
+    return m_accountsTab;
 }
 
 QWidget *AccountsPage::buildChartsTab()
 {
-    TabSheet6 = new QWidget;
-    TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
-    auto *balances = new QGroupBox(QStringLiteral("账户现有资金分布图"), TabSheet6);
+    m_chartsTab = new QWidget;
+    m_chartsTab->setObjectName(QStringLiteral("TabSheet6"));
+    auto *balances = new QGroupBox(QStringLiteral("账户现有资金分布图"), m_chartsTab);
     balances->setObjectName(QStringLiteral("GroupBox1"));
-    auto *flows = new QGroupBox(QStringLiteral("账户收入/支出分布图"), TabSheet6);
+    auto *flows = new QGroupBox(QStringLiteral("账户收入/支出分布图"), m_chartsTab);
     flows->setObjectName(QStringLiteral("GroupBox2"));
-    DBChart1 = chartView(QStringLiteral("DBChart1"), balances);
-    DBChart2 = chartView(QStringLiteral("DBChart2"), flows);
-    DBChart3 = chartView(QStringLiteral("DBChart3"), flows);
+    m_balanceChart = chartView(QStringLiteral("DBChart1"), balances);
+    m_incomeChart = chartView(QStringLiteral("DBChart2"), flows);
+    m_expenditureChart = chartView(QStringLiteral("DBChart3"), flows);
 
     auto *left = new QVBoxLayout(balances);
     left->setContentsMargins(4, 4, 4, 4);
-    left->addWidget(DBChart1);
+    left->addWidget(m_balanceChart);
     auto *right = new QVBoxLayout(flows);
     right->setContentsMargins(4, 4, 4, 4);
     right->setSpacing(2);
-    right->addWidget(DBChart2);
-    right->addWidget(DBChart3);
-    auto *layout = new QHBoxLayout(TabSheet6);
+    right->addWidget(m_incomeChart);
+    right->addWidget(m_expenditureChart);
+    auto *layout = new QHBoxLayout(m_chartsTab);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(balances, 1);
     layout->addWidget(flows, 1);
-    return TabSheet6;
-}
-
-void AccountsPage::FormCreate()
-{
-    widgets::runGuarded(m_messages, [this] { loadGrid(); });
+    return m_chartsTab;
 }
 
 // Reopens the account query and formats the grid.
 void AccountsPage::loadGrid()
 {
-    ADOQuery1->open(sql::accountGrid());
-    DBGridEh3->setColumnHidden(QStringLiteral("编号"));
+    m_accounts->open(sql::accountGrid());
+    m_accountGrid->setColumnHidden(QStringLiteral("编号"));
     for (const QString &column : TotalColumns)
-        DBGridEh3->setColumnReadOnly(column);
+        m_accountGrid->setColumnReadOnly(column);
     const struct
     {
         QString column;
@@ -175,48 +169,48 @@ void AccountsPage::loadGrid()
                   {QStringLiteral("余额"), 60},
                   {QStringLiteral("备注"), 130}};
     for (const auto &w : widths)
-        DBGridEh3->column(w.column).width = w.width;
-    DBGridEh3->applyColumns();
-    DBGridEh3->setInputMethodClosed(QStringLiteral("起始金额"));
-    DBGridEh3->setFooterVisible(true);
-    DBGridEh3->setFooterColor(widgets::colors::FooterYellow);
-    DBGridEh3->setFooterText(QStringLiteral("账户名称"), QStringLiteral("合计:"));
-    DBGridEh3->setFooterSum(QStringLiteral("起始金额"), widgets::DisplayFormat::Money);
+        m_accountGrid->column(w.column).width = w.width;
+    m_accountGrid->applyColumns();
+    m_accountGrid->setInputMethodClosed(QStringLiteral("起始金额"));
+    m_accountGrid->setFooterVisible(true);
+    m_accountGrid->setFooterColor(widgets::colors::FooterYellow);
+    m_accountGrid->setFooterText(QStringLiteral("账户名称"), QStringLiteral("合计:"));
+    m_accountGrid->setFooterSum(QStringLiteral("起始金额"), widgets::DisplayFormat::Money);
     for (const QString &column : TotalColumns)
-        DBGridEh3->setFooterSum(column, widgets::DisplayFormat::Money);
+        m_accountGrid->setFooterSum(column, widgets::DisplayFormat::Money);
     // Large amounts widen their columns rather than being cut; the note gives way.
-    widgets::widenToFitText(DBGridEh3, QStringList {QStringLiteral("起始金额")} + TotalColumns,
+    widgets::widenToFitText(m_accountGrid, QStringList {QStringLiteral("起始金额")} + TotalColumns,
                             QStringLiteral("备注"), 40);
 }
 
-void AccountsPage::Button27Click()
+void AccountsPage::addAccount()
 {
-    DBGridEh3->appendRow();
-    DBGridEh3->setFocus();
+    m_accountGrid->appendRow();
+    m_accountGrid->setFocus();
 }
 
 // An account needs a name: a row without one is not sent.
 bool AccountsPage::everyAccountNamed() const
 {
-    const int nameColumn = ADOQuery1->fieldIndex(QStringLiteral("账户名称"));
-    for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
-        if (ADOQuery1->value(row, nameColumn).toString().trimmed().isEmpty())
+    const int nameColumn = m_accounts->fieldIndex(QStringLiteral("账户名称"));
+    for (int row = 0; row < m_accounts->recordCount(); ++row) {
+        if (m_accounts->value(row, nameColumn).toString().trimmed().isEmpty())
             return false;
     }
     return true;
 }
 
-void AccountsPage::Button9Click()
+void AccountsPage::saveAccounts()
 {
     const bool save = m_messages.question(QStringLiteral("是否确定保存数据？"));
     // The batch and the clean-up of opening balances stand or fall together.
     const bool done = (!save || everyAccountNamed()) && widgets::runSilently([&] {
                           store::Transaction transaction(m_db);
                           if (save) {
-                              ADOQuery1->updateBatch();
+                              m_accounts->updateBatch();
                               m_db.exec(sql::zeroMissingOpeningBalances());
                           } else {
-                              ADOQuery1->cancelBatch();
+                              m_accounts->cancelBatch();
                           }
                           transaction.commit();
                       });
@@ -233,55 +227,59 @@ void AccountsPage::Button9Click()
     }
 }
 
-void AccountsPage::Button28Click()
+void AccountsPage::deleteSelectedAccount()
 {
     // A new row not yet saved is no account: it does not spare the last stored one.
-    const int idColumn = ADOQuery1->fieldIndex(QStringLiteral("编号"));
+    const int idColumn = m_accounts->fieldIndex(QStringLiteral("编号"));
     int stored = 0;
-    for (int row = 0; row < ADOQuery1->recordCount(); ++row) {
-        if (!ADOQuery1->value(row, idColumn).isNull())
+    for (int row = 0; row < m_accounts->recordCount(); ++row) {
+        if (!m_accounts->value(row, idColumn).isNull())
             ++stored;
     }
-    if (ADOQuery1->recordCount() == 1 || stored == 1) {
+    if (m_accounts->recordCount() == 1 || stored == 1) {
         m_messages.error(QStringLiteral("错误提示：至少保留一个类别！"));
         return;
     }
-    bool numeric = false;
-    const qint64 id = Label23->text().toLongLong(&numeric);
-    if (!numeric || id == 0) {
+    if (!m_selectedAccountId) {
         m_messages.error(QStringLiteral("对不起，请先选择要删除的记录"));
         return;
     }
     if (!m_messages.question(QStringLiteral("是否确定删除？")))
         return;
-    ADOQuery2->open(sql::entriesOfAccount(id));
-    if (!ADOQuery2->isEmpty()) {
+    const qint64 id = *m_selectedAccountId;
+    m_accountEntries->open(sql::entriesOfAccount(id));
+    if (!m_accountEntries->isEmpty()) {
         m_messages.error(QStringLiteral("对不起，该账户下有收支明细，不能直接删除。"));
         return;
     }
     m_db.exec(sql::deleteAccount(id));
-    Label23->setText(QStringLiteral("0"));
+    m_selectedAccountId.reset();
     loadGrid();
 }
 
-void AccountsPage::DBGridEh3CellClick()
+void AccountsPage::selectClickedAccount()
 {
-    widgets::runSilently(
-        [this] { Label23->setText(ADOQuery1->fieldByName(QStringLiteral("编号")).asString()); });
+    widgets::runSilently([this] {
+        // A new row not yet saved has no id: nothing is selected.
+        const store::Field id = m_accounts->fieldByName(QStringLiteral("编号"));
+        m_selectedAccountId.reset();
+        if (!id.isNull() && id.asInteger() != 0)
+            m_selectedAccountId = id.asInteger();
+    });
 }
 
-void AccountsPage::TabSheet6Show()
+void AccountsPage::showCharts()
 {
-    ADOQuery3->open(sql::accountCharts());
+    m_chartData->open(sql::accountCharts());
     const struct
     {
         QChartView *view;
         QString values;
         QString title;
     } charts[] = {
-        {DBChart1, QStringLiteral("余额"), QString()},
-        {DBChart2, QStringLiteral("收入"), QStringLiteral("账户收入资金分布图")},
-        {DBChart3, QStringLiteral("支出"), QStringLiteral("账户支出资金分布图")},
+        {m_balanceChart, QStringLiteral("余额"), QString()},
+        {m_incomeChart, QStringLiteral("收入"), QStringLiteral("账户收入资金分布图")},
+        {m_expenditureChart, QStringLiteral("支出"), QStringLiteral("账户支出资金分布图")},
     };
     QFont labels = font();
     labels.setPixelSize(11);
@@ -290,10 +288,10 @@ void AccountsPage::TabSheet6Show()
         style.title = c.title;
         style.showValues = true;
         QChart *chart
-            = widgets::charts::pie(*ADOQuery3, QStringLiteral("账户名称"), c.values, style);
+            = widgets::charts::pie(*m_chartData, QStringLiteral("账户名称"), c.values, style);
         // Room around the pie for the slice marks.
         if (auto *pie = qobject_cast<QPieSeries *>(chart->series().value(0))) {
-            pie->setPieSize(c.view == DBChart1 ? 0.5 : 0.56);
+            pie->setPieSize(c.view == m_balanceChart ? 0.5 : 0.56);
             for (QPieSlice *slice : pie->slices()) {
                 slice->setLabelFont(labels);
                 // An empty slice has no area; its mark would only cover the others.

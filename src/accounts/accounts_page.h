@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class QLabel;
+#include <optional>
+
 class QPushButton;
 class QTabWidget;
 
@@ -36,32 +37,33 @@ public:
 private:
     QWidget *buildAccountsTab();
     QWidget *buildChartsTab();
-    void FormCreate();
     void loadGrid();
-    void Button27Click();
-    void Button28Click();
-    void Button9Click();
+    void addAccount();
+    void deleteSelectedAccount();
+    void saveAccounts();
     bool everyAccountNamed() const;
-    void DBGridEh3CellClick();
-    void TabSheet6Show();
+    void selectClickedAccount();
+    void showCharts();
 
     store::Connection &m_db;
     widgets::MessageService &m_messages;
 
-    store::Query *ADOQuery1; // the account grid
-    store::Query *ADOQuery2; // entries of the account to delete
-    store::Query *ADOQuery3; // the charts
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet5 = nullptr;
-    QWidget *TabSheet6 = nullptr;
-    QPushButton *Button27 = nullptr;
-    QPushButton *Button28 = nullptr;
-    QPushButton *Button9 = nullptr;
-    widgets::DataGrid *DBGridEh3 = nullptr;
-    QLabel *Label23 = nullptr; // the selected account's id, "0" when none
-    QChartView *DBChart1 = nullptr;
-    QChartView *DBChart2 = nullptr;
-    QChartView *DBChart3 = nullptr;
+    store::Query *m_accounts;       // the account grid
+    store::Query *m_accountEntries; // entries of the account to delete
+    store::Query *m_chartData;      // the charts
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_accountsTab = nullptr;
+    QWidget *m_chartsTab = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    widgets::DataGrid *m_accountGrid = nullptr;
+    // The stored account last clicked in the grid, the one "删除" deletes; none
+    // until a stored account is clicked and again after a deletion.
+    std::optional<qint64> m_selectedAccountId;
+    QChartView *m_balanceChart = nullptr;
+    QChartView *m_incomeChart = nullptr;
+    QChartView *m_expenditureChart = nullptr;
 };
 
 } // namespace accounts

@@ -22,18 +22,14 @@
 namespace accounts {
 namespace {
 
-const QString From = QStringLiteral("转出账户");
-const QString To = QStringLiteral("转入账户");
+const QString FromAccountColumn = QStringLiteral("转出账户");
+const QString ToAccountColumn = QStringLiteral("转入账户");
 
 // The visible columns, left to right; id, zh1 and zh2 come first, hidden.
-const QStringList Columns = {QStringLiteral("id"),
-                             QStringLiteral("zh1"),
-                             QStringLiteral("zh2"),
-                             QStringLiteral("转账时间"),
-                             From,
-                             To,
-                             QStringLiteral("转账金额"),
-                             QStringLiteral("备注")};
+const QStringList ColumnOrder
+    = {QStringLiteral("id"),       QStringLiteral("zh1"), QStringLiteral("zh2"),
+       QStringLiteral("转账时间"), FromAccountColumn,     ToAccountColumn,
+       QStringLiteral("转账金额"), QStringLiteral("备注")};
 
 } // namespace
 
@@ -42,103 +38,108 @@ TransfersPage::TransfersPage(const widgets::PageContext &context, QWidget *paren
     , m_db(context.db)
     , m_messages(context.messages)
     , m_clock(context.clock)
-    , ADOQuery1(new store::Query(m_db, this))
-    , ADOQuery2(new store::Query(m_db, this))
+    , m_transfers(new store::Query(m_db, this))
+    , m_accountNames(new store::Query(m_db, this))
 {
     setObjectName(QStringLiteral("f_zhuanzhang"));
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
+    m_transfers->setObjectName(QStringLiteral("ADOQuery1"));
+    m_accountNames->setObjectName(QStringLiteral("ADOQuery2"));
     resize(773, 486);
     buildToolbar();
     buildGrid();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGridEh7);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_transferGrid);
 
-    widgets::connectGuarded(Button41, &QPushButton::clicked, this, m_messages,
-                            [this] { Button41Click(); });
-    widgets::connectGuarded(Button38, &QPushButton::clicked, this, m_messages,
-                            [this] { Button38Click(); });
-    widgets::saveShortcut(this, Button40);
-    widgets::connectGuarded(Button40, &QPushButton::clicked, this, m_messages,
-                            [this] { Button40Click(); });
-    widgets::connectGuarded(Button39, &QPushButton::clicked, this, m_messages,
-                            [this] { Button39Click(); });
-    widgets::connectGuarded(DBGridEh7, &widgets::DataGrid::mousePressed, this, m_messages,
-                            [this] { DBGridEh7MouseDown(); });
+    widgets::connectGuarded(m_listButton, &QPushButton::clicked, this, m_messages,
+                            [this] { listTransfers(); });
+    widgets::connectGuarded(m_addButton, &QPushButton::clicked, this, m_messages,
+                            [this] { addTransfer(); });
+    widgets::saveShortcut(this, m_saveButton);
+    widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, m_messages,
+                            [this] { saveTransfers(); });
+    widgets::connectGuarded(m_deleteButton, &QPushButton::clicked, this, m_messages,
+                            [this] { deleteCurrentTransfer(); });
+    widgets::connectGuarded(m_transferGrid, &widgets::DataGrid::mousePressed, this, m_messages,
+                            [this] { startRowInEmptyList(); });
 
-    widgets::runGuarded(m_messages, [this] { FormCreate(); });
+    widgets::runGuarded(m_messages, [this] { loadInitialData(); });
 }
 
 TransfersPage::~TransfersPage() = default;
 
 void TransfersPage::buildToolbar()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Button38 = widgets::toolButton(QStringLiteral("Button38"), QStringLiteral("增加"), Panel1);
-    Button39 = widgets::toolButton(QStringLiteral("Button39"), QStringLiteral("删除"), Panel1);
-    Button40 = widgets::toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), Panel1);
-    Label1 = new QLabel(QStringLiteral("注意：前四项为必填项目。"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DateTimePicker1 = widgets::makeDatePicker(QStringLiteral("DateTimePicker1"), Panel1);
-    DateTimePicker2 = widgets::makeDatePicker(QStringLiteral("DateTimePicker2"), Panel1);
-    DateTimePicker1->setMinimumWidth(104);
-    DateTimePicker2->setMinimumWidth(104);
-    Button41 = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("Panel1"));
+    m_addButton
+        = widgets::toolButton(QStringLiteral("Button38"), QStringLiteral("增加"), m_toolbar);
+    m_deleteButton
+        = widgets::toolButton(QStringLiteral("Button39"), QStringLiteral("删除"), m_toolbar);
+    m_saveButton
+        = widgets::toolButton(QStringLiteral("Button40"), QStringLiteral("保存"), m_toolbar);
+    m_requiredFieldsHint = new QLabel(QStringLiteral("注意：前四项为必填项目。"), m_toolbar);
+    m_requiredFieldsHint->setObjectName(QStringLiteral("Label1"));
+    m_fromDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker1"), m_toolbar);
+    m_toDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker2"), m_toolbar);
+    m_fromDate->setMinimumWidth(104);
+    m_toDate->setMinimumWidth(104);
+    m_listButton
+        = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), m_toolbar);
 
-    auto *row = new QHBoxLayout(Panel1);
+    auto *row = new QHBoxLayout(m_toolbar);
     row->setContentsMargins(4, 4, 4, 2);
     row->setSpacing(6);
-    row->addWidget(Button38);
-    row->addWidget(Button39);
-    row->addWidget(Button40);
+    row->addWidget(m_addButton);
+    row->addWidget(m_deleteButton);
+    row->addWidget(m_saveButton);
     row->addSpacing(6);
-    row->addWidget(Label1);
+    row->addWidget(m_requiredFieldsHint);
     row->addStretch();
-    row->addWidget(DateTimePicker1);
-    row->addWidget(new QLabel(QStringLiteral("至"), Panel1));
-    row->addWidget(DateTimePicker2);
-    row->addWidget(Button41);
+    row->addWidget(m_fromDate);
+    row->addWidget(new QLabel(QStringLiteral("至"), m_toolbar));
+    row->addWidget(m_toDate);
+    row->addWidget(m_listButton);
 }
 
 void TransfersPage::buildGrid()
 {
-    DBGridEh7 = new widgets::DataGrid(m_messages, this);
-    DBGridEh7->setObjectName(QStringLiteral("DBGridEh7"));
-    DBGridEh7->setRowHeight(22);
-    DBGridEh7->setRowIndicator(true);
-    DBGridEh7->installEventFilter(this);
+    m_transferGrid = new widgets::DataGrid(m_messages, this);
+    m_transferGrid->setObjectName(QStringLiteral("DBGridEh7"));
+    m_transferGrid->setRowHeight(22);
+    m_transferGrid->setRowIndicator(true);
+    m_transferGrid->installEventFilter(this);
 }
 
-void TransfersPage::FormCreate()
+// Opens on this month up to today; the account names feed the two lookup columns.
+void TransfersPage::loadInitialData()
 {
     const QDate today = m_clock.today();
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker2->setDate(today);
-    ADOQuery2->open(sql::accountNames());
+    m_fromDate->setDate(QDate(today.year(), today.month(), 1));
+    m_toDate->setDate(today);
+    m_accountNames->open(sql::accountNames());
 
-    ADOQuery1->prepare(sql::transferList(DateTimePicker1->date(), DateTimePicker2->date()));
-    DBGridEh7->setQuery(ADOQuery1);
-    DBGridEh7->addLookupColumn(From, QStringLiteral("zh1"), ADOQuery2, QStringLiteral("id"),
-                               QStringLiteral("账户"));
-    DBGridEh7->addLookupColumn(To, QStringLiteral("zh2"), ADOQuery2, QStringLiteral("id"),
-                               QStringLiteral("账户"));
-    DBGridEh7->setDateEditor(QStringLiteral("转账时间"));
-    DBGridEh7->setDisplayFormat(QStringLiteral("转账时间"), widgets::DisplayFormat::Date);
-    DBGridEh7->setInputMethodClosed(QStringLiteral("转账金额"));
-    Button41Click();
+    m_transfers->prepare(sql::transferList(m_fromDate->date(), m_toDate->date()));
+    m_transferGrid->setQuery(m_transfers);
+    m_transferGrid->addLookupColumn(FromAccountColumn, QStringLiteral("zh1"), m_accountNames,
+                                    QStringLiteral("id"), QStringLiteral("账户"));
+    m_transferGrid->addLookupColumn(ToAccountColumn, QStringLiteral("zh2"), m_accountNames,
+                                    QStringLiteral("id"), QStringLiteral("账户"));
+    m_transferGrid->setDateEditor(QStringLiteral("转账时间"));
+    m_transferGrid->setDisplayFormat(QStringLiteral("转账时间"), widgets::DisplayFormat::Date);
+    m_transferGrid->setInputMethodClosed(QStringLiteral("转账金额"));
+    listTransfers();
 }
 
 // Lists the transfers of the date range; held-back changes are dropped.
-void TransfersPage::Button41Click()
+void TransfersPage::listTransfers()
 {
-    ADOQuery1->open(sql::transferList(DateTimePicker1->date(), DateTimePicker2->date()));
+    m_transfers->open(sql::transferList(m_fromDate->date(), m_toDate->date()));
     for (const QString &hidden :
          {QStringLiteral("id"), QStringLiteral("zh1"), QStringLiteral("zh2")})
-        DBGridEh7->setColumnHidden(hidden);
+        m_transferGrid->setColumnHidden(hidden);
     arrangeColumns();
 }
 
@@ -146,68 +147,69 @@ void TransfersPage::Button41Click()
 // four of 90 pixels, the note takes the rest.
 void TransfersPage::arrangeColumns()
 {
-    if (!DBGridEh7->query() || !ADOQuery1->isOpen())
+    if (!m_transferGrid->query() || !m_transfers->isOpen())
         return;
-    QHeaderView *header = DBGridEh7->horizontalHeader();
-    for (int visual = 0; visual < Columns.size(); ++visual) {
-        const int logical = ADOQuery1->fieldIndex(Columns[visual]);
+    QHeaderView *header = m_transferGrid->horizontalHeader();
+    for (int visual = 0; visual < ColumnOrder.size(); ++visual) {
+        const int logical = m_transfers->fieldIndex(ColumnOrder[visual]);
         if (logical >= 0 && header->visualIndex(logical) != visual)
             header->moveSection(header->visualIndex(logical), visual);
     }
-    for (const QString &column : {QStringLiteral("转账时间"), From, To, QStringLiteral("转账金额")})
-        DBGridEh7->column(column).width = 90;
+    for (const QString &column : {QStringLiteral("转账时间"), FromAccountColumn, ToAccountColumn,
+                                  QStringLiteral("转账金额")})
+        m_transferGrid->column(column).width = 90;
     // The note takes the rest of the grid's width.
-    DBGridEh7->column(QStringLiteral("备注")).width
-        = qMax(60, qMax(DBGridEh7->width() - 410, DBGridEh7->viewport()->width() - 4 * 90));
-    DBGridEh7->applyColumns();
+    m_transferGrid->column(QStringLiteral("备注")).width = qMax(
+        60, qMax(m_transferGrid->width() - 410, m_transferGrid->viewport()->width() - 4 * 90));
+    m_transferGrid->applyColumns();
 }
 
 bool TransfersPage::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid lays out its viewport after this event: size the columns once it has.
-    if (watched == DBGridEh7 && event->type() == QEvent::Resize)
+    if (watched == m_transferGrid && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, widgets::guarded(m_messages, [this] { arrangeColumns(); }));
     return QWidget::eventFilter(watched, event);
 }
 
-void TransfersPage::Button38Click()
+void TransfersPage::addTransfer()
 {
     appendDatedRow();
-    DBGridEh7->setFocus();
+    m_transferGrid->setFocus();
 }
 
 // A new transfer starts dated today, so a row needs no date typed to be saved.
 void TransfersPage::appendDatedRow()
 {
-    if (DBGridEh7->appendRow())
-        ADOQuery1->setFieldValue(QStringLiteral("转账时间"), m_clock.today());
+    if (m_transferGrid->appendRow())
+        m_transfers->setFieldValue(QStringLiteral("转账时间"), m_clock.today());
 }
 
 // A press in the grid starts editing; on an empty list that is a new row.
-void TransfersPage::DBGridEh7MouseDown()
+void TransfersPage::startRowInEmptyList()
 {
-    if (ADOQuery1->isOpen() && ADOQuery1->isEmpty())
+    if (m_transfers->isOpen() && m_transfers->isEmpty())
         appendDatedRow();
 }
 
-void TransfersPage::Button40Click()
+void TransfersPage::saveTransfers()
 {
     if (!m_messages.question(QStringLiteral("是否确定保存数据？"))) {
-        Button41Click();
+        listTransfers();
         return;
     }
     // The batch runs in one transaction of its own.
-    const bool saved = widgets::runSilently([this] { ADOQuery1->updateBatch(); });
+    const bool saved = widgets::runSilently([this] { m_transfers->updateBatch(); });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
         m_messages.notice(QStringLiteral("对不起，请选择时间"));
 }
 
-void TransfersPage::Button39Click()
+void TransfersPage::deleteCurrentTransfer()
 {
-    if (ADOQuery1->isEmpty())
+    if (m_transfers->isEmpty())
         return;
-    const store::Field idField = ADOQuery1->fieldByName(QStringLiteral("id"));
+    const store::Field idField = m_transfers->fieldByName(QStringLiteral("id"));
     // A row typed but not yet saved has no id and nothing to delete.
     if (idField.isNull())
         return;
@@ -222,7 +224,7 @@ void TransfersPage::Button39Click()
         m_db.exec(sql::zeroTransfersOut());
         transaction.commit();
     }
-    Button41Click();
+    listTransfers();
 }
 
 } // namespace accounts

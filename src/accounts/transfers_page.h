@@ -35,30 +35,30 @@ protected:
 private:
     void buildToolbar();
     void buildGrid();
-    void FormCreate();
-    void Button41Click();
-    void Button38Click();
+    void loadInitialData();
+    void listTransfers();
+    void addTransfer();
     void appendDatedRow();
-    void DBGridEh7MouseDown();
-    void Button40Click();
-    void Button39Click();
+    void startRowInEmptyList();
+    void saveTransfers();
+    void deleteCurrentTransfer();
     void arrangeColumns();
 
     store::Connection &m_db;
     widgets::MessageService &m_messages;
     const store::Clock &m_clock;
 
-    store::Query *ADOQuery1; // the transfers of the date range
-    store::Query *ADOQuery2; // the account list
-    QWidget *Panel1 = nullptr;
-    QPushButton *Button38 = nullptr;
-    QPushButton *Button39 = nullptr;
-    QPushButton *Button40 = nullptr;
-    QLabel *Label1 = nullptr;
-    QDateEdit *DateTimePicker1 = nullptr;
-    QDateEdit *DateTimePicker2 = nullptr;
-    QPushButton *Button41 = nullptr;
-    widgets::DataGrid *DBGridEh7 = nullptr;
+    store::Query *m_transfers;    // the transfers of the date range
+    store::Query *m_accountNames; // the account list
+    QWidget *m_toolbar = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QLabel *m_requiredFieldsHint = nullptr;
+    QDateEdit *m_fromDate = nullptr;
+    QDateEdit *m_toDate = nullptr;
+    QPushButton *m_listButton = nullptr;
+    widgets::DataGrid *m_transferGrid = nullptr;
 };
 
 } // namespace accounts

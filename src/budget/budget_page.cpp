@@ -56,124 +56,126 @@ QString BudgetPage::saveFailedMessage()
 BudgetPage::BudgetPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , ADOQuery16(new store::Query(context.db, this))
-    , ADOQuery14(new store::Query(context.db, this))
-    , ADOQuery15(new store::Query(context.db, this))
+    , m_comparison(new store::Query(context.db, this))
+    , m_budgets(new store::Query(context.db, this))
+    , m_categoryNames(new store::Query(context.db, this))
 {
     setObjectName(QStringLiteral("f_yushuan"));
-    ADOQuery16->setObjectName(QStringLiteral("ADOQuery16"));
-    ADOQuery14->setObjectName(QStringLiteral("ADOQuery14"));
-    ADOQuery15->setObjectName(QStringLiteral("ADOQuery15"));
+    m_comparison->setObjectName(QStringLiteral("ADOQuery16"));
+    m_budgets->setObjectName(QStringLiteral("ADOQuery14"));
+    m_categoryNames->setObjectName(QStringLiteral("ADOQuery15"));
     resize(773, 486);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { width: 73px; height: 28px; }"));
-    PageControl1->addTab(buildComparisonTab(), QStringLiteral("预算查询"));
-    PageControl1->addTab(buildBudgetTab(), QStringLiteral("预算定制"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: 73px; height: 28px; }"));
+    m_tabs->addTab(buildComparisonTab(), QStringLiteral("预算查询"));
+    m_tabs->addTab(buildBudgetTab(), QStringLiteral("预算定制"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_tabs);
 
     // "保存" lies over the page at the top right, level with the tabs.
-    Button1 = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("保存"), this);
-    Button1->resize(Button1->sizeHint().expandedTo(Button1->minimumSize()));
-    Button1->hide();
+    m_saveButton = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("保存"), this);
+    m_saveButton->resize(m_saveButton->sizeHint().expandedTo(m_saveButton->minimumSize()));
+    m_saveButton->hide();
 
     auto &messages = m_context.messages;
-    widgets::connectGuarded(Button42, &QPushButton::clicked, this, messages,
-                            [this] { Button42Click(); });
-    widgets::connectGuarded(Button1, &QPushButton::clicked, this, messages,
-                            [this] { Button1Click(); });
-    widgets::saveShortcut(this, Button1);
-    widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, messages,
-                            [this](int index) {
-                                if (PageControl1->widget(index) == TabSheet2)
-                                    TabSheet2Show();
-                                else
-                                    TabSheet1Show();
-                            });
+    widgets::connectGuarded(m_refreshButton, &QPushButton::clicked, this, messages,
+                            [this] { showComparison(); });
+    widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, messages,
+                            [this] { saveBudgets(); });
+    widgets::saveShortcut(this, m_saveButton);
+    widgets::connectGuarded(m_tabs, &QTabWidget::currentChanged, this, messages, [this](int index) {
+        if (m_tabs->widget(index) == m_budgetTab)
+            showBudgetTab();
+        else
+            showComparisonTab();
+    });
 
-    FormCreate();
+    loadInitialData();
 }
 
 BudgetPage::~BudgetPage() = default;
 
 QWidget *BudgetPage::buildComparisonTab()
 {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    m_comparisonTab = new QWidget;
+    m_comparisonTab->setObjectName(QStringLiteral("TabSheet1"));
 
-    auto *bar = new QFrame(TabSheet1);
+    auto *bar = new QFrame(m_comparisonTab);
     bar->setObjectName(QStringLiteral("Panel1"));
     bar->setFrameShape(QFrame::StyledPanel);
     auto *caption = new QLabel(QStringLiteral("请选择月份进行对比分析"), bar);
     caption->setObjectName(QStringLiteral("Label1"));
     // Years users need, not only those of the year the page was designed in.
     const int thisYear = m_context.clock.today().year();
-    SpinEdit2 = spinBox(QStringLiteral("SpinEdit2"), 1990, thisYear + 10, bar);
-    SpinEdit1 = spinBox(QStringLiteral("SpinEdit1"), 1, 12, bar);
-    SpinEdit1->setMinimumWidth(48);
-    Button42 = widgets::toolButton(QStringLiteral("Button42"), QStringLiteral("刷新"), bar);
+    m_yearBox = spinBox(QStringLiteral("SpinEdit2"), 1990, thisYear + 10, bar);
+    m_monthBox = spinBox(QStringLiteral("SpinEdit1"), 1, 12, bar);
+    m_monthBox->setMinimumWidth(48);
+    m_refreshButton = widgets::toolButton(QStringLiteral("Button42"), QStringLiteral("刷新"), bar);
 
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
     row->addWidget(caption);
     row->addSpacing(12);
-    row->addWidget(SpinEdit2);
+    row->addWidget(m_yearBox);
     row->addWidget(new QLabel(QStringLiteral("年"), bar));
-    row->addWidget(SpinEdit1);
+    row->addWidget(m_monthBox);
     row->addSpacing(6);
-    row->addWidget(Button42);
+    row->addWidget(m_refreshButton);
     row->addStretch();
 
-    DBGridEh8 = grid(QStringLiteral("DBGridEh8"), m_context.messages, TabSheet1);
-    DBGridEh8->setReadOnly(true);
-    DBGridEh8->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh8->setQuery(ADOQuery16);
+    m_comparisonGrid = grid(QStringLiteral("DBGridEh8"), m_context.messages, m_comparisonTab);
+    m_comparisonGrid->setReadOnly(true);
+    m_comparisonGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_comparisonGrid->setQuery(m_comparison);
 
-    auto *layout = new QVBoxLayout(TabSheet1);
+    auto *layout = new QVBoxLayout(m_comparisonTab);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(bar);
-    layout->addWidget(DBGridEh8, 1);
-    return TabSheet1;
+    layout->addWidget(m_comparisonGrid, 1);
+    return m_comparisonTab;
 }
 
 QWidget *BudgetPage::buildBudgetTab()
 {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    DBGridEh9 = grid(QStringLiteral("DBGridEh9"), m_context.messages, TabSheet2);
-    DBGridEh9->setQuery(ADOQuery14);
-    DBGridEh9->addLookupColumn(NameField, QStringLiteral("f_id"), ADOQuery15, QStringLiteral("id"),
-                               NameField);
-    DBGridEh9->viewport()->installEventFilter(this);
+    m_budgetTab = new QWidget;
+    m_budgetTab->setObjectName(QStringLiteral("TabSheet2"));
+    m_budgetGrid = grid(QStringLiteral("DBGridEh9"), m_context.messages, m_budgetTab);
+    m_budgetGrid->setQuery(m_budgets);
+    m_budgetGrid->addLookupColumn(NameField, QStringLiteral("f_id"), m_categoryNames,
+                                  QStringLiteral("id"), NameField);
+    m_budgetGrid->viewport()->installEventFilter(this);
 
-    auto *layout = new QVBoxLayout(TabSheet2);
+    auto *layout = new QVBoxLayout(m_budgetTab);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(DBGridEh9);
-    return TabSheet2;
+    layout->addWidget(m_budgetGrid);
+    return m_budgetTab;
 }
 
-void BudgetPage::FormCreate()
+// Opens on this month's comparison.
+void BudgetPage::loadInitialData()
 {
     const QDate today = m_context.clock.today();
-    SpinEdit1->setValue(today.month());
-    SpinEdit2->setValue(today.year());
+    m_monthBox->setValue(today.month());
+    m_yearBox->setValue(today.year());
     // A refused statement is shown, and the page still opens.
     widgets::runGuarded(m_context.messages, [this] {
-        ADOQuery15->open(statements::categoryNames());
-        Button42Click();
+        m_categoryNames->open(statements::categoryNames());
+        showComparison();
     });
 }
 
-void BudgetPage::Button42Click()
+// A month's spending per expenditure top category against its budget.
+void BudgetPage::showComparison()
 {
-    ADOQuery16->close();
-    ADOQuery16->open(store::statements::budgetComparison(SpinEdit2->value(), SpinEdit1->value()));
+    m_comparison->close();
+    m_comparison->open(
+        store::statements::budgetComparison(m_yearBox->value(), m_monthBox->value()));
     const struct
     {
         QString field;
@@ -189,28 +191,29 @@ void BudgetPage::Button42Click()
         {QStringLiteral("y_x"), QStringLiteral("备注"), 220, widgets::DisplayFormat::Text},
     };
     for (const auto &c : columns) {
-        widgets::ColumnSettings &s = DBGridEh8->column(c.field);
+        widgets::ColumnSettings &s = m_comparisonGrid->column(c.field);
         s.title = c.title;
         s.width = c.width;
         s.format = c.format;
     }
-    DBGridEh8->applyColumns();
+    m_comparisonGrid->applyColumns();
 }
 
-void BudgetPage::TabSheet1Show()
+// "保存" belongs to the budget tab only.
+void BudgetPage::showComparisonTab()
 {
-    Button1->hide();
+    m_saveButton->hide();
 }
 
 // The budget rows are read once, when the tab is first shown; later showings keep
 // what the page holds, changes not yet saved included.
-void BudgetPage::TabSheet2Show()
+void BudgetPage::showBudgetTab()
 {
-    if (!ADOQuery14->isOpen()) {
-        ADOQuery14->open(statements::budgetList());
-        DBGridEh9->setColumnHidden(QStringLiteral("id"));
-        DBGridEh9->setColumnHidden(QStringLiteral("f_id"));
-        DBGridEh9->setColumnReadOnly(NameField);
+    if (!m_budgets->isOpen()) {
+        m_budgets->open(statements::budgetList());
+        m_budgetGrid->setColumnHidden(QStringLiteral("id"));
+        m_budgetGrid->setColumnHidden(QStringLiteral("f_id"));
+        m_budgetGrid->setColumnReadOnly(NameField);
         const struct
         {
             QString field;
@@ -221,30 +224,30 @@ void BudgetPage::TabSheet2Show()
             {QStringLiteral("y_money"), QStringLiteral("预算金额"), 120},
             {QStringLiteral("y_x"), QStringLiteral("备注信息"), 260},
         };
-        QHeaderView *header = DBGridEh9->horizontalHeader();
+        QHeaderView *header = m_budgetGrid->horizontalHeader();
         for (int visual = 0; visual < int(std::size(columns)); ++visual) {
             const auto &c = columns[visual];
-            widgets::ColumnSettings &s = DBGridEh9->column(c.field);
+            widgets::ColumnSettings &s = m_budgetGrid->column(c.field);
             s.title = c.title;
             s.width = c.width;
             // The name first, after the hidden key columns.
-            const int logical = ADOQuery14->fieldIndex(c.field);
+            const int logical = m_budgets->fieldIndex(c.field);
             header->moveSection(header->visualIndex(logical), visual + 2);
         }
-        DBGridEh9->setDisplayFormat(QStringLiteral("y_money"), widgets::DisplayFormat::Money);
-        DBGridEh9->setInputMethodClosed(QStringLiteral("y_money"));
-        DBGridEh9->applyColumns();
+        m_budgetGrid->setDisplayFormat(QStringLiteral("y_money"), widgets::DisplayFormat::Money);
+        m_budgetGrid->setInputMethodClosed(QStringLiteral("y_money"));
+        m_budgetGrid->applyColumns();
     }
-    Button1->show();
+    m_saveButton->show();
 }
 
 // Writes every held-back change of the budget rows and gives rows without an amount
 // 0, all or nothing. A refusal keeps the changes in the grid to be corrected.
-void BudgetPage::Button1Click()
+void BudgetPage::saveBudgets()
 {
     const bool saved = widgets::runSilently([this] {
         store::Transaction transaction(m_context.db);
-        ADOQuery14->updateBatch();
+        m_budgets->updateBatch();
         m_context.db.exec(statements::zeroMissingAmounts());
         transaction.commit();
     });
@@ -255,17 +258,17 @@ void BudgetPage::Button1Click()
 void BudgetPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Button1->move(width() - Button1->width() - 6, 2);
-    Button1->raise();
+    m_saveButton->move(width() - m_saveButton->width() - 6, 2);
+    m_saveButton->raise();
 }
 
 // The remark editor takes no more than the column holds.
 bool BudgetPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ChildPolished && watched == DBGridEh9->viewport()) {
+    if (event->type() == QEvent::ChildPolished && watched == m_budgetGrid->viewport()) {
         auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child());
-        const int remark = ADOQuery14->fieldIndex(QStringLiteral("y_x"));
-        if (editor && remark >= 0 && DBGridEh9->currentIndex().column() == remark)
+        const int remark = m_budgets->fieldIndex(QStringLiteral("y_x"));
+        if (editor && remark >= 0 && m_budgetGrid->currentIndex().column() == remark)
             editor->setMaxLength(RemarkLength);
     }
     return QWidget::eventFilter(watched, event);

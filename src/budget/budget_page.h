@@ -37,26 +37,26 @@ protected:
 private:
     QWidget *buildComparisonTab();
     QWidget *buildBudgetTab();
-    void FormCreate();
-    void Button42Click();
-    void TabSheet1Show();
-    void TabSheet2Show();
-    void Button1Click();
+    void loadInitialData();
+    void showComparison();
+    void showComparisonTab();
+    void showBudgetTab();
+    void saveBudgets();
 
     widgets::PageContext m_context;
 
-    store::Query *ADOQuery16; // the comparison
-    store::Query *ADOQuery14; // the budget rows
-    store::Query *ADOQuery15; // the category names the budget rows show
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QWidget *TabSheet2 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QSpinBox *SpinEdit2 = nullptr; // year
-    QSpinBox *SpinEdit1 = nullptr; // month
-    QPushButton *Button42 = nullptr;
-    widgets::DataGrid *DBGridEh8 = nullptr;
-    widgets::DataGrid *DBGridEh9 = nullptr;
+    store::Query *m_comparison;    // a month's spending against its budget
+    store::Query *m_budgets;       // the budget rows
+    store::Query *m_categoryNames; // the category names the budget rows show
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_comparisonTab = nullptr;
+    QWidget *m_budgetTab = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QSpinBox *m_yearBox = nullptr;
+    QSpinBox *m_monthBox = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    widgets::DataGrid *m_comparisonGrid = nullptr;
+    widgets::DataGrid *m_budgetGrid = nullptr;
 };
 
 } // namespace budget

@@ -47,16 +47,16 @@ QString DiaryPage::saveFailedMessage(const QString &reason)
 }
 
 DiaryPage::DiaryPage(const widgets::PageContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), ADOQuery26(new store::Query(context.db, this))
+    : QWidget(parent), m_context(context), m_notes(new store::Query(context.db, this))
 {
     setObjectName(QStringLiteral("f_rijiben"));
-    ADOQuery26->setObjectName(QStringLiteral("ADOQuery26"));
+    m_notes->setObjectName(QStringLiteral("ADOQuery26"));
     // Changes are held in the page and written by the page at the moments a list
     // that writes each row as it is left would write them.
-    ADOQuery26->setUpdateMode(store::Query::UpdateMode::Batch);
+    m_notes->setUpdateMode(store::Query::UpdateMode::Batch);
     resize(773, 486);
     buildControls();
-    FormCreate();
+    loadInitialData();
 }
 
 // Leaving the page writes the note being typed, as leaving the note would.
@@ -68,125 +68,129 @@ DiaryPage::~DiaryPage()
 
 void DiaryPage::buildControls()
 {
-    DBGridEh17 = new widgets::DataGrid(m_context.messages, this);
-    DBGridEh17->setObjectName(QStringLiteral("DBGridEh17"));
-    DBGridEh17->setFixedWidth(ListWidth);
-    DBGridEh17->setFrameShape(QFrame::NoFrame);
-    DBGridEh17->setRowIndicator(true);
-    DBGridEh17->setRowHeight(22);
-    DBGridEh17->setFitToWidth(true);
-    DBGridEh17->setReadOnly(true);
-    DBGridEh17->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DBGridEh17->setQuery(ADOQuery26);
+    m_noteList = new widgets::DataGrid(m_context.messages, this);
+    m_noteList->setObjectName(QStringLiteral("DBGridEh17"));
+    m_noteList->setFixedWidth(ListWidth);
+    m_noteList->setFrameShape(QFrame::NoFrame);
+    m_noteList->setRowIndicator(true);
+    m_noteList->setRowHeight(22);
+    m_noteList->setFitToWidth(true);
+    m_noteList->setReadOnly(true);
+    m_noteList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_noteList->setQuery(m_notes);
 
-    Button1 = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("增加"), this);
-    Button3 = widgets::toolButton(QStringLiteral("Button3"), QStringLiteral("删除"), this);
-    Button4 = widgets::toolButton(QStringLiteral("Button4"), QStringLiteral("保存"), this);
+    m_addButton = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("增加"), this);
+    m_deleteButton = widgets::toolButton(QStringLiteral("Button3"), QStringLiteral("删除"), this);
+    m_saveButton = widgets::toolButton(QStringLiteral("Button4"), QStringLiteral("保存"), this);
     // Years users need, not only those of the year the page was designed in.
     const int thisYear = m_context.clock.today().year();
-    SpinEdit3 = spinBox(QStringLiteral("SpinEdit3"), 1990, thisYear + 10, this);
-    SpinEdit3->setMinimumWidth(64);
-    SpinEdit4 = spinBox(QStringLiteral("SpinEdit4"), 1, 12, this);
-    Button54 = widgets::toolButton(QStringLiteral("Button54"), QStringLiteral("查询"), this);
+    m_yearBox = spinBox(QStringLiteral("SpinEdit3"), 1990, thisYear + 10, this);
+    m_yearBox->setMinimumWidth(64);
+    m_monthBox = spinBox(QStringLiteral("SpinEdit4"), 1, 12, this);
+    m_showMonthButton
+        = widgets::toolButton(QStringLiteral("Button54"), QStringLiteral("查询"), this);
 
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    m_noteText = new QPlainTextEdit(this);
+    m_noteText->setObjectName(QStringLiteral("DBMemo1"));
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
-    bar->addWidget(Button1);
-    bar->addWidget(Button3);
-    bar->addWidget(Button4);
+    bar->addWidget(m_addButton);
+    bar->addWidget(m_deleteButton);
+    bar->addWidget(m_saveButton);
     bar->addStretch();
-    bar->addWidget(SpinEdit3);
+    bar->addWidget(m_yearBox);
     bar->addWidget(new QLabel(QStringLiteral("年"), this));
-    bar->addWidget(SpinEdit4);
-    bar->addWidget(Button54);
+    bar->addWidget(m_monthBox);
+    bar->addWidget(m_showMonthButton);
     auto *right = new QVBoxLayout;
     right->setContentsMargins(6, 4, 4, 4);
     right->setSpacing(4);
     right->addLayout(bar);
-    right->addWidget(DBMemo1, 1);
+    right->addWidget(m_noteText, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(DBGridEh17);
+    layout->addWidget(m_noteList);
     layout->addLayout(right, 1);
 
     auto &messages = m_context.messages;
     using widgets::connectGuarded;
-    connectGuarded(Button1, &QPushButton::clicked, this, messages, [this] { Button1Click(); });
-    connectGuarded(Button3, &QPushButton::clicked, this, messages, [this] { Button3Click(); });
-    connectGuarded(Button4, &QPushButton::clicked, this, messages, [this] { Button4Click(); });
-    widgets::saveShortcut(this, Button4);
-    connectGuarded(Button54, &QPushButton::clicked, this, messages, [this] { Button54Click(); });
-    connectGuarded(ADOQuery26, &store::Query::afterScroll, this, messages,
-                   [this] { ADOQuery26AfterScroll(); });
-    connectGuarded(DBMemo1, &QPlainTextEdit::textChanged, this, messages,
-                   [this] { DBMemo1Change(); });
+    connectGuarded(m_addButton, &QPushButton::clicked, this, messages, [this] { addNote(); });
+    connectGuarded(m_deleteButton, &QPushButton::clicked, this, messages,
+                   [this] { deleteCurrentNote(); });
+    connectGuarded(m_saveButton, &QPushButton::clicked, this, messages, [this] { saveNotes(); });
+    widgets::saveShortcut(this, m_saveButton);
+    connectGuarded(m_showMonthButton, &QPushButton::clicked, this, messages,
+                   [this] { showMonth(); });
+    connectGuarded(m_notes, &store::Query::afterScroll, this, messages,
+                   [this] { switchToCurrentNote(); });
+    connectGuarded(m_noteText, &QPlainTextEdit::textChanged, this, messages,
+                   [this] { takeTypedText(); });
 }
 
-void DiaryPage::FormCreate()
+// Opens on this month with a new note ready for typing.
+void DiaryPage::loadInitialData()
 {
     const QDate today = m_context.clock.today();
-    SpinEdit4->setValue(today.month());
-    SpinEdit3->setValue(today.year());
+    m_monthBox->setValue(today.month());
+    m_yearBox->setValue(today.year());
     // A refused statement is shown, and the page still opens.
     widgets::runGuarded(m_context.messages, [this] {
-        Button54Click();
-        Button1Click();
+        showMonth();
+        addNote();
     });
 }
 
 // Loads the notes of the month in the boxes. What was typed is written first; when
 // that fails the month stays, so the text is not lost.
-void DiaryPage::Button54Click()
+void DiaryPage::showMonth()
 {
     QScopedValueRollback busy(m_busy, true);
-    if (ADOQuery26->isOpen() && !leaveNotes())
+    if (m_notes->isOpen() && !leaveNotes())
         return;
-    ADOQuery26->close();
-    ADOQuery26->open(statements::notesOfMonth(SpinEdit3->value(), SpinEdit4->value()));
-    DBGridEh17->setColumnHidden(IdField);
-    DBGridEh17->setColumnHidden(TextField);
-    DBGridEh17->setDisplayFormat(DateField, widgets::DisplayFormat::Date);
+    m_notes->close();
+    m_notes->open(statements::notesOfMonth(m_yearBox->value(), m_monthBox->value()));
+    m_noteList->setColumnHidden(IdField);
+    m_noteList->setColumnHidden(TextField);
+    m_noteList->setDisplayFormat(DateField, widgets::DisplayFormat::Date);
     showCurrentNote();
 }
 
 // A new note dated today at the end of the list, ready for typing.
-void DiaryPage::Button1Click()
+void DiaryPage::addNote()
 {
     QScopedValueRollback busy(m_busy, true);
     if (!leaveNotes())
         return;
-    ADOQuery26->append();
-    ADOQuery26->setFieldValue(DateField, m_context.clock.today());
+    m_notes->append();
+    m_notes->setFieldValue(DateField, m_context.clock.today());
     showCurrentNote();
-    DBMemo1->setFocus();
+    m_noteText->setFocus();
 }
 
 // Deletes the current note without a question; a new note not yet written is
 // simply dropped.
-void DiaryPage::Button3Click()
+void DiaryPage::deleteCurrentNote()
 {
-    if (ADOQuery26->isEmpty()) {
+    if (m_notes->isEmpty()) {
         m_context.messages.error(nothingToDeleteMessage());
         return;
     }
     QScopedValueRollback busy(m_busy, true);
-    ADOQuery26->deleteCurrent();
-    ADOQuery26->updateBatch(); // one transaction of its own
+    m_notes->deleteCurrent();
+    m_notes->updateBatch(); // one transaction of its own
     showCurrentNote();
 }
 
-void DiaryPage::Button4Click()
+void DiaryPage::saveNotes()
 {
     writeNotes();
 }
 
 // The user moved to another note: the one left behind is written (or dropped when
 // nobody wrote in it), and the text box shows the new current note.
-void DiaryPage::ADOQuery26AfterScroll()
+void DiaryPage::switchToCurrentNote()
 {
     if (m_busy)
         return;
@@ -195,31 +199,32 @@ void DiaryPage::ADOQuery26AfterScroll()
     showCurrentNote();
 }
 
-void DiaryPage::DBMemo1Change()
+// What is typed goes into the current note of the list.
+void DiaryPage::takeTypedText()
 {
-    if (m_showing || ADOQuery26->currentRow() < 0)
+    if (m_showing || m_notes->currentRow() < 0)
         return;
-    ADOQuery26->setFieldValue(TextField, DBMemo1->toPlainText());
+    m_notes->setFieldValue(TextField, m_noteText->toPlainText());
 }
 
 // New notes other than the current one whose text was never touched leave the list.
 void DiaryPage::dropUntouchedNotes()
 {
-    const int id = ADOQuery26->fieldIndex(IdField);
-    const int text = ADOQuery26->fieldIndex(TextField);
-    int current = ADOQuery26->currentRow();
+    const int id = m_notes->fieldIndex(IdField);
+    const int text = m_notes->fieldIndex(TextField);
+    int current = m_notes->currentRow();
     bool dropped = false;
-    for (int row = ADOQuery26->recordCount() - 1; row >= 0; --row) {
-        if (row == current || !ADOQuery26->value(row, id).isNull()
-            || !ADOQuery26->value(row, text).isNull())
+    for (int row = m_notes->recordCount() - 1; row >= 0; --row) {
+        if (row == current || !m_notes->value(row, id).isNull()
+            || !m_notes->value(row, text).isNull())
             continue;
-        ADOQuery26->deleteRow(row);
+        m_notes->deleteRow(row);
         dropped = true;
         if (row < current)
             --current;
     }
     if (dropped)
-        ADOQuery26->setCurrentRow(current);
+        m_notes->setCurrentRow(current);
 }
 
 // Writes every change the list holds in one transaction. A refusal is told to the
@@ -227,7 +232,7 @@ void DiaryPage::dropUntouchedNotes()
 bool DiaryPage::writeNotes()
 {
     try {
-        ADOQuery26->updateBatch(); // one transaction of its own
+        m_notes->updateBatch(); // one transaction of its own
         return true;
     } catch (...) {
         m_context.messages.error(saveFailedMessage(widgets::errorText(std::current_exception())));
@@ -238,23 +243,23 @@ bool DiaryPage::writeNotes()
 // Before the page turns to another note, month or page.
 bool DiaryPage::leaveNotes()
 {
-    if (!ADOQuery26->isOpen())
+    if (!m_notes->isOpen())
         return true;
     dropUntouchedNotes();
     // A new note left as the current one and never written in goes too.
-    const int current = ADOQuery26->currentRow();
-    if (current >= 0 && ADOQuery26->value(current, ADOQuery26->fieldIndex(IdField)).isNull()
-        && ADOQuery26->value(current, ADOQuery26->fieldIndex(TextField)).isNull())
-        ADOQuery26->deleteRow(current);
-    return !ADOQuery26->hasPendingChanges() || writeNotes();
+    const int current = m_notes->currentRow();
+    if (current >= 0 && m_notes->value(current, m_notes->fieldIndex(IdField)).isNull()
+        && m_notes->value(current, m_notes->fieldIndex(TextField)).isNull())
+        m_notes->deleteRow(current);
+    return !m_notes->hasPendingChanges() || writeNotes();
 }
 
 void DiaryPage::showCurrentNote()
 {
     QScopedValueRollback showing(m_showing, true);
-    const int row = ADOQuery26->currentRow();
-    DBMemo1->setEnabled(row >= 0);
-    DBMemo1->setPlainText(row >= 0 ? ADOQuery26->fieldByName(TextField).asString() : QString());
+    const int row = m_notes->currentRow();
+    m_noteText->setEnabled(row >= 0);
+    m_noteText->setPlainText(row >= 0 ? m_notes->fieldByName(TextField).asString() : QString());
 }
 
 } // namespace diary

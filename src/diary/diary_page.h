@@ -34,13 +34,13 @@ public:
 
 private:
     void buildControls();
-    void FormCreate();
-    void Button54Click();
-    void Button1Click();
-    void Button3Click();
-    void Button4Click();
-    void ADOQuery26AfterScroll();
-    void DBMemo1Change();
+    void loadInitialData();
+    void showMonth();
+    void addNote();
+    void deleteCurrentNote();
+    void saveNotes();
+    void switchToCurrentNote();
+    void takeTypedText();
 
     void dropUntouchedNotes();
     bool writeNotes();
@@ -51,15 +51,15 @@ private:
     bool m_busy = false;    // the page moves the list itself
     bool m_showing = false; // the text box is being filled from the list
 
-    store::Query *ADOQuery26; // the notes of the month
-    widgets::DataGrid *DBGridEh17 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button3 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QSpinBox *SpinEdit3 = nullptr; // year
-    QSpinBox *SpinEdit4 = nullptr; // month
-    QPushButton *Button54 = nullptr;
-    QPlainTextEdit *DBMemo1 = nullptr;
+    store::Query *m_notes; // the notes of the month
+    widgets::DataGrid *m_noteList = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QSpinBox *m_yearBox = nullptr;
+    QSpinBox *m_monthBox = nullptr;
+    QPushButton *m_showMonthButton = nullptr;
+    QPlainTextEdit *m_noteText = nullptr;
 };
 
 } // namespace diary

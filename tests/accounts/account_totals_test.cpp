@@ -2,6 +2,7 @@
 #include "accounts/account_totals.h"
 #include "store/query.h"
 #include "store/store_error.h"
+#include "store/transaction.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -118,10 +119,10 @@ TEST_F(AccountTotals, IgnoresWhatNoLongerExists)
 TEST_F(AccountTotals, ExactOverManyCents)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
-    db.beginTransaction();
+    store::Transaction transaction(db);
     for (int i = 0; i < 10000; ++i)
         entry(2, "0.01", 2);
-    db.commit();
+    transaction.commit();
     rebuild();
     EXPECT_EQ(totals(2)[1], "100");
     EXPECT_EQ(totals(2)[6], "-100");

@@ -6,7 +6,6 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QTabWidget>
@@ -20,7 +19,8 @@ class AccountsPage : public PageFixture<accounts::AccountsPage>
 protected:
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh3"); }
     store::Query &rows() { return *grid()->query(); }
-    QString selected() { return control<QLabel>("Label23")->text(); }
+    // The id of the grid's current row, as the hidden id column holds it.
+    QString currentId() { return rows().fieldByName(QStringLiteral("编号")).asString(); }
 
     int rowOf(const QString &name)
     {
@@ -260,13 +260,24 @@ TEST_F(AccountsPage, CancelledSaveDiscardsTheChanges)
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定保存数据？")});
 }
 
+// "删除" acts on the account last clicked, not on the row the grid opens on.
 TEST_F(AccountsPage, CellClickSelectsTheAccount)
 {
     open();
-    EXPECT_EQ(selected(), QStringLiteral("0"));
+    ASSERT_EQ(rows().currentRow(), 0);
+    click("Button28");
+    EXPECT_EQ(messages.texts(Kind::Error),
+              QStringList {QStringLiteral("对不起，请先选择要删除的记录")});
+
+    messages.clear();
     clickCell(grid(), 1, QStringLiteral("账户名称"));
-    EXPECT_EQ(selected(), rows().fieldByName(QStringLiteral("编号")).asString());
-    EXPECT_EQ(selected(), QStringLiteral("2"));
+    EXPECT_EQ(rows().currentRow(), 1);
+    EXPECT_EQ(currentId(), QStringLiteral("2"));
+    messages.answer(true);
+    click("Button28");
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("是否确定删除？")});
+    EXPECT_EQ(count("z_zhanghu"), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from z_zhanghu where id=2")).toInt(), 0);
 }
 
 // The delete guards, in their order, each with its message.
@@ -318,9 +329,14 @@ TEST_F(AccountsPage, DeleteGuards)
     EXPECT_EQ(messages.texts(), QStringList {confirm});
     EXPECT_EQ(count("z_zhanghu"), 2);
     EXPECT_EQ(rows().recordCount(), 2);
-    EXPECT_EQ(selected(), QStringLiteral("0"));
     EXPECT_EQ(count("s_jie"), 1);
     EXPECT_EQ(count("s_zhanghistory"), 1);
+
+    // The deleted account is no longer selected: nothing is until the next click.
+    messages.clear();
+    click("Button28");
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {noSelection});
+    EXPECT_EQ(count("z_zhanghu"), 2);
 
     messages.clear();
     clickCell(grid(), 1, QStringLiteral("账户名称"));
@@ -346,7 +362,8 @@ TEST_F(AccountsPage, LastStoredAccountStaysBesideANewRow)
     click("Button27");
     ASSERT_EQ(rows().recordCount(), 2);
     clickCell(grid(), 0, QStringLiteral("账户名称"));
-    ASSERT_EQ(selected(), QStringLiteral("1"));
+    ASSERT_EQ(rows().currentRow(), 0);
+    ASSERT_EQ(currentId(), QStringLiteral("1"));
     messages.answer(true);
     click("Button28");
     EXPECT_EQ(messages.messages(),

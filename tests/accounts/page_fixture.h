@@ -1,48 +1,25 @@
 #pragma once
 
-#include "store/clock.h"
+#include "hosted_page.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
 #include "widgets/query_model.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
 
-// A starter database, scripted messages, a fixed clock and one page under test,
-// driven through its named controls.
-template<typename Page> class PageFixture : public ::testing::Test
+// The hosted page of the accounts suites: a starter database, scripted messages and
+// one page under test, opened on a chosen day (15 June 2026 unless told), with
+// helpers to type into and click the page's grid and to read the stored data.
+template<typename Page> class PageFixture : public testsupport::HostedPage<Page>
 {
 protected:
-    PageFixture() : db(database.db()) { }
+    PageFixture() : db(this->database.db()) { }
 
     Page &open(const QDate &today = QDate(2026, 6, 15))
     {
-        clock.set(QDateTime(today, QTime(10, 0)));
-        page.reset();
-        page = std::make_unique<Page>(widgets::PageContext {db, messages, clock}, nullptr);
-        page->resize(773, 486);
-        page->show();
-        QCoreApplication::processEvents();
-        return *page;
-    }
-
-    template<typename T> T *control(const char *name)
-    {
-        auto *w = page->template findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    void click(const char *button)
-    {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        this->clock.set(QDateTime(today, QTime(10, 0)));
+        return testsupport::HostedPage<Page>::open();
     }
 
     // Types a value into a cell of the grid, as its editor would hand it over.
@@ -91,9 +68,5 @@ protected:
     using Kind = widgets::ScriptedMessageService::Kind;
     using Message = widgets::ScriptedMessageService::Message;
 
-    testsupport::TempDatabase database;
     store::Connection &db;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime()};
-    std::unique_ptr<Page> page;
 };

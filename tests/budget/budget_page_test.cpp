@@ -1,5 +1,6 @@
 #include "budget/budget_page.h"
 #include "hosted_page.h"
+#include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/figures.h"
 #include "store/query.h"
@@ -74,14 +75,14 @@ protected:
 
     // An entry booked on a second-level category.
     void spend(const QString &category, double amount, const QString &date,
-               const QString &cls = QStringLiteral("Z"))
+               store::EntryClass entryClass = store::EntryClass::Expenditure)
     {
         database.db().exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,"
                                           "s_zhanghuid,s_date,f_class) values (:c,:a,1,1,:d,:k)"),
                            {{QStringLiteral("c"), categoryId(category)},
                             {QStringLiteral("a"), amount},
                             {QStringLiteral("d"), date},
-                            {QStringLiteral("k"), cls}});
+                            {QStringLiteral("k"), store::letter(entryClass)}});
     }
 
     void setBudget(const QString &top, const QVariant &amount, const QString &remark = {})
@@ -151,7 +152,7 @@ TEST_F(BudgetPageTest, ComparesOnlyCategoriesWithBudgetAndSpending)
     spend(QStringLiteral("房租"), 1500, QStringLiteral("2024-05-02")); // no budget row
     spend(QStringLiteral("买菜"), 99, QStringLiteral("2024-04-30"));   // another month
     spend(QStringLiteral("买菜"), 7, QStringLiteral("2023-05-10"));    // another year
-    spend(QStringLiteral("工资"), 5000, QStringLiteral("2024-05-05"), QStringLiteral("S"));
+    spend(QStringLiteral("工资"), 5000, QStringLiteral("2024-05-05"), store::EntryClass::Income);
 
     open();
     EXPECT_EQ(comparisonRows(), QStringList {QStringLiteral("食品酒水|￥30.75|￥800.00|少下馆子")});
