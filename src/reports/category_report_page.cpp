@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString All = u"全部"_s;
+const QString AllSubCategories = u"全部"_s;
 
 QGroupBox *boxAround(const QString &title, const QString &name, QWidget *inside, QWidget *parent)
 {
@@ -49,55 +49,55 @@ QGroupBox *boxAround(const QString &title, const QString &name, QWidget *inside,
 CategoryReportPage::CategoryReportPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , ADOQuery20(new store::Query(context.db, this))
-    , ADOQuery21(new store::Query(context.db, this))
-    , ADOQuery1(new store::Query(context.db, this))
-    , com_1(new store::Query(context.db, this))
-    , com_2(new store::Query(context.db, this))
+    , m_topTotals(new store::Query(context.db, this))
+    , m_subTotals(new store::Query(context.db, this))
+    , m_monthlySums(new store::Query(context.db, this))
+    , m_topNames(new store::Query(context.db, this))
+    , m_subNames(new store::Query(context.db, this))
 {
     setObjectName(u"f_fenleibaobiao"_s);
-    ADOQuery20->setObjectName(u"ADOQuery20"_s);
-    ADOQuery21->setObjectName(u"ADOQuery21"_s);
-    ADOQuery1->setObjectName(u"ADOQuery1"_s);
-    com_1->setObjectName(u"com_1"_s);
-    com_2->setObjectName(u"com_2"_s);
+    m_topTotals->setObjectName(u"ADOQuery20"_s);
+    m_subTotals->setObjectName(u"ADOQuery21"_s);
+    m_monthlySums->setObjectName(u"ADOQuery1"_s);
+    m_topNames->setObjectName(u"com_1"_s);
+    m_subNames->setObjectName(u"com_2"_s);
     resize(773, 486);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(u"PageControl1"_s);
-    PageControl1->setStyleSheet(u"QTabBar::tab { height: 26px; }"_s);
-    PageControl1->addTab(buildTotalsTab(), u"分类报表"_s);
-    PageControl1->addTab(buildChartTab(), u"分类图表"_s);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(u"PageControl1"_s);
+    m_tabs->setStyleSheet(u"QTabBar::tab { height: 26px; }"_s);
+    m_tabs->addTab(buildTotalsTab(), u"分类报表"_s);
+    m_tabs->addTab(buildChartTab(), u"分类图表"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_tabs);
 
     widgets::MessageService &messages = m_context.messages;
-    widgets::connectGuarded(Button44, &QPushButton::clicked, this, messages,
-                            [this] { Button44Click(); });
+    widgets::connectGuarded(m_totalsButton, &QPushButton::clicked, this, messages,
+                            [this] { showTotals(); });
     // Errors of the breakdown are swallowed: its grid keeps what it got.
-    connect(ADOQuery20, &store::Query::afterScroll, this,
-            [this] { widgets::runSilently([this] { ADOQuery20AfterScroll(); }); });
-    widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, messages,
-                            [this](int index) {
-                                if (index == 1)
-                                    TabSheet2Show();
-                            });
-    for (QRadioButton *radio : {RadioButton1, RadioButton2})
+    connect(m_topTotals, &store::Query::afterScroll, this,
+            [this] { widgets::runSilently([this] { showBreakdown(); }); });
+    widgets::connectGuarded(m_tabs, &QTabWidget::currentChanged, this, messages, [this](int index) {
+        if (index == 1)
+            startChartTab();
+    });
+    for (QRadioButton *radio : {m_chartIncome, m_chartExpenditure})
         widgets::connectGuarded(radio, &QRadioButton::clicked, this, messages,
-                                [this] { RadioButton1Click(); });
-    widgets::connectGuarded(ComboBox1, &QComboBox::activated, this, messages,
-                            [this] { ComboBox1Select(); });
-    widgets::connectGuarded(Button1, &QPushButton::clicked, this, messages,
-                            [this] { Button1Click(); });
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(50);
-    Timer1->setSingleShot(true);
-    widgets::connectGuarded(Timer1, &QTimer::timeout, this, messages, [this] { Timer1Timer(); });
+                                [this] { switchChartClass(); });
+    widgets::connectGuarded(m_topBox, &QComboBox::activated, this, messages,
+                            [this] { fillSubList(); });
+    widgets::connectGuarded(m_chartButton, &QPushButton::clicked, this, messages,
+                            [this] { showMonthChart(); });
+    m_openingTimer = new QTimer(this);
+    m_openingTimer->setObjectName(u"Timer1"_s);
+    m_openingTimer->setInterval(50);
+    m_openingTimer->setSingleShot(true);
+    widgets::connectGuarded(m_openingTimer, &QTimer::timeout, this, messages,
+                            [this] { refreshAfterOpening(); });
 
-    widgets::runGuarded(messages, [this] { FormCreate(); });
-    Timer1->start();
+    widgets::runGuarded(messages, [this] { setInitialRange(); });
+    m_openingTimer->start();
 }
 
 CategoryReportPage::~CategoryReportPage() = default;
@@ -106,43 +106,43 @@ QWidget *CategoryReportPage::buildTotalsTab()
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"TabSheet1"_s);
-    DateTimePicker8 = widgets::makeDatePicker(u"DateTimePicker8"_s, tab);
-    DateTimePicker7 = widgets::makeDatePicker(u"DateTimePicker7"_s, tab);
-    RadioButton3 = new QRadioButton(u"收入"_s, tab);
-    RadioButton3->setObjectName(u"RadioButton3"_s);
-    RadioButton4 = new QRadioButton(u"支出"_s, tab);
-    RadioButton4->setObjectName(u"RadioButton4"_s);
-    RadioButton4->setChecked(true);
-    Button44 = widgets::toolButton(u"Button44"_s, u"查询"_s, tab);
+    m_totalsFrom = widgets::makeDatePicker(u"DateTimePicker8"_s, tab);
+    m_totalsTo = widgets::makeDatePicker(u"DateTimePicker7"_s, tab);
+    m_totalsIncome = new QRadioButton(u"收入"_s, tab);
+    m_totalsIncome->setObjectName(u"RadioButton3"_s);
+    m_totalsExpenditure = new QRadioButton(u"支出"_s, tab);
+    m_totalsExpenditure->setObjectName(u"RadioButton4"_s);
+    m_totalsExpenditure->setChecked(true);
+    m_totalsButton = widgets::toolButton(u"Button44"_s, u"查询"_s, tab);
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(new QLabel(u"从"_s, tab));
-    bar->addWidget(DateTimePicker8);
+    bar->addWidget(m_totalsFrom);
     bar->addWidget(new QLabel(u"到"_s, tab));
-    bar->addWidget(DateTimePicker7);
+    bar->addWidget(m_totalsTo);
     bar->addSpacing(8);
-    bar->addWidget(RadioButton3);
-    bar->addWidget(RadioButton4);
-    bar->addWidget(Button44);
+    bar->addWidget(m_totalsIncome);
+    bar->addWidget(m_totalsExpenditure);
+    bar->addWidget(m_totalsButton);
     bar->addStretch();
 
     widgets::MessageService &messages = m_context.messages;
-    DBGridEh13 = new widgets::DataGrid(messages, tab);
-    DBGridEh13->setObjectName(u"DBGridEh13"_s);
-    DBGridEh14 = new widgets::DataGrid(messages, tab);
-    DBGridEh14->setObjectName(u"DBGridEh14"_s);
+    m_topTotalsGrid = new widgets::DataGrid(messages, tab);
+    m_topTotalsGrid->setObjectName(u"DBGridEh13"_s);
+    m_subTotalsGrid = new widgets::DataGrid(messages, tab);
+    m_subTotalsGrid->setObjectName(u"DBGridEh14"_s);
     // Each grid shows one query for its whole life; a query only reopens it.
-    DBGridEh13->setQuery(ADOQuery20);
-    DBGridEh14->setQuery(ADOQuery21);
-    for (widgets::DataGrid *grid : {DBGridEh13, DBGridEh14}) {
+    m_topTotalsGrid->setQuery(m_topTotals);
+    m_subTotalsGrid->setQuery(m_subTotals);
+    for (widgets::DataGrid *grid : {m_topTotalsGrid, m_subTotalsGrid}) {
         setUpReportGrid(grid);
         setReportColumns(grid, {{u"项目"_s, {}, 285}, {u"金额"_s, {}, 120, true}}, u"项目"_s);
     }
     auto *grids = new QHBoxLayout;
     grids->setSpacing(4);
-    grids->addWidget(boxAround(u"项目分类统计"_s, u"GroupBox1"_s, DBGridEh13, tab), 1);
-    grids->addWidget(boxAround(u"项目明细统计"_s, u"GroupBox2"_s, DBGridEh14, tab), 1);
+    grids->addWidget(boxAround(u"项目分类统计"_s, u"GroupBox1"_s, m_topTotalsGrid, tab), 1);
+    grids->addWidget(boxAround(u"项目明细统计"_s, u"GroupBox2"_s, m_subTotalsGrid, tab), 1);
 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -156,140 +156,141 @@ QWidget *CategoryReportPage::buildChartTab()
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"TabSheet2"_s);
-    RadioButton1 = new QRadioButton(u"收入"_s, tab);
-    RadioButton1->setObjectName(u"RadioButton1"_s);
-    RadioButton2 = new QRadioButton(u"支出"_s, tab);
-    RadioButton2->setObjectName(u"RadioButton2"_s);
-    RadioButton2->setChecked(true);
-    ComboBox1 = new QComboBox(tab);
-    ComboBox1->setObjectName(u"ComboBox1"_s);
-    ComboBox1->setMinimumWidth(110);
-    ComboBox2 = new QComboBox(tab);
-    ComboBox2->setObjectName(u"ComboBox2"_s);
-    ComboBox2->setMinimumWidth(110);
-    DateTimePicker2 = widgets::makeDatePicker(u"DateTimePicker2"_s, tab);
-    DateTimePicker1 = widgets::makeDatePicker(u"DateTimePicker1"_s, tab);
-    Button1 = widgets::toolButton(u"Button1"_s, u"查询"_s, tab);
-    DBChart1 = widgets::charts::makeView(monthBars({}, {}, {}), tab);
-    DBChart1->setObjectName(u"DBChart1"_s);
+    m_chartIncome = new QRadioButton(u"收入"_s, tab);
+    m_chartIncome->setObjectName(u"RadioButton1"_s);
+    m_chartExpenditure = new QRadioButton(u"支出"_s, tab);
+    m_chartExpenditure->setObjectName(u"RadioButton2"_s);
+    m_chartExpenditure->setChecked(true);
+    m_topBox = new QComboBox(tab);
+    m_topBox->setObjectName(u"ComboBox1"_s);
+    m_topBox->setMinimumWidth(110);
+    m_subBox = new QComboBox(tab);
+    m_subBox->setObjectName(u"ComboBox2"_s);
+    m_subBox->setMinimumWidth(110);
+    m_chartFrom = widgets::makeDatePicker(u"DateTimePicker2"_s, tab);
+    m_chartTo = widgets::makeDatePicker(u"DateTimePicker1"_s, tab);
+    m_chartButton = widgets::toolButton(u"Button1"_s, u"查询"_s, tab);
+    m_monthChart = widgets::charts::makeView(monthBars({}, {}, {}), tab);
+    m_monthChart->setObjectName(u"DBChart1"_s);
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
-    bar->addWidget(RadioButton1);
-    bar->addWidget(RadioButton2);
-    bar->addWidget(ComboBox1);
-    bar->addWidget(ComboBox2);
+    bar->addWidget(m_chartIncome);
+    bar->addWidget(m_chartExpenditure);
+    bar->addWidget(m_topBox);
+    bar->addWidget(m_subBox);
     bar->addSpacing(8);
     bar->addWidget(new QLabel(u"从"_s, tab));
-    bar->addWidget(DateTimePicker2);
+    bar->addWidget(m_chartFrom);
     bar->addWidget(new QLabel(u"到"_s, tab));
-    bar->addWidget(DateTimePicker1);
-    bar->addWidget(Button1);
+    bar->addWidget(m_chartTo);
+    bar->addWidget(m_chartButton);
     bar->addStretch();
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(bar);
-    layout->addWidget(DBChart1, 1);
+    layout->addWidget(m_monthChart, 1);
     return tab;
 }
 
-void CategoryReportPage::FormCreate()
+void CategoryReportPage::setInitialRange()
 {
     const QDate today = m_context.clock.today();
-    DateTimePicker8->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker7->setDate(today);
+    m_totalsFrom->setDate(QDate(today.year(), today.month(), 1));
+    m_totalsTo->setDate(today);
 }
 
-void CategoryReportPage::Timer1Timer()
+void CategoryReportPage::refreshAfterOpening()
 {
-    Timer1->stop();
-    Button44Click();
+    m_openingTimer->stop();
+    showTotals();
 }
 
 // Totals per top category; opening a result with rows shows the breakdown of the
 // first one.
-void CategoryReportPage::Button44Click()
+void CategoryReportPage::showTotals()
 {
-    m_totalsClass = RadioButton3->isChecked() ? u"S"_s : u"Z"_s;
-    ADOQuery20->close();
-    ADOQuery20->open(report_sql::categoryTotals(DateTimePicker8->date(), DateTimePicker7->date(),
-                                                m_totalsClass));
+    m_totalsClass
+        = m_totalsIncome->isChecked() ? store::EntryClass::Income : store::EntryClass::Expenditure;
+    m_topTotals->close();
+    m_topTotals->open(
+        report_sql::categoryTotals(m_totalsFrom->date(), m_totalsTo->date(), m_totalsClass));
 }
 
-void CategoryReportPage::ADOQuery20AfterScroll()
+void CategoryReportPage::showBreakdown()
 {
     // An empty result moves nowhere: the breakdown keeps what it showed.
-    if (ADOQuery20->currentRow() < 0)
+    if (m_topTotals->currentRow() < 0)
         return;
-    ADOQuery21->close();
-    ADOQuery21->open(report_sql::categoryBreakdown(DateTimePicker8->date(), DateTimePicker7->date(),
-                                                   ADOQuery20->fieldByName(u"项目"_s).asString(),
-                                                   m_totalsClass));
+    m_subTotals->close();
+    m_subTotals->open(report_sql::categoryBreakdown(m_totalsFrom->date(), m_totalsTo->date(),
+                                                    m_topTotals->fieldByName(u"项目"_s).asString(),
+                                                    m_totalsClass));
 }
 
 // Every showing starts over: the last 180 days and the expenditure categories.
-void CategoryReportPage::TabSheet2Show()
+void CategoryReportPage::startChartTab()
 {
     const QDate today = m_context.clock.today();
-    DateTimePicker2->setDate(today.addDays(-180));
-    DateTimePicker1->setDate(today);
-    fillTopList(u"Z"_s);
+    m_chartFrom->setDate(today.addDays(-180));
+    m_chartTo->setDate(today);
+    fillTopList(store::EntryClass::Expenditure);
     fillSubList();
 }
 
-void CategoryReportPage::RadioButton1Click()
+void CategoryReportPage::switchChartClass()
 {
-    fillTopList(RadioButton1->isChecked() ? u"S"_s : u"Z"_s);
-    fillSubList();
-}
-
-void CategoryReportPage::ComboBox1Select()
-{
+    fillTopList(m_chartIncome->isChecked() ? store::EntryClass::Income
+                                           : store::EntryClass::Expenditure);
     fillSubList();
 }
 
 // Each fill swallows its own errors and keeps what it listed so far.
-void CategoryReportPage::fillTopList(const QString &classLetter)
+void CategoryReportPage::fillTopList(store::EntryClass entryClass)
 {
-    ComboBox1->clear();
-    m_listClass = classLetter;
+    m_topBox->clear();
+    m_listClass = entryClass;
     widgets::runSilently([&] {
-        com_1->open(report_sql::topCategories(classLetter));
-        for (int row = 0; row < com_1->recordCount(); ++row)
-            ComboBox1->addItem(com_1->value(row, com_1->fieldIndex(u"f_name"_s)).toString());
-        ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+        m_topNames->open(report_sql::topCategories(entryClass));
+        for (int row = 0; row < m_topNames->recordCount(); ++row)
+            m_topBox->addItem(
+                m_topNames->value(row, m_topNames->fieldIndex(u"f_name"_s)).toString());
+        m_topBox->setCurrentIndex(m_topBox->count() > 0 ? 0 : -1);
     });
 }
 
 void CategoryReportPage::fillSubList()
 {
-    ComboBox2->clear();
-    ComboBox2->addItem(All);
+    m_subBox->clear();
+    m_subBox->addItem(AllSubCategories);
     widgets::runSilently([&] {
-        com_2->open(report_sql::subCategories(ComboBox1->currentText(), m_listClass));
-        for (int row = 0; row < com_2->recordCount(); ++row)
-            ComboBox2->addItem(com_2->value(row, com_2->fieldIndex(u"f_name"_s)).toString());
+        m_subNames->open(report_sql::subCategories(m_topBox->currentText(), m_listClass));
+        for (int row = 0; row < m_subNames->recordCount(); ++row)
+            m_subBox->addItem(
+                m_subNames->value(row, m_subNames->fieldIndex(u"f_name"_s)).toString());
     });
-    ComboBox2->setCurrentIndex(0);
+    m_subBox->setCurrentIndex(0);
 }
 
 // One bar per month with entries of the picked category, within the class its
 // list was filled with.
-void CategoryReportPage::Button1Click()
+void CategoryReportPage::showMonthChart()
 {
-    widgets::charts::setChart(DBChart1, monthBars({}, {}, {}));
-    ADOQuery1->close();
-    const QDate from = DateTimePicker2->date(), to = DateTimePicker1->date();
-    const bool whole = ComboBox2->currentIndex() <= 0;
-    const QString name = whole ? ComboBox1->currentText() : ComboBox2->currentText();
-    ADOQuery1->open(whole ? report_sql::monthlyOfTop(name, m_listClass, from, to)
-                          : report_sql::monthlyOfSub(name, m_listClass, from, to));
-    const QColor color = m_listClass == u"S"_s ? widgets::colors::MoneyGreen.darker(115)
-                                               : widgets::colors::SkyBlue;
-    widgets::charts::setChart(DBChart1,
-                              monthBars(name + u"-月统计分析"_s, labelsOf(*ADOQuery1, u"aadate"_s),
-                                        {seriesOf(*ADOQuery1, u"YYY"_s, name, color)}));
+    widgets::charts::setChart(m_monthChart, monthBars({}, {}, {}));
+    m_monthlySums->close();
+    const QDate from = m_chartFrom->date(), to = m_chartTo->date();
+    const bool whole = m_subBox->currentIndex() <= 0;
+    const QString name = whole ? m_topBox->currentText() : m_subBox->currentText();
+    m_monthlySums->open(whole ? report_sql::monthlyOfTop(name, m_listClass, from, to)
+                              : report_sql::monthlyOfSub(name, m_listClass, from, to));
+    const QColor color = m_listClass == store::EntryClass::Income
+        ? widgets::colors::MoneyGreen.darker(115)
+        : widgets::colors::SkyBlue;
+    widgets::charts::setChart(m_monthChart,
+                              monthBars(name + u"-月统计分析"_s,
+                                        labelsOf(*m_monthlySums, u"aadate"_s),
+                                        {seriesOf(*m_monthlySums, u"YYY"_s, name, color)}));
 }
 
 } // namespace reports

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "widgets/page_context.h"
 
 #include <QWidget>
@@ -38,43 +39,43 @@ public:
 private:
     QWidget *buildTotalsTab();
     QWidget *buildChartTab();
-    void FormCreate();
-    void Timer1Timer();
-    void Button44Click();
-    void ADOQuery20AfterScroll();
-    void TabSheet2Show();
-    void RadioButton1Click();
-    void ComboBox1Select();
-    void Button1Click();
-    void fillTopList(const QString &classLetter);
+    void setInitialRange();
+    void refreshAfterOpening();
+    void showTotals();
+    void showBreakdown();
+    void startChartTab();
+    void switchChartClass();
+    void showMonthChart();
+    void fillTopList(store::EntryClass entryClass);
     void fillSubList();
 
     widgets::PageContext m_context;
-    QString m_totalsClass; // of the totals shown on the first tab
-    QString m_listClass;   // of the top categories in the chart tab's list
+    // Of the totals shown on the first tab, and of the chart tab's top categories.
+    store::EntryClass m_totalsClass = store::EntryClass::Expenditure;
+    store::EntryClass m_listClass = store::EntryClass::Expenditure;
 
-    store::Query *ADOQuery20; // totals per top category
-    store::Query *ADOQuery21; // totals per second-level category
-    store::Query *ADOQuery1;  // monthly sums for the chart
-    store::Query *com_1;      // the chart tab's top categories
-    store::Query *com_2;      // the chart tab's second-level categories
-    QTabWidget *PageControl1 = nullptr;
-    QDateEdit *DateTimePicker8 = nullptr;
-    QDateEdit *DateTimePicker7 = nullptr;
-    QRadioButton *RadioButton3 = nullptr;
-    QRadioButton *RadioButton4 = nullptr;
-    QPushButton *Button44 = nullptr;
-    widgets::DataGrid *DBGridEh13 = nullptr;
-    widgets::DataGrid *DBGridEh14 = nullptr;
-    QRadioButton *RadioButton1 = nullptr;
-    QRadioButton *RadioButton2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QDateEdit *DateTimePicker2 = nullptr;
-    QDateEdit *DateTimePicker1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QChartView *DBChart1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    store::Query *m_topTotals;   // totals per top category
+    store::Query *m_subTotals;   // totals per second-level category
+    store::Query *m_monthlySums; // monthly sums for the chart
+    store::Query *m_topNames;    // the chart tab's top categories
+    store::Query *m_subNames;    // the chart tab's second-level categories
+    QTabWidget *m_tabs = nullptr;
+    QDateEdit *m_totalsFrom = nullptr;
+    QDateEdit *m_totalsTo = nullptr;
+    QRadioButton *m_totalsIncome = nullptr;
+    QRadioButton *m_totalsExpenditure = nullptr;
+    QPushButton *m_totalsButton = nullptr;
+    widgets::DataGrid *m_topTotalsGrid = nullptr;
+    widgets::DataGrid *m_subTotalsGrid = nullptr;
+    QRadioButton *m_chartIncome = nullptr;
+    QRadioButton *m_chartExpenditure = nullptr;
+    QComboBox *m_topBox = nullptr;
+    QComboBox *m_subBox = nullptr;
+    QDateEdit *m_chartFrom = nullptr;
+    QDateEdit *m_chartTo = nullptr;
+    QPushButton *m_chartButton = nullptr;
+    QChartView *m_monthChart = nullptr;
+    QTimer *m_openingTimer = nullptr;
 };
 
 } // namespace reports

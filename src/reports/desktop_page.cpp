@@ -5,6 +5,7 @@
 #include "link_label.h"
 #include "ranking_chart.h"
 
+#include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/figures.h"
 #include "store/query.h"
@@ -83,25 +84,25 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
     , m_messages(context.messages)
     , m_clock(context.clock)
     , m_background(desktop_picture::background())
-    , ADOQuery1(new store::Query(m_db, this))
-    , ADOQuery4(new store::Query(m_db, this))
-    , Label2(new SignatureLabel(this))
-    , Label1(new LinkLabel(QStringLiteral("编辑"), this))
-    , Chart1(widgets::charts::makeView(new QChart, this))
-    , Chart2(widgets::charts::makeView(new QChart, this))
+    , m_signatureQuery(new store::Query(m_db, this))
+    , m_rankingQuery(new store::Query(m_db, this))
+    , m_signatureLabel(new SignatureLabel(this))
+    , m_editLink(new LinkLabel(QStringLiteral("编辑"), this))
+    , m_expenditureRanking(widgets::charts::makeView(new QChart, this))
+    , m_incomeRanking(widgets::charts::makeView(new QChart, this))
 {
     setObjectName(QStringLiteral("f_main"));
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery4->setObjectName(QStringLiteral("ADOQuery4"));
+    m_signatureQuery->setObjectName(QStringLiteral("ADOQuery1"));
+    m_rankingQuery->setObjectName(QStringLiteral("ADOQuery4"));
     resize(desktop_picture::PageSize);
     setMinimumSize(desktop_picture::PageSize);
 
-    Label2->setObjectName(QStringLiteral("Label2"));
+    m_signatureLabel->setObjectName(QStringLiteral("Label2"));
     // The signature is shown as typed, even where it looks like markup.
-    Label2->setTextFormat(Qt::PlainText);
-    Label2->setGeometry(16, 14, 697, 18);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(738, 14, 28, 18);
+    m_signatureLabel->setTextFormat(Qt::PlainText);
+    m_signatureLabel->setGeometry(16, 14, 697, 18);
+    m_editLink->setObjectName(QStringLiteral("Label1"));
+    m_editLink->setGeometry(738, 14, 28, 18);
 
     figureLabel(1, 293, 96, 160);
     figureLabel(2, 293, 153, 160);
@@ -113,22 +114,22 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
     figureLabel(8, 619, 407, 140);
     figureLabel(9, 619, 452, 140);
 
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setGeometry(473, 60, 295, 142);
-    Chart2->setObjectName(QStringLiteral("Chart2"));
-    Chart2->setGeometry(472, 234, 295, 130);
+    m_expenditureRanking->setObjectName(QStringLiteral("Chart1"));
+    m_expenditureRanking->setGeometry(473, 60, 295, 142);
+    m_incomeRanking->setObjectName(QStringLiteral("Chart2"));
+    m_incomeRanking->setGeometry(472, 234, 295, 130);
 
     buildEditor();
 
-    widgets::connectGuarded(Label1, &LinkLabel::clicked, this, m_messages,
-                            [this] { Label1Click(); });
-    widgets::connectGuarded(Button52, &QPushButton::clicked, this, m_messages,
-                            [this] { Button52Click(); });
-    widgets::connectGuarded(Button57, &QPushButton::clicked, this, m_messages,
-                            [this] { Button57Click(); });
+    widgets::connectGuarded(m_editLink, &LinkLabel::clicked, this, m_messages,
+                            [this] { openSignatureEditor(); });
+    widgets::connectGuarded(m_cancelButton, &QPushButton::clicked, this, m_messages,
+                            [this] { closeSignatureEditor(); });
+    widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, m_messages,
+                            [this] { saveSignature(); });
 
     // A failing step ends the filling there; what came before stays shown.
-    widgets::runGuarded(m_messages, [this] { FormCreate(); });
+    widgets::runGuarded(m_messages, [this] { fillPage(); });
 }
 
 DesktopPage::~DesktopPage() = default;
@@ -150,24 +151,24 @@ QLabel *DesktopPage::figureLabel(int number, int left, int top, int width)
 
 void DesktopPage::buildEditor()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(QRect(QPoint(7, 8), desktop_picture::EditorSize));
-    auto *strip = new QLabel(Panel1);
+    m_signatureEditor = new QWidget(this);
+    m_signatureEditor->setObjectName(QStringLiteral("Panel1"));
+    m_signatureEditor->setGeometry(QRect(QPoint(7, 8), desktop_picture::EditorSize));
+    auto *strip = new QLabel(m_signatureEditor);
     strip->setPixmap(desktop_picture::editorStrip());
     strip->setGeometry(QRect(QPoint(0, 0), desktop_picture::EditorSize));
 
-    Edit6 = new QLineEdit(Panel1);
-    Edit6->setObjectName(QStringLiteral("Edit6"));
-    Edit6->setGeometry(22, 46, 560, 26);
-    Button52 = new QPushButton(QStringLiteral("取消"), Panel1);
-    Button52->setObjectName(QStringLiteral("Button52"));
-    Button52->setGeometry(598, 46, 70, 26);
-    Button57 = new QPushButton(QStringLiteral("确定"), Panel1);
-    Button57->setObjectName(QStringLiteral("Button57"));
-    Button57->setGeometry(674, 46, 70, 26);
-    Button57->setDefault(true);
-    Panel1->hide();
+    m_signatureEdit = new QLineEdit(m_signatureEditor);
+    m_signatureEdit->setObjectName(QStringLiteral("Edit6"));
+    m_signatureEdit->setGeometry(22, 46, 560, 26);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), m_signatureEditor);
+    m_cancelButton->setObjectName(QStringLiteral("Button52"));
+    m_cancelButton->setGeometry(598, 46, 70, 26);
+    m_saveButton = new QPushButton(QStringLiteral("确定"), m_signatureEditor);
+    m_saveButton->setObjectName(QStringLiteral("Button57"));
+    m_saveButton->setGeometry(674, 46, 70, 26);
+    m_saveButton->setDefault(true);
+    m_signatureEditor->hide();
 }
 
 void DesktopPage::paintEvent(QPaintEvent *)
@@ -177,7 +178,7 @@ void DesktopPage::paintEvent(QPaintEvent *)
     p.drawPixmap(0, 0, m_background);
 }
 
-void DesktopPage::FormCreate()
+void DesktopPage::fillPage()
 {
     fillSignature();
     fillAccountFigures();
@@ -187,12 +188,12 @@ void DesktopPage::FormCreate()
 
 void DesktopPage::fillSignature()
 {
-    ADOQuery1->open(desktop_sql::selectSignature());
-    const QString text = ADOQuery1->isEmpty()
+    m_signatureQuery->open(desktop_sql::selectSignature());
+    const QString text = m_signatureQuery->isEmpty()
         ? QString()
-        : ADOQuery1->fieldByName(QStringLiteral("daytxt")).asString();
-    Label2->setSignature(text);
-    Edit6->setText(text);
+        : m_signatureQuery->fieldByName(QStringLiteral("daytxt")).asString();
+    m_signatureLabel->setSignature(text);
+    m_signatureEdit->setText(text);
 }
 
 void DesktopPage::fillAccountFigures()
@@ -214,7 +215,8 @@ void DesktopPage::fillMonthFigures()
     const QDate today = m_clock.today();
     // In January the month before is December of the year before.
     const QDate lastMonth = today.addMonths(-1);
-    const QString income = QStringLiteral("S"), expenditure = QStringLiteral("Z");
+    const QString income = store::letter(store::EntryClass::Income);
+    const QString expenditure = store::letter(store::EntryClass::Expenditure);
     // A month without entries reads 0, like any other sum of nothing.
     m_figures[5]->setText(figureText(monthSum(m_db, income, today)));
     m_figures[6]->setText(figureText(monthSum(m_db, expenditure, today)));
@@ -231,46 +233,46 @@ void DesktopPage::fillRankings()
         QColor color;
     };
     const Ranking rankings[] = {
-        {Chart1, desktop_sql::topExpenditure(), widgets::colors::SkyBlue},
-        {Chart2, desktop_sql::topIncome(), widgets::colors::MoneyGreen},
+        {m_expenditureRanking, desktop_sql::topExpenditure(), widgets::colors::SkyBlue},
+        {m_incomeRanking, desktop_sql::topIncome(), widgets::colors::MoneyGreen},
     };
     for (const Ranking &r : rankings) {
         widgets::charts::setChart(r.view, new QChart);
-        ADOQuery4->open(r.statement);
-        widgets::charts::setChart(
-            r.view,
-            rankingChart(*ADOQuery4, QStringLiteral("xxname"), QStringLiteral("jine"), r.color));
+        m_rankingQuery->open(r.statement);
+        widgets::charts::setChart(r.view,
+                                  rankingChart(*m_rankingQuery, QStringLiteral("xxname"),
+                                               QStringLiteral("jine"), r.color));
     }
 }
 
-void DesktopPage::Label1Click()
+void DesktopPage::openSignatureEditor()
 {
-    Panel1->show();
-    Panel1->raise();
-    Edit6->setFocus();
+    m_signatureEditor->show();
+    m_signatureEditor->raise();
+    m_signatureEdit->setFocus();
 }
 
 // Esc closes the signature editor as its "取消" does.
 void DesktopPage::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !Panel1->isHidden()) {
-        Button52Click();
+    if (event->key() == Qt::Key_Escape && !m_signatureEditor->isHidden()) {
+        closeSignatureEditor();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void DesktopPage::Button52Click()
+void DesktopPage::closeSignatureEditor()
 {
-    Panel1->hide();
+    m_signatureEditor->hide();
 }
 
-void DesktopPage::Button57Click()
+void DesktopPage::saveSignature()
 {
-    Panel1->hide();
-    const QString text = Edit6->text();
+    m_signatureEditor->hide();
+    const QString text = m_signatureEdit->text();
     m_db.exec(desktop_sql::updateSignature(text));
-    Label2->setSignature(text);
+    m_signatureLabel->setSignature(text);
 }
 
 } // namespace reports

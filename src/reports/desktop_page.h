@@ -44,14 +44,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FormCreate();
+    void fillPage();
     void fillSignature();
     void fillAccountFigures();
     void fillMonthFigures();
     void fillRankings();
-    void Label1Click();
-    void Button52Click();
-    void Button57Click();
+    void openSignatureEditor();
+    void closeSignatureEditor();
+    void saveSignature();
     QLabel *figureLabel(int number, int left, int top, int width);
     void buildEditor();
 
@@ -60,17 +60,17 @@ private:
     const store::Clock &m_clock;
     QPixmap m_background;
 
-    store::Query *ADOQuery1;
-    store::Query *ADOQuery4;
-    SignatureLabel *Label2;
-    LinkLabel *Label1;
-    std::array<QLabel *, 9> m_figures {}; // La1 .. La9
-    QChartView *Chart1;
-    QChartView *Chart2;
-    QWidget *Panel1 = nullptr;
-    QLineEdit *Edit6 = nullptr;
-    QPushButton *Button52 = nullptr;
-    QPushButton *Button57 = nullptr;
+    store::Query *m_signatureQuery;
+    store::Query *m_rankingQuery;
+    SignatureLabel *m_signatureLabel;
+    LinkLabel *m_editLink;
+    std::array<QLabel *, 9> m_figures {}; // named La1 .. La9
+    QChartView *m_expenditureRanking;
+    QChartView *m_incomeRanking;
+    QWidget *m_signatureEditor = nullptr;
+    QLineEdit *m_signatureEdit = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
 };
 
 } // namespace reports

@@ -24,32 +24,33 @@ using namespace Qt::StringLiterals;
 JournalReportPage::JournalReportPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , ADOQuery17(new store::Query(context.db, this))
-    , ADOQuery18(new store::Query(context.db, this))
-    , ADOQuery19(new store::Query(context.db, this))
+    , m_daySums(new store::Query(context.db, this))
+    , m_dayExpenditure(new store::Query(context.db, this))
+    , m_dayIncome(new store::Query(context.db, this))
 {
     setObjectName(u"f_liushuibaobiao"_s);
-    ADOQuery17->setObjectName(u"ADOQuery17"_s);
-    ADOQuery18->setObjectName(u"ADOQuery18"_s);
-    ADOQuery19->setObjectName(u"ADOQuery19"_s);
+    m_daySums->setObjectName(u"ADOQuery17"_s);
+    m_dayExpenditure->setObjectName(u"ADOQuery18"_s);
+    m_dayIncome->setObjectName(u"ADOQuery19"_s);
     resize(773, 486);
     buildControls();
     setUpGrids();
 
     widgets::MessageService &messages = m_context.messages;
-    widgets::connectGuarded(Button43, &QPushButton::clicked, this, messages,
-                            [this] { Button43Click(); });
+    widgets::connectGuarded(m_refreshButton, &QPushButton::clicked, this, messages,
+                            [this] { refresh(); });
     // Errors of the detail load are swallowed: the grids keep what they got.
-    connect(ADOQuery17, &store::Query::afterScroll, this,
-            [this] { widgets::runSilently([this] { ADOQuery17AfterScroll(); }); });
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(50);
-    Timer1->setSingleShot(true);
-    widgets::connectGuarded(Timer1, &QTimer::timeout, this, messages, [this] { Timer1Timer(); });
+    connect(m_daySums, &store::Query::afterScroll, this,
+            [this] { widgets::runSilently([this] { showDayDetails(); }); });
+    m_openingTimer = new QTimer(this);
+    m_openingTimer->setObjectName(u"Timer1"_s);
+    m_openingTimer->setInterval(50);
+    m_openingTimer->setSingleShot(true);
+    widgets::connectGuarded(m_openingTimer, &QTimer::timeout, this, messages,
+                            [this] { refreshAfterOpening(); });
 
-    widgets::runGuarded(messages, [this] { FormCreate(); });
-    Timer1->start();
+    widgets::runGuarded(messages, [this] { setInitialRange(); });
+    m_openingTimer->start();
 }
 
 JournalReportPage::~JournalReportPage() = default;
@@ -58,34 +59,34 @@ void JournalReportPage::buildControls()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(u"Panel1"_s);
-    DateTimePicker5 = widgets::makeDatePicker(u"DateTimePicker5"_s, bar);
-    DateTimePicker6 = widgets::makeDatePicker(u"DateTimePicker6"_s, bar);
-    Button43 = widgets::toolButton(u"Button43"_s, u"刷新"_s, bar);
+    m_fromDate = widgets::makeDatePicker(u"DateTimePicker5"_s, bar);
+    m_toDate = widgets::makeDatePicker(u"DateTimePicker6"_s, bar);
+    m_refreshButton = widgets::toolButton(u"Button43"_s, u"刷新"_s, bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 2);
     row->setSpacing(6);
     row->addWidget(new QLabel(u"从"_s, bar));
-    row->addWidget(DateTimePicker5);
+    row->addWidget(m_fromDate);
     row->addWidget(new QLabel(u"到"_s, bar));
-    row->addWidget(DateTimePicker6);
-    row->addWidget(Button43);
+    row->addWidget(m_toDate);
+    row->addWidget(m_refreshButton);
     row->addStretch();
 
     widgets::MessageService &messages = m_context.messages;
-    DBGridEh10 = new widgets::DataGrid(messages, this);
-    DBGridEh10->setObjectName(u"DBGridEh10"_s);
-    DBGridEh10->setFixedWidth(300);
+    m_daySumsGrid = new widgets::DataGrid(messages, this);
+    m_daySumsGrid->setObjectName(u"DBGridEh10"_s);
+    m_daySumsGrid->setFixedWidth(300);
 
     auto *spending = new QGroupBox(u"支出明细"_s, this);
     spending->setObjectName(u"GroupBox1"_s);
-    DBGridEh11 = new widgets::DataGrid(messages, spending);
-    DBGridEh11->setObjectName(u"DBGridEh11"_s);
-    (new QVBoxLayout(spending))->addWidget(DBGridEh11);
+    m_expenditureGrid = new widgets::DataGrid(messages, spending);
+    m_expenditureGrid->setObjectName(u"DBGridEh11"_s);
+    (new QVBoxLayout(spending))->addWidget(m_expenditureGrid);
     auto *earning = new QGroupBox(u"收入明细"_s, this);
     earning->setObjectName(u"GroupBox2"_s);
-    DBGridEh12 = new widgets::DataGrid(messages, earning);
-    DBGridEh12->setObjectName(u"DBGridEh12"_s);
-    (new QVBoxLayout(earning))->addWidget(DBGridEh12);
+    m_incomeGrid = new widgets::DataGrid(messages, earning);
+    m_incomeGrid->setObjectName(u"DBGridEh12"_s);
+    (new QVBoxLayout(earning))->addWidget(m_incomeGrid);
     for (QGroupBox *box : {spending, earning})
         box->layout()->setContentsMargins(2, 2, 2, 2);
 
@@ -95,7 +96,7 @@ void JournalReportPage::buildControls()
     details->addWidget(earning);
     auto *body = new QHBoxLayout;
     body->setSpacing(4);
-    body->addWidget(DBGridEh10);
+    body->addWidget(m_daySumsGrid);
     body->addLayout(details, 1);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(2, 2, 2, 2);
@@ -107,17 +108,17 @@ void JournalReportPage::buildControls()
 void JournalReportPage::setUpGrids()
 {
     // Each grid shows one query for its whole life; a refresh only reopens it.
-    DBGridEh10->setQuery(ADOQuery17);
-    DBGridEh11->setQuery(ADOQuery18);
-    DBGridEh12->setQuery(ADOQuery19);
-    for (widgets::DataGrid *grid : {DBGridEh10, DBGridEh11, DBGridEh12})
+    m_daySumsGrid->setQuery(m_daySums);
+    m_expenditureGrid->setQuery(m_dayExpenditure);
+    m_incomeGrid->setQuery(m_dayIncome);
+    for (widgets::DataGrid *grid : {m_daySumsGrid, m_expenditureGrid, m_incomeGrid})
         setUpReportGrid(grid);
     setReportColumns(
-        DBGridEh10,
+        m_daySumsGrid,
         {{u"x_d"_s, u"日期"_s, 80}, {u"a"_s, u"收入"_s, 95, true}, {u"b"_s, u"支出"_s, 95, true}},
         u"x_d"_s);
-    DBGridEh10->setDisplayFormat(u"x_d"_s, widgets::DisplayFormat::Date);
-    for (widgets::DataGrid *grid : {DBGridEh11, DBGridEh12})
+    m_daySumsGrid->setDisplayFormat(u"x_d"_s, widgets::DisplayFormat::Date);
+    for (widgets::DataGrid *grid : {m_expenditureGrid, m_incomeGrid})
         setReportColumns(grid,
                          {{u"项目"_s, {}, 100},
                           {u"收付款人"_s, {}, 100},
@@ -127,43 +128,43 @@ void JournalReportPage::setUpGrids()
                          u"项目"_s);
 }
 
-void JournalReportPage::FormCreate()
+void JournalReportPage::setInitialRange()
 {
     const QDate today = m_context.clock.today();
-    DateTimePicker5->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker6->setDate(today);
+    m_fromDate->setDate(QDate(today.year(), today.month(), 1));
+    m_toDate->setDate(today);
 }
 
-void JournalReportPage::Timer1Timer()
+void JournalReportPage::refreshAfterOpening()
 {
-    Timer1->stop();
-    Button43Click();
+    m_openingTimer->stop();
+    refresh();
 }
 
 // Empties the scratch table, refills it with the day sums of both classes and
 // reads the summary back; opening it loads the details of the newest day.
-void JournalReportPage::Button43Click()
+void JournalReportPage::refresh()
 {
-    const QDate from = DateTimePicker5->date(), to = DateTimePicker6->date();
+    const QDate from = m_fromDate->date(), to = m_toDate->date();
     m_context.db.exec(report_sql::clearJournal());
     m_context.db.exec(report_sql::journalIncome(from, to));
     m_context.db.exec(report_sql::journalExpenditure(from, to));
-    ADOQuery17->close();
-    ADOQuery17->open(report_sql::journalSummary());
+    m_daySums->close();
+    m_daySums->open(report_sql::journalSummary());
 }
 
-void JournalReportPage::ADOQuery17AfterScroll()
+void JournalReportPage::showDayDetails()
 {
     // Opening or closing an empty summary moves nowhere: the details stay.
-    if (ADOQuery17->currentRow() < 0)
+    if (m_daySums->currentRow() < 0)
         return;
-    const QString day = ADOQuery17->fieldByName(u"x_d"_s).asString();
+    const QString day = m_daySums->fieldByName(u"x_d"_s).asString();
     if (day.isEmpty())
         return;
-    ADOQuery18->close();
-    ADOQuery18->open(report_sql::journalDetails(u"Z"_s, day));
-    ADOQuery19->close();
-    ADOQuery19->open(report_sql::journalDetails(u"S"_s, day));
+    m_dayExpenditure->close();
+    m_dayExpenditure->open(report_sql::journalDetails(store::EntryClass::Expenditure, day));
+    m_dayIncome->close();
+    m_dayIncome->open(report_sql::journalDetails(store::EntryClass::Income, day));
 }
 
 } // namespace reports

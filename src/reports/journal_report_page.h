@@ -31,23 +31,23 @@ public:
 private:
     void buildControls();
     void setUpGrids();
-    void FormCreate();
-    void Timer1Timer();
-    void Button43Click();
-    void ADOQuery17AfterScroll();
+    void setInitialRange();
+    void refreshAfterOpening();
+    void refresh();
+    void showDayDetails();
 
     widgets::PageContext m_context;
 
-    store::Query *ADOQuery17; // day summary
-    store::Query *ADOQuery18; // expenditure of the day
-    store::Query *ADOQuery19; // income of the day
-    QDateEdit *DateTimePicker5 = nullptr;
-    QDateEdit *DateTimePicker6 = nullptr;
-    QPushButton *Button43 = nullptr;
-    widgets::DataGrid *DBGridEh10 = nullptr;
-    widgets::DataGrid *DBGridEh11 = nullptr;
-    widgets::DataGrid *DBGridEh12 = nullptr;
-    QTimer *Timer1 = nullptr;
+    store::Query *m_daySums;        // day summary
+    store::Query *m_dayExpenditure; // expenditure of the day
+    store::Query *m_dayIncome;      // income of the day
+    QDateEdit *m_fromDate = nullptr;
+    QDateEdit *m_toDate = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    widgets::DataGrid *m_daySumsGrid = nullptr;
+    widgets::DataGrid *m_expenditureGrid = nullptr;
+    widgets::DataGrid *m_incomeGrid = nullptr;
+    QTimer *m_openingTimer = nullptr;
 };
 
 } // namespace reports

@@ -5,6 +5,7 @@
 #include "report_statements.h"
 
 #include "store/clock.h"
+#include "store/money.h"
 #include "store/query.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
@@ -59,38 +60,33 @@ QComboBox *memberList(const QString &name, QWidget *parent)
 MemberReportPage::MemberReportPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , ADOQuery22(new store::Query(context.db, this))
-    , ADOQuery32(new store::Query(context.db, this))
+    , m_table(new store::Query(context.db, this))
+    , m_chartMonths(new store::Query(context.db, this))
     , m_members(new store::Query(context.db, this))
 {
     setObjectName(u"f_renyuanbaobiao"_s);
-    ADOQuery22->setObjectName(u"ADOQuery22"_s);
-    ADOQuery32->setObjectName(u"ADOQuery32"_s);
+    m_table->setObjectName(u"ADOQuery22"_s);
+    m_chartMonths->setObjectName(u"ADOQuery32"_s);
     resize(773, 486);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(u"PageControl1"_s);
-    PageControl1->setStyleSheet(u"QTabBar::tab { height: 25px; }"_s);
-    PageControl1->addTab(buildTableTab(), u"人员报表"_s);
-    PageControl1->addTab(buildChartTab(), u"统计图表"_s);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(u"PageControl1"_s);
+    m_tabs->setStyleSheet(u"QTabBar::tab { height: 25px; }"_s);
+    m_tabs->addTab(buildTableTab(), u"人员报表"_s);
+    m_tabs->addTab(buildChartTab(), u"统计图表"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_tabs);
 
     widgets::MessageService &messages = m_context.messages;
-    widgets::connectGuarded(Button45, &QPushButton::clicked, this, messages,
-                            [this] { Button45Click(); });
-    widgets::connectGuarded(Button56, &QPushButton::clicked, this, messages,
-                            [this] { Button56Click(); });
-    widgets::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, messages,
-                            [this](int index) {
-                                if (index == 0)
-                                    TabSheet7Show();
-                                else
-                                    TabSheet8Show();
-                            });
+    widgets::connectGuarded(m_tableRefreshButton, &QPushButton::clicked, this, messages,
+                            [this] { refreshTable(); });
+    widgets::connectGuarded(m_chartRefreshButton, &QPushButton::clicked, this, messages,
+                            [this] { refreshChart(); });
+    widgets::connectGuarded(m_tabs, &QTabWidget::currentChanged, this, messages,
+                            [this](int index) { refreshTab(index); });
 
-    widgets::runGuarded(messages, [this] { FormCreate(); });
+    widgets::runGuarded(messages, [this] { fillPickers(); });
 }
 
 MemberReportPage::~MemberReportPage() = default;
@@ -99,25 +95,25 @@ QWidget *MemberReportPage::buildTableTab()
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"TabSheet7"_s);
-    DateTimePicker10 = widgets::makeDatePicker(u"DateTimePicker10"_s, tab);
-    DateTimePicker9 = widgets::makeDatePicker(u"DateTimePicker9"_s, tab);
-    ComboBox2 = memberList(u"ComboBox2"_s, tab);
-    Button45 = widgets::toolButton(u"Button45"_s, u"刷新"_s, tab);
-    DBGridEh15 = new widgets::DataGrid(m_context.messages, tab);
-    DBGridEh15->setObjectName(u"DBGridEh15"_s);
+    m_tableFrom = widgets::makeDatePicker(u"DateTimePicker10"_s, tab);
+    m_tableTo = widgets::makeDatePicker(u"DateTimePicker9"_s, tab);
+    m_tableMember = memberList(u"ComboBox2"_s, tab);
+    m_tableRefreshButton = widgets::toolButton(u"Button45"_s, u"刷新"_s, tab);
+    m_tableGrid = new widgets::DataGrid(m_context.messages, tab);
+    m_tableGrid->setObjectName(u"DBGridEh15"_s);
 
     // The difference of the two sums; a month without one of them counts it as 0.
-    ADOQuery22->addCalculatedField(u"yu"_s, [](const store::Query &q, int row) {
+    m_table->addCalculatedField(u"yu"_s, [](const store::Query &q, int row) {
         const auto sum = [&](const QString &field) {
             return store::Money::fromVariant(q.value(row, q.fieldIndex(field)))
                 .value_or(store::Money());
         };
-        return QVariant((sum(u"s_s"_s) - sum(u"s_z"_s)).toDouble());
+        return QVariant::fromValue(sum(u"s_s"_s) - sum(u"s_z"_s));
     });
     // The grid shows one query for its whole life; a refresh only reopens it.
-    DBGridEh15->setQuery(ADOQuery22);
-    setUpReportGrid(DBGridEh15);
-    setReportColumns(DBGridEh15,
+    m_tableGrid->setQuery(m_table);
+    setUpReportGrid(m_tableGrid);
+    setReportColumns(m_tableGrid,
                      {{u"sname"_s, u"用户"_s, 95},
                       {u"sdate"_s, u"月份"_s, 190},
                       {u"s_s"_s, u"收入"_s, 140, true},
@@ -128,8 +124,8 @@ QWidget *MemberReportPage::buildTableTab()
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    layout->addLayout(pickerRow(tab, DateTimePicker10, DateTimePicker9, ComboBox2, Button45));
-    layout->addWidget(DBGridEh15, 1);
+    layout->addLayout(pickerRow(tab, m_tableFrom, m_tableTo, m_tableMember, m_tableRefreshButton));
+    layout->addWidget(m_tableGrid, 1);
     return tab;
 }
 
@@ -137,30 +133,30 @@ QWidget *MemberReportPage::buildChartTab()
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"TabSheet8"_s);
-    DateTimePicker12 = widgets::makeDatePicker(u"DateTimePicker12"_s, tab);
-    DateTimePicker11 = widgets::makeDatePicker(u"DateTimePicker11"_s, tab);
-    ComboBox1 = memberList(u"ComboBox1"_s, tab);
-    Button56 = widgets::toolButton(u"Button56"_s, u"刷新"_s, tab);
-    DBChart5 = widgets::charts::makeView(monthBars({}, {}, {}), tab);
-    DBChart5->setObjectName(u"DBChart5"_s);
+    m_chartFrom = widgets::makeDatePicker(u"DateTimePicker12"_s, tab);
+    m_chartTo = widgets::makeDatePicker(u"DateTimePicker11"_s, tab);
+    m_chartMember = memberList(u"ComboBox1"_s, tab);
+    m_chartRefreshButton = widgets::toolButton(u"Button56"_s, u"刷新"_s, tab);
+    m_chart = widgets::charts::makeView(monthBars({}, {}, {}), tab);
+    m_chart->setObjectName(u"DBChart5"_s);
 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    layout->addLayout(pickerRow(tab, DateTimePicker12, DateTimePicker11, ComboBox1, Button56));
-    layout->addWidget(DBChart5, 1);
+    layout->addLayout(pickerRow(tab, m_chartFrom, m_chartTo, m_chartMember, m_chartRefreshButton));
+    layout->addWidget(m_chart, 1);
     return tab;
 }
 
-void MemberReportPage::FormCreate()
+void MemberReportPage::fillPickers()
 {
     const QDate today = m_context.clock.today();
-    for (QDateEdit *from : {DateTimePicker10, DateTimePicker12})
+    for (QDateEdit *from : {m_tableFrom, m_chartFrom})
         from->setDate(QDate(today.year(), 1, 1));
-    for (QDateEdit *to : {DateTimePicker9, DateTimePicker11})
+    for (QDateEdit *to : {m_tableTo, m_chartTo})
         to->setDate(today);
     m_members->open(report_sql::memberNames());
-    for (QComboBox *list : {ComboBox2, ComboBox1}) {
+    for (QComboBox *list : {m_tableMember, m_chartMember}) {
         list->clear();
         list->addItem(AllMembers);
         for (int row = 0; row < m_members->recordCount(); ++row)
@@ -176,22 +172,16 @@ void MemberReportPage::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    widgets::runGuarded(m_context.messages, [this] {
-        if (PageControl1->currentIndex() == 0)
-            TabSheet7Show();
-        else
-            TabSheet8Show();
-    });
+    widgets::runGuarded(m_context.messages, [this] { refreshTab(m_tabs->currentIndex()); });
 }
 
-void MemberReportPage::TabSheet7Show()
+// Each tab refreshes whenever it is shown.
+void MemberReportPage::refreshTab(int index)
 {
-    Button45Click();
-}
-
-void MemberReportPage::TabSheet8Show()
-{
-    Button56Click();
+    if (index == 0)
+        refreshTable();
+    else
+        refreshChart();
 }
 
 // Empties the scratch table and fills it with the month sums of the range.
@@ -202,28 +192,28 @@ void MemberReportPage::refill(const QDate &from, const QDate &to)
     m_context.db.exec(report_sql::memberExpenditure(from, to));
 }
 
-void MemberReportPage::Button45Click()
+void MemberReportPage::refreshTable()
 {
-    refill(DateTimePicker10->date(), DateTimePicker9->date());
-    const bool all = ComboBox2->currentIndex() <= 0;
-    ADOQuery22->close();
-    ADOQuery22->open(all ? report_sql::memberTable()
-                         : report_sql::memberTableOf(ComboBox2->currentText()));
+    refill(m_tableFrom->date(), m_tableTo->date());
+    const bool all = m_tableMember->currentIndex() <= 0;
+    m_table->close();
+    m_table->open(all ? report_sql::memberTable()
+                      : report_sql::memberTableOf(m_tableMember->currentText()));
 }
 
-void MemberReportPage::Button56Click()
+void MemberReportPage::refreshChart()
 {
-    refill(DateTimePicker12->date(), DateTimePicker11->date());
-    const bool all = ComboBox1->currentIndex() <= 0;
-    widgets::charts::setChart(DBChart5, monthBars({}, {}, {}));
-    ADOQuery32->close();
-    ADOQuery32->open(all ? report_sql::memberChart()
-                         : report_sql::memberChartOf(ComboBox1->currentText()));
+    refill(m_chartFrom->date(), m_chartTo->date());
+    const bool all = m_chartMember->currentIndex() <= 0;
+    widgets::charts::setChart(m_chart, monthBars({}, {}, {}));
+    m_chartMonths->close();
+    m_chartMonths->open(all ? report_sql::memberChart()
+                            : report_sql::memberChartOf(m_chartMember->currentText()));
     widgets::charts::setChart(
-        DBChart5,
-        monthBars({}, labelsOf(*ADOQuery32, u"sdate"_s),
-                  {seriesOf(*ADOQuery32, u"s_s"_s, u"收入"_s, QColor(76, 175, 80)),
-                   seriesOf(*ADOQuery32, u"s_z"_s, u"支出"_s, QColor(230, 126, 34))}));
+        m_chart,
+        monthBars({}, labelsOf(*m_chartMonths, u"sdate"_s),
+                  {seriesOf(*m_chartMonths, u"s_s"_s, u"收入"_s, QColor(76, 175, 80)),
+                   seriesOf(*m_chartMonths, u"s_z"_s, u"支出"_s, QColor(230, 126, 34))}));
 }
 
 } // namespace reports

@@ -40,30 +40,29 @@ protected:
 private:
     QWidget *buildTableTab();
     QWidget *buildChartTab();
-    void FormCreate();
-    void TabSheet7Show();
-    void TabSheet8Show();
-    void Button45Click();
-    void Button56Click();
+    void fillPickers();
+    void refreshTab(int index);
+    void refreshTable();
+    void refreshChart();
     void refill(const QDate &from, const QDate &to);
 
     widgets::PageContext m_context;
     bool m_shown = false;
 
-    store::Query *ADOQuery22; // the table
-    store::Query *ADOQuery32; // the chart's months
-    store::Query *m_members;  // names for the two lists
-    QTabWidget *PageControl1 = nullptr;
-    QDateEdit *DateTimePicker10 = nullptr;
-    QDateEdit *DateTimePicker9 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QPushButton *Button45 = nullptr;
-    widgets::DataGrid *DBGridEh15 = nullptr;
-    QDateEdit *DateTimePicker12 = nullptr;
-    QDateEdit *DateTimePicker11 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QPushButton *Button56 = nullptr;
-    QChartView *DBChart5 = nullptr;
+    store::Query *m_table;       // the table
+    store::Query *m_chartMonths; // the chart's months
+    store::Query *m_members;     // names for the two lists
+    QTabWidget *m_tabs = nullptr;
+    QDateEdit *m_tableFrom = nullptr;
+    QDateEdit *m_tableTo = nullptr;
+    QComboBox *m_tableMember = nullptr;
+    QPushButton *m_tableRefreshButton = nullptr;
+    widgets::DataGrid *m_tableGrid = nullptr;
+    QDateEdit *m_chartFrom = nullptr;
+    QDateEdit *m_chartTo = nullptr;
+    QComboBox *m_chartMember = nullptr;
+    QPushButton *m_chartRefreshButton = nullptr;
+    QChartView *m_chart = nullptr;
 };
 
 } // namespace reports

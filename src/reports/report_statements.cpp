@@ -46,10 +46,10 @@ store::Statement journalSummary()
             {}};
 }
 
-store::Statement journalDetails(const QString &classLetter, const QString &dayText)
+store::Statement journalDetails(store::EntryClass entryClass, const QString &dayText)
 {
-    // The class is the program's own letter; only the day is a value.
-    const QString text = classLetter == u"S"_s
+    // The class picks one of two texts; only the day is a value.
+    const QString text = entryClass == store::EntryClass::Income
         ? u"select f_name as 项目,sys_name as 收付款人,s_jine as 金额,z_name as 账户,s_other as "
           u"备注 from s_z_all where s_date=:s_date and f_class='S'"_s
         : u"select f_name as 项目,sys_name as 收付款人,s_jine as 金额,z_name as 账户,s_other as "
@@ -59,59 +59,60 @@ store::Statement journalDetails(const QString &classLetter, const QString &dayTe
 
 // -- category report ----------------------------------------------------------------------
 
-store::Statement categoryTotals(const QDate &from, const QDate &to, const QString &classLetter)
+store::Statement categoryTotals(const QDate &from, const QDate &to, store::EntryClass entryClass)
 {
     store::Statement s {u"SELECT dfenlei AS 项目,Sum(s_jine) AS 金额\n"
                         u"FROM v_flbb\n"
                         u"WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)\n"
                         u"GROUP BY dfenlei"_s,
                         range("t1", "t2", from, to)};
-    return s.with(u"sorz"_s, classLetter);
+    return s.with(u"sorz"_s, store::letter(entryClass));
 }
 
 // Within the class as well as by name: an income and an expenditure top category
 // may share a name, and the breakdown must add up to its own top row.
 store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QString &topName,
-                                   const QString &classLetter)
+                                   store::EntryClass entryClass)
 {
     store::Statement s {u"SELECT xfenlei AS 项目,Sum(s_jine) AS 金额 FROM v_flbb\n"
                         u"WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl) and( "
                         u"f_class=:sorz)\n"
                         u"GROUP BY xfenlei;"_s,
                         range("t1", "t2", from, to)};
-    return s.with(u"dfl"_s, topName).with(u"sorz"_s, classLetter);
+    return s.with(u"dfl"_s, topName).with(u"sorz"_s, store::letter(entryClass));
 }
 
-store::Statement topCategories(const QString &classLetter)
+store::Statement topCategories(store::EntryClass entryClass)
 {
-    return {u"Select * from s_fenlei where f_id=0 and f_class=:cls"_s, {{u"cls"_s, classLetter}}};
+    return {u"Select * from s_fenlei where f_id=0 and f_class=:cls"_s,
+            {{u"cls"_s, store::letter(entryClass)}}};
 }
 
-store::Statement subCategories(const QString &topName, const QString &classLetter)
+store::Statement subCategories(const QString &topName, store::EntryClass entryClass)
 {
     return {u"Select f_name from s_fenlei where f_id in (select id from s_fenlei where "
             u"f_name=:name and f_id=0 and f_class=:cls)"_s,
-            {{u"name"_s, topName}, {u"cls"_s, classLetter}}};
+            {{u"name"_s, topName}, {u"cls"_s, store::letter(entryClass)}}};
 }
 
-store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
-                              const QDate &to)
+store::Statement monthlyOfTop(const QString &topName, store::EntryClass entryClass,
+                              const QDate &from, const QDate &to)
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where dfenlei=:dfl and f_class=:cls and  "
                         u"s_date between :t1 and :t2) group by  aadate"_s,
                         range("t1", "t2", from, to)};
-    return s.with(u"dfl"_s, topName).with(u"cls"_s, classLetter);
+    return s.with(u"dfl"_s, topName).with(u"cls"_s, store::letter(entryClass));
 }
 
-store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
-                              const QDate &to)
+store::Statement monthlyOfSub(const QString &subName, store::EntryClass entryClass,
+                              const QDate &from, const QDate &to)
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where xfenlei=:xfl and f_class=:cls and  "
                         u"s_date between :t1 and :t2) group by  aadate"_s,
                         range("t1", "t2", from, to)};
-    return s.with(u"xfl"_s, subName).with(u"cls"_s, classLetter);
+    return s.with(u"xfl"_s, subName).with(u"cls"_s, store::letter(entryClass));
 }
 
 // -- member report ---------------------------------------------------------------------

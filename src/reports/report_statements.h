@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/statement.h"
 
 #include <QDate>
@@ -18,26 +19,26 @@ store::Statement journalIncome(const QDate &from, const QDate &to);
 store::Statement journalExpenditure(const QDate &from, const QDate &to);
 // One line per day of the scratch table, newest first: x_d, a, b.
 store::Statement journalSummary();
-// The entries of one day, expenditure or income ("Z" / "S").
-store::Statement journalDetails(const QString &classLetter, const QString &day);
+// The entries of one day of the class.
+store::Statement journalDetails(store::EntryClass entryClass, const QString &day);
 
 // -- category report ----------------------------------------------------------------------
 
 // Totals per top category of a class over the range: 项目, 金额.
-store::Statement categoryTotals(const QDate &from, const QDate &to, const QString &classLetter);
+store::Statement categoryTotals(const QDate &from, const QDate &to, store::EntryClass entryClass);
 // Totals per second-level category of one top category of the class: 项目, 金额.
 store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QString &topName,
-                                   const QString &classLetter);
+                                   store::EntryClass entryClass);
 // The top categories of a class (f_name).
-store::Statement topCategories(const QString &classLetter);
+store::Statement topCategories(store::EntryClass entryClass);
 // The second-level categories of the top category of that name and class (f_name).
-store::Statement subCategories(const QString &topName, const QString &classLetter);
+store::Statement subCategories(const QString &topName, store::EntryClass entryClass);
 // Monthly sums over the range (aadate "yyyy-mm", YYY) of a top category, or of a
 // second-level category, within the class.
-store::Statement monthlyOfTop(const QString &topName, const QString &classLetter, const QDate &from,
-                              const QDate &to);
-store::Statement monthlyOfSub(const QString &subName, const QString &classLetter, const QDate &from,
-                              const QDate &to);
+store::Statement monthlyOfTop(const QString &topName, store::EntryClass entryClass,
+                              const QDate &from, const QDate &to);
+store::Statement monthlyOfSub(const QString &subName, store::EntryClass entryClass,
+                              const QDate &from, const QDate &to);
 
 // -- member report ---------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The category report, driven through its controls.
-#include "reports/report_chart.h"
 #include "reports/category_report_page.h"
+#include "reports/report_chart.h"
 
 #include "report_fixture.h"
 
@@ -14,53 +14,45 @@ namespace {
 
 using namespace reporttest;
 
-class CategoryReport : public ReportFixture
+class CategoryReport : public ReportFixture<reports::CategoryReportPage>
 {
 protected:
     void open()
     {
-        page = std::make_unique<reports::CategoryReportPage>(context());
-        page->show();
-        settle();
-        totals = control<widgets::DataGrid>(page.get(), u"DBGridEh13"_s);
-        breakdown = control<widgets::DataGrid>(page.get(), u"DBGridEh14"_s);
-    }
-
-    template<typename T = QWidget> T *at(const QString &name)
-    {
-        return control<T>(page.get(), name);
+        ReportFixture::open();
+        totals = control<widgets::DataGrid>("DBGridEh13");
+        breakdown = control<widgets::DataGrid>("DBGridEh14");
     }
 
     void query(const QDate &from, const QDate &to, bool income)
     {
-        at<QDateEdit>(u"DateTimePicker8"_s)->setDate(from);
-        at<QDateEdit>(u"DateTimePicker7"_s)->setDate(to);
-        QTest::mouseClick(at<QRadioButton>(income ? u"RadioButton3"_s : u"RadioButton4"_s),
+        control<QDateEdit>("DateTimePicker8")->setDate(from);
+        control<QDateEdit>("DateTimePicker7")->setDate(to);
+        QTest::mouseClick(control<QRadioButton>(income ? "RadioButton3" : "RadioButton4"),
                           Qt::LeftButton);
-        QTest::mouseClick(at<QPushButton>(u"Button44"_s), Qt::LeftButton);
+        click("Button44");
     }
 
     Rows totalRows() { return rows(totals, {u"项目"_s, u"金额"_s}); }
     Rows breakdownRows() { return rows(breakdown, {u"项目"_s, u"金额"_s}); }
 
-    void showChartTab() { at<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1); }
+    void showChartTab() { control<QTabWidget>("PageControl1")->setCurrentIndex(1); }
 
     // Picks a top category (and a second-level one, or 全部) and builds the chart.
     void chart(const QString &top, const QString &sub = {})
     {
-        auto *tops = at<QComboBox>(u"ComboBox1"_s);
+        auto *tops = control<QComboBox>("ComboBox1");
         const int index = tops->findText(top);
         ASSERT_GE(index, 0) << top.toStdString();
         tops->setCurrentIndex(index);
         Q_EMIT tops->activated(index);
-        auto *subs = at<QComboBox>(u"ComboBox2"_s);
+        auto *subs = control<QComboBox>("ComboBox2");
         subs->setCurrentIndex(sub.isEmpty() ? 0 : subs->findText(sub));
-        QTest::mouseClick(at<QPushButton>(u"Button1"_s), Qt::LeftButton);
+        click("Button1");
     }
 
-    QChartView *chartView() { return at<QChartView>(u"DBChart1"_s); }
+    QChartView *chartView() { return control<QChartView>("DBChart1"); }
 
-    std::unique_ptr<reports::CategoryReportPage> page;
     widgets::DataGrid *totals = nullptr;
     widgets::DataGrid *breakdown = nullptr;
 };
@@ -109,12 +101,12 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
                   u"INSERT INTO s_fenlei_copy SELECT id, f_id, f_class, f_name, f_pinyin, f_other "
                   u"FROM s_fenlei; DROP TABLE s_fenlei; "
                   u"ALTER TABLE s_fenlei_copy RENAME TO s_fenlei;"_s);
-    const qint64 otherOut = category(u"其他"_s, 0, u"Z"_s);
-    const qint64 otherIn = category(u"其他"_s, 0, u"S"_s);
-    const qint64 outSub = category(u"Tom's 杂项"_s, otherOut, u"Z"_s);
-    const qint64 inSub = category(u"杂项"_s, otherIn, u"S"_s);
-    const qint64 inShared = category(u"零星"_s, otherIn, u"S"_s);
-    const qint64 outShared = category(u"零星"_s, otherOut, u"Z"_s);
+    const qint64 otherOut = category(u"其他"_s, 0, store::EntryClass::Expenditure);
+    const qint64 otherIn = category(u"其他"_s, 0, store::EntryClass::Income);
+    const qint64 outSub = category(u"Tom's 杂项"_s, otherOut, store::EntryClass::Expenditure);
+    const qint64 inSub = category(u"杂项"_s, otherIn, store::EntryClass::Income);
+    const qint64 inShared = category(u"零星"_s, otherIn, store::EntryClass::Income);
+    const qint64 outShared = category(u"零星"_s, otherOut, store::EntryClass::Expenditure);
     entry(outSub, 12, QDate(2026, 6, 2));
     entry(outShared, 3, QDate(2026, 6, 3));
     entry(inSub, 400, QDate(2026, 6, 4));
@@ -126,7 +118,7 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
 
     showChartTab();
     chart(u"其他"_s);
-    auto *subs = at<QComboBox>(u"ComboBox2"_s);
+    auto *subs = control<QComboBox>("ComboBox2");
     QStringList listed;
     for (int i = 0; i < subs->count(); ++i)
         listed << subs->itemText(i);
@@ -140,7 +132,7 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
     EXPECT_EQ(bars(chartView()).values, (std::vector<std::vector<double>> {{12}}));
     EXPECT_EQ(chartView()->chart()->title(), u"Tom's 杂项-月统计分析"_s);
 
-    QTest::mouseClick(at<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>("RadioButton1"), Qt::LeftButton);
     chart(u"其他"_s);
     EXPECT_EQ(bars(chartView()).values, (std::vector<std::vector<double>> {{450}}));
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
@@ -160,10 +152,10 @@ TEST_F(CategoryReport, MonthlyChart)
     entry(u"买菜"_s, 70, QDate(2026, 6, 16)); // after it
     open();
     showChartTab();
-    EXPECT_EQ(at<QDateEdit>(u"DateTimePicker2"_s)->date(), first);
-    EXPECT_EQ(at<QDateEdit>(u"DateTimePicker1"_s)->date(), QDate(2026, 6, 15));
-    EXPECT_EQ(at<QComboBox>(u"ComboBox1"_s)->itemText(0), u"食品酒水"_s);
-    EXPECT_EQ(at<QComboBox>(u"ComboBox2"_s)->currentText(), u"全部"_s);
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker2")->date(), first);
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker1")->date(), QDate(2026, 6, 15));
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"食品酒水"_s);
+    EXPECT_EQ(control<QComboBox>("ComboBox2")->currentText(), u"全部"_s);
 
     chart(u"食品酒水"_s);
     EXPECT_EQ(chartView()->chart()->title(), u"食品酒水-月统计分析"_s);
@@ -181,14 +173,14 @@ TEST_F(CategoryReport, MonthlyChart)
     EXPECT_EQ(reports::chartNote(chartView()->chart()), u"没有数据"_s);
 
     // Showing the tab again starts over, whatever the radio buttons say.
-    QTest::mouseClick(at<QRadioButton>(u"RadioButton1"_s), Qt::LeftButton);
-    EXPECT_EQ(at<QComboBox>(u"ComboBox1"_s)->itemText(0), u"职业收入"_s);
-    at<QDateEdit>(u"DateTimePicker2"_s)->setDate(QDate(2020, 1, 1));
-    at<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
+    QTest::mouseClick(control<QRadioButton>("RadioButton1"), Qt::LeftButton);
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"职业收入"_s);
+    control<QDateEdit>("DateTimePicker2")->setDate(QDate(2020, 1, 1));
+    control<QTabWidget>("PageControl1")->setCurrentIndex(0);
     showChartTab();
-    EXPECT_EQ(at<QDateEdit>(u"DateTimePicker2"_s)->date(), first);
-    EXPECT_EQ(at<QComboBox>(u"ComboBox1"_s)->itemText(0), u"食品酒水"_s);
-    EXPECT_TRUE(at<QRadioButton>(u"RadioButton1"_s)->isChecked());
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker2")->date(), first);
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"食品酒水"_s);
+    EXPECT_TRUE(control<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 

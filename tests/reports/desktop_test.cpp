@@ -1,14 +1,12 @@
 // The desktop page, driven through its controls on a starter database, and what it
 // sends, from its statement builders, on the shared data set.
 #include "../store/page_statements.h"
-#include "reports/desktop_statements.h"
 #include "reports/desktop_page.h"
+#include "reports/desktop_statements.h"
 
-#include "store/clock.h"
+#include "hosted_page.h"
+#include "store/class_letter.h"
 #include "store/query.h"
-#include "temp_database.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
 
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
@@ -20,23 +18,23 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
+using store::EntryClass;
 using widgets::ScriptedMessageService;
 
 namespace {
 
-class Desktop : public ::testing::Test
+class Desktop : public testsupport::HostedPage<reports::DesktopPage>
 {
 protected:
     Desktop() : db(database.db()) { }
 
     // A second-level category of the class, by position among its siblings.
-    int category(const char *fclass, int nth)
+    int category(EntryClass entryClass, int nth)
     {
         store::Query q(db);
         q.setSql(QStringLiteral("select id from v_fenlei where f_class=:c order by id"));
-        q.setParameter(QStringLiteral("c"), QString::fromLatin1(fclass));
+        q.setParameter(QStringLiteral("c"), store::letter(entryClass));
         q.open();
         q.setCurrentRow(nth);
         return int(q.field(0).asInteger());
@@ -63,16 +61,7 @@ protected:
     reports::DesktopPage &open(const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(9, 30)));
-        page = std::make_unique<reports::DesktopPage>(widgets::PageContext {db, messages, clock},
-                                                  nullptr);
-        return *page;
-    }
-
-    template<typename T = QLabel> T *control(const char *name)
-    {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return HostedPage::open();
     }
 
     using Texts = std::vector<std::string>;
@@ -80,7 +69,7 @@ protected:
     {
         Texts out;
         for (int i = first; i <= last; ++i)
-            out.push_back(control(QStringLiteral("La%1").arg(i).toLatin1().constData())
+            out.push_back(control<QLabel>(QStringLiteral("La%1").arg(i).toLatin1().constData())
                               ->text()
                               .toStdString());
         return out;
@@ -123,11 +112,7 @@ protected:
         return out;
     }
 
-    testsupport::TempDatabase database;
     store::Connection &db;
-    ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime()};
-    std::unique_ptr<reports::DesktopPage> page;
 };
 
 // Balances, money lent and borrowed as the accounts hold them after a rebuild.
@@ -179,7 +164,8 @@ TEST_F(Desktop, NoAccountsReadZero)
 // This month and the month before, by the page's clock.
 TEST_F(Desktop, MonthFigures)
 {
-    const int income = category("S", 0), spending = category("Z", 0);
+    const int income = category(EntryClass::Income, 0),
+              spending = category(EntryClass::Expenditure, 0);
     const struct
     {
         QDate day;
@@ -221,17 +207,17 @@ TEST_F(Desktop, RankingsOfBothClasses)
     // Six expenditure categories; the smallest is left out.
     const double spent[] = {10, 60, 30, 50, 20, 40};
     for (int i = 0; i < 6; ++i) {
-        entry(category("Z", i), spent[i] / 2, QDate(2020, 1, 1));
-        entry(category("Z", i), spent[i] / 2, QDate(2026, 6, 1));
+        entry(category(EntryClass::Expenditure, i), spent[i] / 2, QDate(2020, 1, 1));
+        entry(category(EntryClass::Expenditure, i), spent[i] / 2, QDate(2026, 6, 1));
     }
     // Two income categories: fewer than five bars.
-    entry(category("S", 0), 700, QDate(2026, 6, 2));
-    entry(category("S", 1), 900, QDate(2019, 6, 2));
+    entry(category(EntryClass::Income, 0), 700, QDate(2026, 6, 2));
+    entry(category(EntryClass::Income, 1), 900, QDate(2019, 6, 2));
     open();
 
     const QColor blue(166, 202, 240), green(192, 220, 192);
-    const auto z = [&](int i) { return categoryName(category("Z", i)); };
-    const auto s = [&](int i) { return categoryName(category("S", i)); };
+    const auto z = [&](int i) { return categoryName(category(EntryClass::Expenditure, i)); };
+    const auto s = [&](int i) { return categoryName(category(EntryClass::Income, i)); };
     EXPECT_EQ(bars("Chart1"),
               (std::vector<Bar> {{z(1), 60, blue},
                                  {z(3), 50, blue},
@@ -255,7 +241,7 @@ TEST_F(Desktop, SignatureEditor)
     open();
     auto *panel = control<QWidget>("Panel1");
     auto *edit = control<QLineEdit>("Edit6");
-    EXPECT_EQ(control("Label2")->text(), QStringLiteral("天天向上"));
+    EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("天天向上"));
     EXPECT_EQ(edit->text(), QStringLiteral("天天向上"));
     EXPECT_TRUE(panel->isHidden());
 
@@ -272,12 +258,12 @@ TEST_F(Desktop, SignatureEditor)
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.typed.toStdString());
-        QTest::mouseClick(control("Label1"), Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>("Label1"), Qt::LeftButton);
         EXPECT_FALSE(panel->isHidden());
         edit->setText(s.typed);
-        QTest::mouseClick(control<QPushButton>(s.button), Qt::LeftButton);
+        click(s.button);
         EXPECT_TRUE(panel->isHidden());
-        EXPECT_EQ(control("Label2")->text(), s.shownAfter);
+        EXPECT_EQ(control<QLabel>("Label2")->text(), s.shownAfter);
         EXPECT_EQ(storedSignature(), s.shownAfter);
     }
     EXPECT_TRUE(messages.isEmpty());
@@ -290,22 +276,22 @@ TEST_F(Desktop, SignatureEditorKeysAndLongSignature)
     const QString longText = QString(200, u'长');
     db.exec(QStringLiteral("update sys_sys set daytxt=:t"), {{QStringLiteral("t"), longText}});
     open();
-    auto *label = control("Label2");
+    auto *label = control<QLabel>("Label2");
     EXPECT_EQ(label->text(), longText);
     EXPECT_EQ(label->toolTip(), longText);
 
     auto *panel = control<QWidget>("Panel1");
     auto *edit = control<QLineEdit>("Edit6");
-    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>("Label1"), Qt::LeftButton);
     ASSERT_FALSE(panel->isHidden());
     edit->setText(QStringLiteral("短句"));
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(storedSignature(), longText);
 
-    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>("Label1"), Qt::LeftButton);
     edit->setText(QStringLiteral("短句"));
-    QTest::mouseClick(control<QPushButton>("Button57"), Qt::LeftButton);
+    click("Button57");
     EXPECT_EQ(label->text(), QStringLiteral("短句"));
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
@@ -316,7 +302,7 @@ TEST_F(Desktop, SignatureShowsMarkupAsTyped)
 {
     const QString markup = QStringLiteral("<b>粗</b> & <i>斜</i>");
     const auto shownWhole = [&] {
-        auto *label = control("Label2");
+        auto *label = control<QLabel>("Label2");
         return label->text() == markup
             && label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(markup);
     };
@@ -326,9 +312,9 @@ TEST_F(Desktop, SignatureShowsMarkupAsTyped)
 
     db.exec(QStringLiteral("update sys_sys set daytxt='x'"));
     open();
-    QTest::mouseClick(control("Label1"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>("Label1"), Qt::LeftButton);
     control<QLineEdit>("Edit6")->setText(markup);
-    QTest::mouseClick(control<QPushButton>("Button57"), Qt::LeftButton);
+    click("Button57");
     EXPECT_TRUE(shownWhole());
     EXPECT_EQ(storedSignature(), markup);
 }
@@ -377,9 +363,9 @@ std::vector<Case> buildCases()
     {
         const char *name;
         QString typed;
-    } signatures[] = {{"desktop_Button57Click", u"勤俭持家"_s},
-                      {"desktop_Button57Click_quotes", u"It's \"ours\""_s},
-                      {"desktop_Button57Click_empty", QString()}};
+    } signatures[] = {{"desktop_saveSignature", u"勤俭持家"_s},
+                      {"desktop_saveSignature_quotes", u"It's \"ours\""_s},
+                      {"desktop_saveSignature_empty", QString()}};
     for (const auto &s : signatures)
         c.push_back(sent(s.name, sql::updateSignature(s.typed), [typed = s.typed](Outcome &r) {
             EXPECT_EQ(r.changed, 1);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace reporttest;
 
-class Journal : public ReportFixture
+class Journal : public ReportFixture<reports::JournalReportPage>
 {
 protected:
     Journal()
@@ -26,19 +26,17 @@ protected:
 
     void open()
     {
-        page = std::make_unique<reports::JournalReportPage>(context());
-        page->show();
-        settle();
-        summary = control<widgets::DataGrid>(page.get(), u"DBGridEh10"_s);
-        spending = control<widgets::DataGrid>(page.get(), u"DBGridEh11"_s);
-        earning = control<widgets::DataGrid>(page.get(), u"DBGridEh12"_s);
+        ReportFixture::open();
+        summary = control<widgets::DataGrid>("DBGridEh10");
+        spending = control<widgets::DataGrid>("DBGridEh11");
+        earning = control<widgets::DataGrid>("DBGridEh12");
     }
 
     void refresh(const QDate &from, const QDate &to)
     {
-        control<QDateEdit>(page.get(), u"DateTimePicker5"_s)->setDate(from);
-        control<QDateEdit>(page.get(), u"DateTimePicker6"_s)->setDate(to);
-        QTest::mouseClick(control<QPushButton>(page.get(), u"Button43"_s), Qt::LeftButton);
+        control<QDateEdit>("DateTimePicker5")->setDate(from);
+        control<QDateEdit>("DateTimePicker6")->setDate(to);
+        click("Button43");
     }
 
     Rows summaryRows() { return rows(summary, {u"x_d"_s, u"a"_s, u"b"_s}); }
@@ -48,7 +46,6 @@ protected:
         return rows(grid, {u"项目"_s, u"收付款人"_s, u"金额"_s, u"账户"_s});
     }
 
-    std::unique_ptr<reports::JournalReportPage> page;
     widgets::DataGrid *summary = nullptr;
     widgets::DataGrid *spending = nullptr;
     widgets::DataGrid *earning = nullptr;
@@ -58,8 +55,8 @@ protected:
 TEST_F(Journal, OpensOnThisMonthWithTheNewestDay)
 {
     open();
-    EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker5"_s)->date(), QDate(2026, 6, 1));
-    EXPECT_EQ(control<QDateEdit>(page.get(), u"DateTimePicker6"_s)->date(), QDate(2026, 6, 15));
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker5")->date(), QDate(2026, 6, 1));
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker6")->date(), QDate(2026, 6, 15));
     EXPECT_EQ(summaryRows(),
               (Rows {{u"2026-06-15"_s, u"￥0.25"_s, u"￥50.50"_s},
                      {u"2026-06-01"_s, u"￥100.00"_s, u""_s}}));

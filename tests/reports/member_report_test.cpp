@@ -1,6 +1,6 @@
 // The member report, driven through its controls.
-#include "reports/report_chart.h"
 #include "reports/member_report_page.h"
+#include "reports/report_chart.h"
 
 #include "report_fixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace reporttest;
 
-class MemberReport : public ReportFixture
+class MemberReport : public ReportFixture<reports::MemberReportPage>
 {
 protected:
     MemberReport()
@@ -31,29 +31,22 @@ protected:
 
     void open()
     {
-        page = std::make_unique<reports::MemberReportPage>(context());
-        page->show();
-        settle();
-        grid = control<widgets::DataGrid>(page.get(), u"DBGridEh15"_s);
+        ReportFixture::open();
+        grid = control<widgets::DataGrid>("DBGridEh15");
     }
 
-    template<typename T = QWidget> T *at(const QString &name)
+    void pick(const char *list, const QString &name)
     {
-        return control<T>(page.get(), name);
-    }
-
-    void pick(const QString &list, const QString &name)
-    {
-        auto *box = at<QComboBox>(list);
+        auto *box = control<QComboBox>(list);
         box->setCurrentIndex(box->findText(name));
     }
 
     void refreshTable(const QDate &from, const QDate &to, const QString &who = u"全部用户"_s)
     {
-        at<QDateEdit>(u"DateTimePicker10"_s)->setDate(from);
-        at<QDateEdit>(u"DateTimePicker9"_s)->setDate(to);
-        pick(u"ComboBox2"_s, who);
-        QTest::mouseClick(at<QPushButton>(u"Button45"_s), Qt::LeftButton);
+        control<QDateEdit>("DateTimePicker10")->setDate(from);
+        control<QDateEdit>("DateTimePicker9")->setDate(to);
+        pick("ComboBox2", who);
+        click("Button45");
     }
 
     Rows tableRows() { return rows(grid, {u"sname"_s, u"sdate"_s, u"s_s"_s, u"s_z"_s, u"yu"_s}); }
@@ -62,10 +55,9 @@ protected:
         return footer(grid, {u"sname"_s, u"s_s"_s, u"s_z"_s, u"yu"_s});
     }
 
-    QChartView *chartView() { return at<QChartView>(u"DBChart5"_s); }
+    QChartView *chartView() { return control<QChartView>("DBChart5"); }
 
     qint64 ming = 0, hong = 0;
-    std::unique_ptr<reports::MemberReportPage> page;
     widgets::DataGrid *grid = nullptr;
 };
 
@@ -74,9 +66,9 @@ protected:
 TEST_F(MemberReport, TableOfEveryMember)
 {
     open();
-    EXPECT_EQ(at<QDateEdit>(u"DateTimePicker10"_s)->date(), QDate(2026, 1, 1));
-    EXPECT_EQ(at<QDateEdit>(u"DateTimePicker9"_s)->date(), QDate(2026, 6, 15));
-    auto *list = at<QComboBox>(u"ComboBox2"_s);
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker10")->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(control<QDateEdit>("DateTimePicker9")->date(), QDate(2026, 6, 15));
+    auto *list = control<QComboBox>("ComboBox2");
     EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(list->itemText(0), u"全部用户"_s);
     EXPECT_EQ(tableRows(),
@@ -130,7 +122,7 @@ TEST_F(MemberReport, MonthsOfDifferentYearsStayApart)
 TEST_F(MemberReport, ChartTab)
 {
     open();
-    at<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
     Bars b = bars(chartView());
     EXPECT_EQ(b.labels, (QStringList {u"2026-01"_s, u"2026-03"_s, u"2026-06"_s}));
     EXPECT_EQ(b.names, (QStringList {u"收入"_s, u"支出"_s}));
@@ -139,19 +131,19 @@ TEST_F(MemberReport, ChartTab)
     EXPECT_GT(b.colors[0].green(), b.colors[0].red());
     EXPECT_GT(b.colors[0].green(), b.colors[0].blue());
 
-    pick(u"ComboBox1"_s, u"小明"_s);
-    QTest::mouseClick(at<QPushButton>(u"Button56"_s), Qt::LeftButton);
+    pick("ComboBox1", u"小明"_s);
+    click("Button56");
     b = bars(chartView());
     EXPECT_EQ(b.labels, (QStringList {u"2026-01"_s, u"2026-03"_s}));
     EXPECT_EQ(b.values, (std::vector<std::vector<double>> {{0, 0}, {30, 12.5}}));
 
-    at<QDateEdit>(u"DateTimePicker12"_s)->setDate(QDate(2026, 7, 1));
-    QTest::mouseClick(at<QPushButton>(u"Button56"_s), Qt::LeftButton);
+    control<QDateEdit>("DateTimePicker12")->setDate(QDate(2026, 7, 1));
+    click("Button56");
     EXPECT_TRUE(bars(chartView()).labels.isEmpty());
     EXPECT_EQ(reports::chartNote(chartView()->chart()), u"没有数据"_s);
 
     // Back on the table tab, which refreshes with its own range and member.
-    at<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(0);
+    control<QTabWidget>("PageControl1")->setCurrentIndex(0);
     EXPECT_EQ(tableRows().size(), 4u);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }

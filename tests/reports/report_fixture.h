@@ -1,13 +1,12 @@
-// A starter database with members and entries of the test's own, a fixed clock,
-// and the ways a test reads a report page: grid rows, footers, chart bars.
+// A hosted report page on a starter database with members and entries of the
+// test's own, the clock on 15 June 2026, and the ways a test reads a report page:
+// grid rows, footers, chart bars.
 #pragma once
 
-#include "store/clock.h"
+#include "hosted_page.h"
+#include "store/class_letter.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -16,7 +15,6 @@
 #include <QChartView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,12 +29,23 @@ namespace reporttest {
 using namespace Qt::StringLiterals;
 using Rows = std::vector<std::vector<QString>>;
 
-class ReportFixture : public ::testing::Test
+template<typename Page> class ReportFixture : public testsupport::HostedPage<Page>
 {
 protected:
-    ReportFixture() : db(database.db()) { clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 0))); }
+    using Base = testsupport::HostedPage<Page>;
 
-    widgets::PageContext context() { return {db, messages, clock}; }
+    ReportFixture() : db(this->database.db())
+    {
+        this->clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
+    }
+
+    // Opens the page and lets its timers and deferred work run.
+    Page &open()
+    {
+        Page &opened = Base::open();
+        settle();
+        return opened;
+    }
 
     qint64 member(const QString &name)
     {
@@ -44,24 +53,20 @@ protected:
         return db.lastInsertId();
     }
 
-    qint64 categoryId(const QString &name, const QString &fclass = {})
+    qint64 categoryId(const QString &name)
     {
         store::Query q(db);
-        q.setSql(fclass.isEmpty()
-                     ? u"select id from s_fenlei where f_name=:n"_s
-                     : u"select c.id from s_fenlei c inner join s_fenlei p on c.f_id=p.id "
-                       u"where c.f_name=:n and p.f_class=:c"_s);
+        q.setSql(u"select id from s_fenlei where f_name=:n"_s);
         q.setParameter(u"n"_s, name);
-        q.setParameter(u"c"_s, fclass);
         q.open();
         EXPECT_FALSE(q.isEmpty()) << name.toStdString();
         return q.isEmpty() ? -1 : q.field(0).asInteger();
     }
 
-    qint64 category(const QString &name, qint64 parent, const QString &fclass)
+    qint64 category(const QString &name, qint64 parent, store::EntryClass entryClass)
     {
         db.exec(u"insert into s_fenlei (f_id,f_class,f_name) values (:p,:c,:n)"_s,
-                {{u"p"_s, parent}, {u"c"_s, fclass}, {u"n"_s, name}});
+                {{u"p"_s, parent}, {u"c"_s, store::letter(entryClass)}, {u"n"_s, name}});
         return db.lastInsertId();
     }
 
@@ -92,13 +97,6 @@ protected:
 
     // Lets the page's timers and deferred work run.
     static void settle(int ms = 120) { QTest::qWait(ms); }
-
-    template<typename T> static T *control(QWidget *page, const QString &name)
-    {
-        auto *w = page->findChild<T *>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
 
     static Rows rows(const widgets::DataGrid *grid, const QStringList &fields)
     {
@@ -151,10 +149,7 @@ protected:
         return out;
     }
 
-    testsupport::TempDatabase database;
     store::Connection &db;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime()};
 };
 
 } // namespace reporttest
