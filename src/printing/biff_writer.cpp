@@ -138,9 +138,10 @@ public:
             address();
             break;
         case SheetCell::Kind::Number:
-            m_stream.record(Number, 14);
-            address();
-            m_stream.real(cell.number);
+            number(cell.number);
+            break;
+        case SheetCell::Kind::Money:
+            number(cell.amount.toDouble());
             break;
         case SheetCell::Kind::Label: {
             const QByteArray text = m_cp936.encode(cell.text);
@@ -162,6 +163,13 @@ public:
     QByteArray encode(const QString &text) { return m_cp936.encode(text); }
 
 private:
+    void number(double value)
+    {
+        m_stream.record(Number, 14);
+        address();
+        m_stream.real(value);
+    }
+
     void address()
     {
         m_stream.word(m_row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/money.h"
+
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
@@ -11,17 +13,20 @@ class QIODevice;
 // records: text cells are in code page 936, as a Simplified-Chinese system writes them.
 namespace printing {
 
-// One cell of the sheet: empty, a number, or a text.
+// One cell of the sheet: empty, a number, an amount of money, or a text. An amount
+// stays exact until the writer puts it in the file, where every number is a double.
 struct SheetCell
 {
-    enum class Kind { Blank, Number, Label };
+    enum class Kind { Blank, Number, Money, Label };
     Kind kind = Kind::Blank;
     double number = 0;
+    store::Money amount;
     QString text;
 
     static SheetCell blank() { return {}; }
-    static SheetCell value(double number) { return {Kind::Number, number, {}}; }
-    static SheetCell label(const QString &text) { return {Kind::Label, 0, text}; }
+    static SheetCell value(double number) { return {Kind::Number, number, {}, {}}; }
+    static SheetCell money(store::Money amount) { return {Kind::Money, 0, amount, {}}; }
+    static SheetCell label(const QString &text) { return {Kind::Label, 0, {}, text}; }
     bool operator==(const SheetCell &) const = default;
 };
 

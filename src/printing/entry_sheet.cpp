@@ -21,17 +21,17 @@ QString isoDate(const QDate &date)
 
 } // namespace
 
-QString classLetterOf(const QString &classText)
+store::EntryClass entryClassOf(const QString &classText)
 {
-    return classText == ExpenditureText ? QStringLiteral("Z") : QStringLiteral("S");
+    return classText == ExpenditureText ? store::EntryClass::Expenditure
+                                        : store::EntryClass::Income;
 }
 
 store::Statement entryStatement(const EntryChoice &choice)
 {
-    const QString letter = classLetterOf(choice.classText);
     if (choice.memberText == AllMembers)
-        return sql::entriesOfAll(choice.from, choice.to, letter);
-    return sql::entriesOfMember(choice.from, choice.to, letter, choice.memberText);
+        return sql::entriesOfAll(choice.from, choice.to, choice.entryClass);
+    return sql::entriesOfMember(choice.from, choice.to, choice.entryClass, choice.memberText);
 }
 
 QuerySheet::QuerySheet(const store::Query &query, const QString &firstColumnFooter,
@@ -41,10 +41,8 @@ QuerySheet::QuerySheet(const store::Query &query, const QString &firstColumnFoot
     if (m_sumColumn < 0)
         return;
     // Summed exactly, as the grid's footer sums.
-    store::Money sum;
     for (int row = 0; row < query.recordCount(); ++row)
-        sum += store::Money::fromVariant(query.value(row, m_sumColumn)).value_or(store::Money());
-    m_sum = sum.toDouble();
+        m_sum += store::Money::fromVariant(query.value(row, m_sumColumn)).value_or(store::Money());
 }
 
 int QuerySheet::columnCount() const
@@ -78,7 +76,7 @@ SheetCell QuerySheet::cell(int row, int column) const
     }
     case store::FieldKind::Money:
         if (const auto amount = store::Money::fromVariant(value))
-            return SheetCell::value(amount->toDouble());
+            return SheetCell::money(*amount);
         break;
     case store::FieldKind::Date:
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
@@ -94,7 +92,7 @@ SheetCell QuerySheet::cell(int row, int column) const
 SheetCell QuerySheet::footer(int column) const
 {
     if (column == m_sumColumn)
-        return SheetCell::value(m_sum);
+        return SheetCell::money(m_sum);
     return SheetCell::label(column == 0 ? m_firstFooter : QString());
 }
 

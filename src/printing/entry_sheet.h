@@ -1,6 +1,8 @@
 #pragma once
 
 #include "biff_writer.h"
+#include "store/class_letter.h"
+#include "store/money.h"
 #include "store/statement.h"
 
 #include <QDate>
@@ -23,17 +25,17 @@ inline const QString ExpenditureText = QStringLiteral("支出");
 inline const QString FooterLabel = QStringLiteral("合计:");
 inline const QString AmountField = QStringLiteral("金额");
 
-// What the page's bar says: a date range, a class list text and a member list text.
+// What the page's bar says: a date range, a class and a member list text.
 struct EntryChoice
 {
     QDate from;
     QDate to;
-    QString classText;  // "支出" gives expenditure, anything else income
+    store::EntryClass entryClass = store::EntryClass::Income;
     QString memberText; // "全部用户" gives every member
 };
 
-// "Z" for "支出", "S" for anything else.
-QString classLetterOf(const QString &classText);
+// The class a class list text names: expenditure for "支出", income for anything else.
+store::EntryClass entryClassOf(const QString &classText);
 store::Statement entryStatement(const EntryChoice &choice);
 
 // A query's rows as a worksheet: the field names as titles; empty values blank,
@@ -55,7 +57,7 @@ private:
     const store::Query &m_query;
     QString m_firstFooter;
     int m_sumColumn;
-    double m_sum = 0;
+    store::Money m_sum;
 };
 
 // The entry list's worksheet: "合计:" under the first column, the amount sum under 金额.

@@ -18,8 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-
-#include "billimport/import_dialog.h"
 #include <QVBoxLayout>
 
 namespace printing {
@@ -45,143 +43,146 @@ PrintExportPage::PrintExportPage(const widgets::PageContext &context, QWidget *p
     : QWidget(parent)
     , m_context(context)
     , m_chooseFile(&chooseWithDialog)
-    , ADOQuery35(new store::Query(context.db, this))
+    , m_entries(new store::Query(context.db, this))
     , m_members(new store::Query(context.db, this))
 {
     setObjectName(QStringLiteral("f_dayin"));
-    ADOQuery35->setObjectName(QStringLiteral("ADOQuery35"));
+    m_entries->setObjectName(QStringLiteral("ADOQuery35"));
     resize(773, 486);
     buildBar();
     buildGrid();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGridEh18);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_entryGrid);
 
     widgets::MessageService &messages = m_context.messages;
-    widgets::connectGuarded(Button58, &QPushButton::clicked, this, messages,
-                            [this] { Button58Click(); });
-    widgets::connectGuarded(Button59, &QPushButton::clicked, this, messages,
-                            [this] { Button59Click(); });
-    widgets::connectGuarded(Button61, &QPushButton::clicked, this, messages,
-                            [this] { Button61Click(); });
-    m_openImport = [this] {
-        billimport::BillImportDialog dialog(m_context, this);
-        dialog.exec();
-        // The list shows what the import booked.
-        Button58Click();
-    };
-    widgets::connectGuarded(m_importBill, &QPushButton::clicked, this, messages,
-                            [this] { m_openImport(); });
+    widgets::connectGuarded(m_queryButton, &QPushButton::clicked, this, messages,
+                            [this] { listEntries(); });
+    widgets::connectGuarded(m_printButton, &QPushButton::clicked, this, messages,
+                            [this] { previewPrint(); });
+    widgets::connectGuarded(m_exportButton, &QPushButton::clicked, this, messages,
+                            [this] { exportWorksheet(); });
+    widgets::connectGuarded(m_importButton, &QPushButton::clicked, this, messages,
+                            [this] { importBill(); });
 
-    widgets::runGuarded(messages, [this] { FormCreate(); });
+    widgets::runGuarded(messages, [this] { loadChoices(); });
 }
 
 PrintExportPage::~PrintExportPage() = default;
 
 void PrintExportPage::buildBar()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    DateTimePicker14 = widgets::makeDatePicker(QStringLiteral("DateTimePicker14"), Panel1);
-    DateTimePicker13 = widgets::makeDatePicker(QStringLiteral("DateTimePicker13"), Panel1);
-    ComboBox3 = pickList(QStringLiteral("ComboBox3"), 96, Panel1);
-    ComboBox4 = pickList(QStringLiteral("ComboBox4"), 64, Panel1);
-    Button58 = widgets::toolButton(QStringLiteral("Button58"), QStringLiteral("查询"), Panel1);
-    Button59 = widgets::toolButton(QStringLiteral("Button59"), QStringLiteral("打印"), Panel1);
-    Button61 = widgets::toolButton(QStringLiteral("Button61"), QStringLiteral("导出Excel"), Panel1);
-    m_importBill
-        = widgets::toolButton(QStringLiteral("btnImportBill"), QStringLiteral("导入账单"), Panel1);
-    Label1 = new QLabel(QStringLiteral("先点查询"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("Panel1"));
+    m_fromDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker14"), m_bar);
+    m_toDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker13"), m_bar);
+    m_memberList = pickList(QStringLiteral("ComboBox3"), 96, m_bar);
+    m_classList = pickList(QStringLiteral("ComboBox4"), 64, m_bar);
+    m_queryButton = widgets::toolButton(QStringLiteral("Button58"), QStringLiteral("查询"), m_bar);
+    m_printButton = widgets::toolButton(QStringLiteral("Button59"), QStringLiteral("打印"), m_bar);
+    m_exportButton
+        = widgets::toolButton(QStringLiteral("Button61"), QStringLiteral("导出Excel"), m_bar);
+    m_importButton
+        = widgets::toolButton(QStringLiteral("btnImportBill"), QStringLiteral("导入账单"), m_bar);
+    m_hintLabel = new QLabel(QStringLiteral("先点查询"), m_bar);
+    m_hintLabel->setObjectName(QStringLiteral("Label1"));
+    QFont bold = m_hintLabel->font();
     bold.setBold(true);
-    Label1->setFont(bold);
+    m_hintLabel->setFont(bold);
 
     // The buttons sit in a row of their own, so another one joins them at the end.
-    auto *row = new QHBoxLayout(Panel1);
+    auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(4, 4, 4, 2);
     row->setSpacing(6);
-    row->addWidget(new QLabel(QStringLiteral("从"), Panel1));
-    row->addWidget(DateTimePicker14);
-    row->addWidget(new QLabel(QStringLiteral("到"), Panel1));
-    row->addWidget(DateTimePicker13);
-    row->addWidget(ComboBox3);
-    row->addWidget(ComboBox4);
-    row->addWidget(Button58);
-    row->addWidget(Button59);
-    row->addWidget(Button61);
-    row->addWidget(m_importBill);
+    row->addWidget(new QLabel(QStringLiteral("从"), m_bar));
+    row->addWidget(m_fromDate);
+    row->addWidget(new QLabel(QStringLiteral("到"), m_bar));
+    row->addWidget(m_toDate);
+    row->addWidget(m_memberList);
+    row->addWidget(m_classList);
+    row->addWidget(m_queryButton);
+    row->addWidget(m_printButton);
+    row->addWidget(m_exportButton);
+    row->addWidget(m_importButton);
     row->addStretch();
-    row->addWidget(Label1);
+    row->addWidget(m_hintLabel);
 }
 
 void PrintExportPage::buildGrid()
 {
-    DBGridEh18 = new widgets::DataGrid(m_context.messages, this);
-    DBGridEh18->setObjectName(QStringLiteral("DBGridEh18"));
+    m_entryGrid = new widgets::DataGrid(m_context.messages, this);
+    m_entryGrid->setObjectName(QStringLiteral("DBGridEh18"));
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(13);
-    DBGridEh18->setFont(font);
-    DBGridEh18->setReadOnly(true);
-    DBGridEh18->setRowIndicator(true);
-    DBGridEh18->horizontalHeader()->setFixedHeight(18);
-    DBGridEh18->setShowGrid(true);
-    DBGridEh18->setQuery(ADOQuery35);
-    PrintDBGridEh1 = new GridPrinter(DBGridEh18, this);
-    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
+    m_entryGrid->setFont(font);
+    m_entryGrid->setReadOnly(true);
+    m_entryGrid->setRowIndicator(true);
+    m_entryGrid->horizontalHeader()->setFixedHeight(18);
+    m_entryGrid->setShowGrid(true);
+    m_entryGrid->setQuery(m_entries);
+    m_printer = new GridPrinter(m_entryGrid, this);
+    m_printer->setObjectName(QStringLiteral("PrintDBGridEh1"));
 }
 
-void PrintExportPage::FormCreate()
+void PrintExportPage::loadChoices()
 {
     m_members->open(sql::memberNames());
-    ComboBox3->addItem(AllMembers);
+    m_memberList->addItem(AllMembers);
     for (int row = 0; row < m_members->recordCount(); ++row)
-        ComboBox3->addItem(m_members->value(row, 0).toString());
-    ComboBox3->setCurrentIndex(0);
-    ComboBox4->addItems({IncomeText, ExpenditureText});
-    ComboBox4->setCurrentIndex(0);
+        m_memberList->addItem(m_members->value(row, 0).toString());
+    m_memberList->setCurrentIndex(0);
+    m_classList->addItems({IncomeText, ExpenditureText});
+    m_classList->setCurrentIndex(0);
     const QDate today = m_context.clock.today();
-    DateTimePicker14->setDate(QDate(today.year(), 1, 1));
-    DateTimePicker13->setDate(today);
+    m_fromDate->setDate(QDate(today.year(), 1, 1));
+    m_toDate->setDate(today);
 }
 
 // Lists the entries of the bar's choices, with the total under the amounts.
-void PrintExportPage::Button58Click()
+void PrintExportPage::listEntries()
 {
-    ADOQuery35->close();
-    ADOQuery35->open(entryStatement({DateTimePicker14->date(), DateTimePicker13->date(),
-                                     ComboBox4->currentText(), ComboBox3->currentText()}));
-    for (int c = 0; c < ADOQuery35->fieldCount(); ++c)
-        DBGridEh18->column(ADOQuery35->fieldInfo(c).name).width = 100;
-    DBGridEh18->applyColumns();
-    DBGridEh18->setFooterColor(widgets::colors::FooterYellow);
-    DBGridEh18->setFooterVisible(true);
-    if (ADOQuery35->fieldCount() > 0)
-        DBGridEh18->setFooterText(ADOQuery35->fieldInfo(0).name, FooterLabel);
-    DBGridEh18->setFooterSum(AmountField, widgets::DisplayFormat::Money);
+    m_entries->close();
+    m_entries->open(
+        entryStatement({m_fromDate->date(), m_toDate->date(),
+                        entryClassOf(m_classList->currentText()), m_memberList->currentText()}));
+    for (int c = 0; c < m_entries->fieldCount(); ++c)
+        m_entryGrid->column(m_entries->fieldInfo(c).name).width = 100;
+    m_entryGrid->applyColumns();
+    m_entryGrid->setFooterColor(widgets::colors::FooterYellow);
+    m_entryGrid->setFooterVisible(true);
+    if (m_entries->fieldCount() > 0)
+        m_entryGrid->setFooterText(m_entries->fieldInfo(0).name, FooterLabel);
+    m_entryGrid->setFooterSum(AmountField, widgets::DisplayFormat::Money);
 }
 
-void PrintExportPage::Button59Click()
+// The frame opens the import; the list then shows what it booked.
+void PrintExportPage::importBill()
+{
+    m_context.shell.openBillImport(this);
+    listEntries();
+}
+
+void PrintExportPage::previewPrint()
 {
     // Every page is laid out before the preview shows: long lists take a moment.
     const bool shown = widgets::runSilently([this] {
         const widgets::BusyCursor busy;
-        PrintDBGridEh1->preview(this);
+        m_printer->preview(this);
     });
     if (!shown)
         m_context.messages.notice(QStringLiteral("请先设置默认打印机!"));
 }
 
 // Queries first, so the file always holds what the bar now says.
-void PrintExportPage::Button61Click()
+void PrintExportPage::exportWorksheet()
 {
-    Button58Click();
+    listEntries();
     const QString chosen = m_chooseFile(this, dialogTitle(), dialogFilter());
     if (chosen.isEmpty())
         return;
-    exportEntries(*ADOQuery35, worksheetFileName(chosen));
+    exportEntries(*m_entries, worksheetFileName(chosen));
 }
 
 } // namespace printing

@@ -39,35 +39,33 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     static QString dialogTitle() { return QStringLiteral("导出Excel"); }
     static QString dialogFilter() { return QStringLiteral("Excel表格 (*.xls)"); }
-    // Opens the bill import; the import dialog unless a test hands in another.
-    void setImportOpener(std::function<void()> opener) { m_openImport = std::move(opener); }
 
 private:
     void buildBar();
     void buildGrid();
-    void FormCreate();
-    void Button58Click();
-    void Button59Click();
-    void Button61Click();
+    void loadChoices();
+    void listEntries();
+    void previewPrint();
+    void exportWorksheet();
+    void importBill();
 
     widgets::PageContext m_context;
     FileChooser m_chooseFile;
-    std::function<void()> m_openImport;
 
-    store::Query *ADOQuery35; // the entries
-    store::Query *m_members;  // the member names
-    QWidget *Panel1 = nullptr;
-    QDateEdit *DateTimePicker14 = nullptr;
-    QDateEdit *DateTimePicker13 = nullptr;
-    QComboBox *ComboBox3 = nullptr;
-    QComboBox *ComboBox4 = nullptr;
-    QPushButton *Button58 = nullptr;
-    QPushButton *Button59 = nullptr;
-    QPushButton *Button61 = nullptr;
-    QPushButton *m_importBill = nullptr; // 导入账单
-    QLabel *Label1 = nullptr;
-    widgets::DataGrid *DBGridEh18 = nullptr;
-    GridPrinter *PrintDBGridEh1 = nullptr;
+    store::Query *m_entries;
+    store::Query *m_members; // the member names
+    QWidget *m_bar = nullptr;
+    QDateEdit *m_fromDate = nullptr;
+    QDateEdit *m_toDate = nullptr;
+    QComboBox *m_memberList = nullptr;
+    QComboBox *m_classList = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    widgets::DataGrid *m_entryGrid = nullptr;
+    GridPrinter *m_printer = nullptr;
 };
 
 } // namespace printing

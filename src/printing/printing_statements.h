@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/statement.h"
 
 #include <QDate>
@@ -12,10 +13,10 @@ namespace printing::sql {
 // The member names, in the order the store returns them.
 store::Statement memberNames();
 
-// The entries of one class ("S" or "Z") from `from` to `to`, both included, oldest first.
-store::Statement entriesOfAll(const QDate &from, const QDate &to, const QString &classLetter);
+// The entries of one class from `from` to `to`, both included, oldest first.
+store::Statement entriesOfAll(const QDate &from, const QDate &to, store::EntryClass entryClass);
 // The same for one member.
-store::Statement entriesOfMember(const QDate &from, const QDate &to, const QString &classLetter,
+store::Statement entriesOfMember(const QDate &from, const QDate &to, store::EntryClass entryClass,
                                  const QString &member);
 
 } // namespace printing::sql

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "hosted_page.h"
 #include "printing/print_export_page.h"
 
-#include "store/clock.h"
+#include "store/class_letter.h"
 #include "store/query.h"
-#include "temp_database.h"
-#include "widgets/message_service.h"
 
-#include <QCoreApplication>
-#include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
-
-// A starter database with a second member, scripted messages, a fixed clock and the
-// print and export page, driven through its named controls.
-class PrintPageFixture : public ::testing::Test
+// The print and export page on a starter database with a second member, hosted with
+// scripted messages and a clock fixed on the day the test asks for.
+class PrintPageFixture : public testsupport::HostedPage<printing::PrintExportPage>
 {
 protected:
     PrintPageFixture() : db(database.db())
@@ -27,54 +20,33 @@ protected:
     printing::PrintExportPage &open(const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(10, 0)));
-        page.reset();
-        page = std::make_unique<printing::PrintExportPage>(
-            widgets::PageContext {db, messages, clock, widgets::ShellServices::none()});
-        page->resize(773, 486);
-        page->show();
-        QCoreApplication::processEvents();
-        return *page;
+        return HostedPage::open();
     }
 
-    template<typename T> T *control(const char *name)
-    {
-        auto *w = page->template findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    void click(const char *button)
-    {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    // The n-th second-level category of a class ("S" or "Z").
-    qint64 category(const char *classLetter, int nth = 0)
+    // The n-th second-level category of a class.
+    qint64 category(store::EntryClass entryClass, int nth = 0)
     {
         store::Query q(db);
         q.open({QStringLiteral("select id from v_fenlei where f_class=:c order by id"),
-                {{QStringLiteral("c"), QString::fromLatin1(classLetter)}}});
+                {{QStringLiteral("c"), store::letter(entryClass)}}});
         q.setCurrentRow(nth);
         return q.field(0).asInteger();
     }
 
-    void entry(const char *classLetter, double amount, const QDate &day, int member = 1)
+    void entry(store::EntryClass entryClass, double amount, const QDate &day, int member = 1)
     {
         db.exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,"
                                "s_date,f_class) values (:c,:a,:u,1,:d,:k)"),
-                {{QStringLiteral("c"), category(classLetter)},
+                {{QStringLiteral("c"), category(entryClass)},
                  {QStringLiteral("a"), amount},
                  {QStringLiteral("u"), member},
                  {QStringLiteral("d"), day},
-                 {QStringLiteral("k"), QString::fromLatin1(classLetter)}});
+                 {QStringLiteral("k"), store::letter(entryClass)}});
     }
 
     using Kind = widgets::ScriptedMessageService::Kind;
+    static constexpr store::EntryClass Income = store::EntryClass::Income;
+    static constexpr store::EntryClass Expenditure = store::EntryClass::Expenditure;
 
-    testsupport::TempDatabase database;
     store::Connection &db;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime()};
-    std::unique_ptr<printing::PrintExportPage> page;
 };

@@ -16,18 +16,18 @@
 
 namespace {
 
-using Dayin = PrintPageFixture;
+using PrintPage = PrintPageFixture;
 
 class PrintPageData : public PrintPageFixture
 {
 protected:
     PrintPageData()
     {
-        entry("S", 100, QDate(2026, 3, 1));       // first day of the range
-        entry("S", 412.5, QDate(2026, 3, 31), 2); // last day, the second member
-        entry("S", 7, QDate(2026, 2, 28));        // the day before
-        entry("S", 9, QDate(2026, 4, 1));         // the day after
-        entry("Z", 50, QDate(2026, 3, 15));       // the other class
+        entry(Income, 100, QDate(2026, 3, 1));       // first day of the range
+        entry(Income, 412.5, QDate(2026, 3, 31), 2); // last day, the second member
+        entry(Income, 7, QDate(2026, 2, 28));        // the day before
+        entry(Income, 9, QDate(2026, 4, 1));         // the day after
+        entry(Expenditure, 50, QDate(2026, 3, 15));  // the other class
         open();
     }
 
@@ -69,7 +69,7 @@ protected:
     QStringList asked;
 };
 
-TEST_F(Dayin, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
+TEST_F(PrintPage, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
 {
     open(QDate(2026, 6, 15));
     EXPECT_EQ(control<QDateEdit>("DateTimePicker14")->date(), QDate(2026, 1, 1));
@@ -218,11 +218,11 @@ TEST_F(PrintPageData, AFileThatCannotBeWrittenIsReported)
     EXPECT_EQ(messages.messages()[0].kind, Kind::GeneralError);
 }
 
-TEST_F(Dayin, AMemberNameWithAQuoteIsQueriedAndExported)
+TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
 {
     db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (3, :n, '')"),
             {{QStringLiteral("n"), QStringLiteral("O'Neil \"小\"")}});
-    entry("S", 25, QDate(2026, 5, 1), 3);
+    entry(Income, 25, QDate(2026, 5, 1), 3);
     open();
     auto *members = control<QComboBox>("ComboBox3");
     members->setCurrentIndex(members->findText(QStringLiteral("O'Neil \"小\"")));
@@ -238,6 +238,46 @@ TEST_F(Dayin, AMemberNameWithAQuoteIsQueriedAndExported)
     }();
     ASSERT_EQ(r.size(), 1 + 5 + 5 + 5 + 1);
     EXPECT_EQ(r[8].text, printing::labelBytes(QStringLiteral("O'Neil \"小\"")));
+}
+
+} // namespace
+
+namespace {
+
+// The frame's side of the import button: it records the call and books what a bill
+// would have brought in.
+class ImportingShell final : public widgets::ShellServices
+{
+public:
+    std::function<void()> book;
+    QList<QWidget *> parents;
+
+    void openBillImport(QWidget *parent) override
+    {
+        parents << parent;
+        if (book)
+            book();
+    }
+};
+
+class PrintPageImport : public PrintPageFixture
+{
+protected:
+    ImportingShell frame;
+};
+
+TEST_F(PrintPageImport, TheImportButtonAsksTheFrameThenListsWhatWasBooked)
+{
+    frame.book = [this] { entry(Income, 30, QDate(2026, 2, 1)); };
+    shell = &frame;
+    open();
+    click("btnImportBill");
+    EXPECT_EQ(frame.parents, QList<QWidget *> {page.get()});
+    auto *grid = control<widgets::DataGrid>("DBGridEh18");
+    ASSERT_EQ(grid->queryModel()->rowCount(), 1);
+    EXPECT_EQ(grid->cellText(0, QStringLiteral("日期")), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(grid->footerText(QStringLiteral("金额")), QStringLiteral("￥30.00"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 } // namespace

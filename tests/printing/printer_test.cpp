@@ -2,6 +2,7 @@
 #include "page_fixture.h"
 
 #include "printing/grid_printer.h"
+#include "store/transaction.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,10 +17,10 @@ protected:
     // `count` income entries in March 2026, listed.
     void listEntries(int count)
     {
-        db.beginTransaction();
+        store::Transaction transaction(db);
         for (int i = 0; i < count; ++i)
-            entry("S", 1 + i, QDate(2026, 3, 1 + i % 28));
-        db.commit();
+            entry(Income, 1 + i, QDate(2026, 3, 1 + i % 28));
+        transaction.commit();
         open();
         control<QDateEdit>("DateTimePicker14")->setDate(QDate(2026, 3, 1));
         control<QDateEdit>("DateTimePicker13")->setDate(QDate(2026, 3, 31));

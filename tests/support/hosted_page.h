@@ -24,7 +24,8 @@ protected:
     Page &open()
     {
         page.reset();
-        page = std::make_unique<Page>(widgets::PageContext {database.db(), messages, clock});
+        page
+            = std::make_unique<Page>(widgets::PageContext {database.db(), messages, clock, *shell});
         page->resize(773, 486);
         page->show();
         QCoreApplication::processEvents();
@@ -47,6 +48,8 @@ protected:
     TempDatabase database;
     widgets::ScriptedMessageService messages;
     store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
+    // The frame's services the page gets; a test may point this at a fake before open().
+    widgets::ShellServices *shell = &widgets::ShellServices::none();
     std::unique_ptr<Page> page;
 };
 

@@ -42,11 +42,14 @@ int main(int argc, char **argv)
         err << "dates must be yyyy-MM-dd\n";
         return usage(err);
     }
-    const QString cls = args[3];
-    if (cls == QStringLiteral("Z") || cls == printing::ExpenditureText)
-        choice.classText = printing::ExpenditureText;
-    else if (cls == QStringLiteral("S") || cls == printing::IncomeText)
-        choice.classText = printing::IncomeText;
+    const QString classArgument = args[3];
+    using store::EntryClass;
+    if (classArgument == store::letter(EntryClass::Expenditure)
+        || classArgument == printing::ExpenditureText)
+        choice.entryClass = EntryClass::Expenditure;
+    else if (classArgument == store::letter(EntryClass::Income)
+             || classArgument == printing::IncomeText)
+        choice.entryClass = EntryClass::Income;
     else {
         err << "class must be 收入 or 支出 (S or Z)\n";
         return usage(err);
@@ -55,16 +58,16 @@ int main(int argc, char **argv)
     const QString target = args.last();
 
     try {
-        QElapsedTimer clock;
-        clock.start();
+        QElapsedTimer stopwatch;
+        stopwatch.start();
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         auto db = store::Connection::open(args[0], settings.databasePassword);
-        const qint64 opened = clock.restart();
+        const qint64 opened = stopwatch.restart();
         store::Query query(*db);
         query.open(printing::entryStatement(choice));
-        const qint64 queried = clock.restart();
+        const qint64 queried = stopwatch.restart();
         printing::exportEntries(query, target);
-        const qint64 written = clock.elapsed();
+        const qint64 written = stopwatch.elapsed();
         if (timed) {
             err << "rows " << query.recordCount() << ", open " << opened << " ms, query " << queried
                 << " ms, write " << written << " ms, query and write " << queried + written

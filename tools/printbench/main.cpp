@@ -38,15 +38,15 @@ namespace {
 QTextStream out(stdout);
 const QString Password = QStringLiteral("bench");
 // Most generated entries are expenditure: the long lists come from that class.
-const QString Exported = printing::ExpenditureText;
+constexpr store::EntryClass Exported = store::EntryClass::Expenditure;
 
 // The last day of the first `rows` income entries, so that a range from the first
 // entry to it lists about that many rows.
 QDate dayOfRow(store::Connection &db, const QDate &first, const QDate &last, int rows,
-               const QString &classText = printing::IncomeText)
+               store::EntryClass entryClass = store::EntryClass::Income)
 {
     store::Query q(db);
-    q.open(printing::entryStatement({first, last, classText, printing::AllMembers}));
+    q.open(printing::entryStatement({first, last, entryClass, printing::AllMembers}));
     if (q.isEmpty())
         return last;
     q.setCurrentRow(qMin(rows, q.recordCount()) - 1);
