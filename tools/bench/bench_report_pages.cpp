@@ -4,6 +4,7 @@
 #include "bench_support.h"
 
 #include "reports/report_statements.h"
+#include "store/class_letter.h"
 #include "store/connection.h"
 
 namespace bench {
@@ -34,7 +35,8 @@ Case journal(const Context &cx, const Span &span)
            sql::journalExpenditure(span.from, span.to)};
     for (const store::Statement &s : refill)
         c.statements << s.text;
-    c.statements << sql::journalSummary().text << sql::journalDetails(QStringLiteral("Z"), {}).text;
+    c.statements << sql::journalSummary().text
+                 << sql::journalDetails(store::EntryClass::Expenditure, {}).text;
     c.handSql = {"DELETE FROM s_ls",
                  "INSERT INTO s_ls (s_date, s_a) SELECT e.s_date, total(e.s_jine)" + Entries
                      + "WHERE p.f_class = 'S' AND e.s_date BETWEEN ?1 AND ?2 GROUP BY e.s_date",
@@ -53,8 +55,8 @@ Case journal(const Context &cx, const Span &span)
         summary->open(sql::journalSummary());
         if (summary->recordCount() > 0) {
             const QString day = summary->field(0).asString();
-            spent->open(sql::journalDetails(QStringLiteral("Z"), day));
-            earned->open(sql::journalDetails(QStringLiteral("S"), day));
+            spent->open(sql::journalDetails(store::EntryClass::Expenditure, day));
+            earned->open(sql::journalDetails(store::EntryClass::Income, day));
         }
         Timed t {sw.ms(), outcomeOf(*summary, 1, 2)};
         t.outcome.rows += spent->recordCount() + earned->recordCount();
@@ -62,7 +64,7 @@ Case journal(const Context &cx, const Span &span)
     };
     const std::vector<std::string> hand = c.handSql;
     const std::string a = iso(span.from), b = iso(span.to);
-    sqlite3 *raw = cx.db.handle();
+    store::Connection *raw = &cx.db;
     c.hand = [=](int) {
         Stopwatch sw;
         rawExec(raw, hand[0]);
@@ -85,8 +87,9 @@ Case journal(const Context &cx, const Span &span)
 Case categoryTotals(const Context &cx, const Span &span)
 {
     Case c {QStringLiteral("category page (%1)").arg(span.name), span.limitMs, {}, {}, {}, {}};
-    c.statements = {sql::categoryTotals(span.from, span.to, QStringLiteral("Z")).text,
-                    sql::categoryBreakdown(span.from, span.to, {}, QStringLiteral("Z")).text};
+    c.statements
+        = {sql::categoryTotals(span.from, span.to, store::EntryClass::Expenditure).text,
+           sql::categoryBreakdown(span.from, span.to, {}, store::EntryClass::Expenditure).text};
     c.handSql = {"SELECT p.f_name, total(e.s_jine)" + EntriesByCategory
                      + "WHERE e.s_date BETWEEN ?1 AND ?2 AND p.f_class = 'Z' GROUP BY p.f_name",
                  "SELECT c.f_name, total(e.s_jine)" + EntriesByCategory
@@ -96,10 +99,10 @@ Case categoryTotals(const Context &cx, const Span &span)
     const Span s = span;
     c.ours = [=](int) {
         Stopwatch sw;
-        top->open(sql::categoryTotals(s.from, s.to, QStringLiteral("Z")));
+        top->open(sql::categoryTotals(s.from, s.to, store::EntryClass::Expenditure));
         if (top->recordCount() > 0)
             sub->open(sql::categoryBreakdown(s.from, s.to, top->field(0).asString(),
-                                             QStringLiteral("Z")));
+                                             store::EntryClass::Expenditure));
         Timed t {sw.ms(), outcomeOf(*top, 1)};
         const Outcome parts = outcomeOf(*sub, 1);
         t.outcome.rows += parts.rows;
@@ -108,7 +111,7 @@ Case categoryTotals(const Context &cx, const Span &span)
     };
     const std::vector<std::string> hand = c.handSql;
     const std::string a = iso(span.from), b = iso(span.to);
-    sqlite3 *raw = cx.db.handle();
+    store::Connection *raw = &cx.db;
     c.hand = [=](int) {
         Stopwatch sw;
         const auto totals = rawSelect(raw, hand[0], {a, b});
@@ -130,7 +133,8 @@ Case monthChart(const Context &cx)
     const QDate from = cx.today.addDays(-180), to = cx.today;
     const QString top = QStringLiteral("食品酒水");
     Case c {QStringLiteral("category page chart (180 d)"), 50, {}, {}, {}, {}};
-    const store::Statement statement = sql::monthlyOfTop(top, QStringLiteral("Z"), from, to);
+    const store::Statement statement
+        = sql::monthlyOfTop(top, store::EntryClass::Expenditure, from, to);
     c.statements = {statement.text};
     c.handSql = {"SELECT substr(e.s_date, 1, 7) AS m, total(e.s_jine)" + EntriesByCategory
                  + "WHERE p.f_name = ?1 AND p.f_class = 'Z' AND e.s_date BETWEEN ?2 AND ?3 "
@@ -143,7 +147,7 @@ Case monthChart(const Context &cx)
     };
     const std::string hand = c.handSql[0];
     const std::vector<RawBind> binds {top.toStdString(), iso(from), iso(to)};
-    sqlite3 *raw = cx.db.handle();
+    store::Connection *raw = &cx.db;
     c.hand = [=](int) {
         Stopwatch sw;
         const auto rows = rawSelect(raw, hand, binds);
@@ -184,7 +188,7 @@ Case members(const Context &cx, const Span &span)
     };
     const std::vector<std::string> hand = c.handSql;
     const std::string a = iso(span.from), b = iso(span.to);
-    sqlite3 *raw = cx.db.handle();
+    store::Connection *raw = &cx.db;
     c.hand = [=](int) {
         Stopwatch sw;
         rawExec(raw, hand[0]);
