@@ -1,8 +1,8 @@
 #include "data_maintenance.h"
 
 #include "settings_statements.h"
+#include "store/backup.h"
 #include "store/connection.h"
-#include "store/engine.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,32 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ProgramTableCount = 7;
-// Pages copied per step of an online backup; the source is free between steps.
-constexpr int PagesPerStep = 512;
-
-QString engineText(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// Copies every page of `source` into `destination`, a step at a time, so that the
-// program's own writes are not held up for the whole copy.
-void copyPages(store::Connection &source, store::Connection &destination)
-{
-    sqlite3_backup *backup
-        = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
-    if (!backup)
-        throw MaintenanceError(u"无法开始备份：%1"_s.arg(engineText(destination.handle())));
-    int rc = SQLITE_OK;
-    do {
-        rc = sqlite3_backup_step(backup, PagesPerStep);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            QThread::msleep(20);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        throw MaintenanceError(u"备份没有完成：%1"_s.arg(QString::fromUtf8(sqlite3_errstr(rc))));
-}
 
 // The part file a copy is written to before it takes its name.
 QString partName(const QString &target)
@@ -87,7 +60,11 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
             } catch (const store::StoreError &e) {
                 throw MaintenanceError(u"无法写入 %1：%2"_s.arg(target, e.message()));
             }
-            copyPages(db, *copy);
+            try {
+                store::copyDatabase(db, *copy);
+            } catch (const store::StoreError &e) {
+                throw MaintenanceError(e.message());
+            }
         }
         verifyDatabaseFile(part, password, Check::Quick);
         renameOver(part, target);
@@ -120,19 +97,11 @@ void verifyDatabaseFile(const QString &path, const QString &password, Check chec
             throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
         }
     }
-    sqlite3_stmt *statement = nullptr;
-    QString result;
-    const char *pragma = check == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
-    if (sqlite3_prepare_v2(db->handle(), pragma, -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            result += QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    } else {
-        result = engineText(db->handle());
-    }
-    sqlite3_finalize(statement);
-    if (result != u"ok")
-        throw MaintenanceError(u"文件 %1 已损坏，不能使用（%2）"_s.arg(shownAs, result.left(200)));
+    const QStringList problems = store::integrityCheck(
+        *db, check == Check::Full ? store::IntegrityDepth::Full : store::IntegrityDepth::Quick);
+    if (!problems.isEmpty())
+        throw MaintenanceError(
+            u"文件 %1 已损坏，不能使用（%2）"_s.arg(shownAs, problems.join(QString()).left(200)));
     try {
         store::Query tables(*db);
         tables.open(statements::programTables());

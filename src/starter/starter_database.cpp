@@ -1,9 +1,11 @@
 #include "starter_database.h"
 
 #include "categories/quick_code.h"
+#include "store/class_letter.h"
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "store/schema.h"
+#include "store/transaction.h"
 
 #include <QFile>
 #include <QStringList>
@@ -37,8 +39,10 @@ const TopCategory Income[] = {
 
 const char16_t *const Accounts[] = {u"现金", u"银行卡", u"支付宝"};
 
-void insertTree(store::Connection &db, const TopCategory *tops, size_t count, const QString &cls)
+void insertTree(store::Connection &db, const TopCategory *tops, size_t count,
+                store::EntryClass entryClass)
 {
+    const QString cls = store::letter(entryClass);
     for (size_t i = 0; i < count; ++i) {
         const QString top = QString::fromUtf16(tops[i].name);
         db.exec(QStringLiteral("insert into s_fenlei (f_id, f_class, f_name) values (0, :c, :n)"),
@@ -63,15 +67,15 @@ void createStarterDatabase(const QString &path, const QString &password)
     auto db = store::Connection::create(path, password);
     try {
         store::createSchema(*db);
-        db->beginTransaction();
+        store::Transaction transaction(*db);
         db->exec(QStringLiteral("insert into sys_sys (id, skinx, daytxt, isji) values (1, '1', "
                                 ":t, 0)"),
                  {{QStringLiteral("t"), QStringLiteral("勤俭持家，细水长流。")}});
         db->exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (1, :n, :p)"),
                  {{QStringLiteral("n"), QStringLiteral("管理员")},
                   {QStringLiteral("p"), store::password::hash(QString())}});
-        insertTree(*db, Expenditure, std::size(Expenditure), QStringLiteral("Z"));
-        insertTree(*db, Income, std::size(Income), QStringLiteral("S"));
+        insertTree(*db, Expenditure, std::size(Expenditure), store::EntryClass::Expenditure);
+        insertTree(*db, Income, std::size(Income), store::EntryClass::Income);
         db->exec(QStringLiteral("insert into s_yushuan (f_id, y_money) select id, 0 from "
                                 "s_fenlei where f_id=0 and f_class='Z'"));
         for (const char16_t *account : Accounts) {
@@ -80,7 +84,7 @@ void createStarterDatabase(const QString &path, const QString &password)
                                     "(:n, 0, 0, 0, 0, 0, 0, 0, 0)"),
                      {{QStringLiteral("n"), QString::fromUtf16(account)}});
         }
-        db->commit();
+        transaction.commit();
     } catch (...) {
         db.reset();
         QFile::remove(path);

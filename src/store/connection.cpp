@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "backup.h"
 #include "dialect.h"
 #include "engine.h"
 #include "money.h"
@@ -136,9 +137,22 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 PreparedStatement::PreparedStatement(Connection &connection, const QString &statement,
                                      const Params &params)
-    : m_connection(connection), m_key(connection.translate(statement))
+    : m_connection(connection)
 {
-    m_stmt = connection.acquire(m_key);
+    prepare(connection.translate(statement), params);
+}
+
+PreparedStatement::PreparedStatement(Connection &connection, const Statement &statement)
+    : m_connection(connection)
+{
+    prepare(statement.native.isEmpty() ? connection.translate(statement.text) : statement.native,
+            statement.params);
+}
+
+void PreparedStatement::prepare(const QString &sql, const Params &params)
+{
+    m_key = sql;
+    m_stmt = m_connection.acquire(m_key);
     // How each column's values are read, from its declared type, once.
     m_decoding.resize(size_t(sqlite3_column_count(m_stmt)), Decoding::Plain);
     for (size_t c = 0; c < m_decoding.size(); ++c) {
@@ -161,11 +175,12 @@ PreparedStatement::PreparedStatement(Connection &connection, const QString &stat
         byName.insert(name, it.value());
     }
     for (int i = 1; i <= count; ++i) {
+        // A plain "?" of engine SQL takes the value named by its position.
         const char *raw = sqlite3_bind_parameter_name(m_stmt, i);
-        const QString name = raw ? QString::fromUtf8(raw + 1).toLower() : QString();
+        const QString name = raw ? QString::fromUtf8(raw + 1).toLower() : QString::number(i);
         const auto found = byName.constFind(name);
         if (found == byName.cend()) {
-            connection.release(m_key, m_stmt);
+            m_connection.release(m_key, m_stmt);
             m_stmt = nullptr;
             throw StoreError(StoreError::Kind::Usage,
                              QStringLiteral("参数 :%1 没有给出值").arg(name));
@@ -425,20 +440,7 @@ QString Connection::damagedMessage(const QString &path, const QString &detail)
 
 QStringList Connection::quickCheck()
 {
-    QStringList problems;
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &stmt, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString line
-            = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        if (line != u"ok")
-            problems << line;
-        rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        problems << engineMessage(m_db);
-    sqlite3_finalize(stmt);
-    return problems;
+    return integrityCheck(*this, IntegrityDepth::Quick);
 }
 
 std::unique_ptr<Connection> Connection::create(const QString &path, const QString &password)
@@ -496,10 +498,21 @@ void Connection::release(const QString &sql, sqlite3_stmt *stmt)
 int Connection::exec(const QString &statement, const Params &params)
 {
     PreparedStatement st(*this, statement, params);
+    return run(st);
+}
+
+int Connection::exec(const Statement &statement)
+{
+    PreparedStatement st(*this, statement);
+    return run(st);
+}
+
+int Connection::run(PreparedStatement &statement)
+{
     const int before = sqlite3_total_changes(m_db);
-    while (st.step()) { }
+    while (statement.step()) { }
     // sqlite3_changes() still holds the last write's count after DDL or a query.
-    if (sqlite3_stmt_readonly(st.handle()) || sqlite3_total_changes(m_db) == before)
+    if (sqlite3_stmt_readonly(statement.m_stmt) || sqlite3_total_changes(m_db) == before)
         return 0;
     return sqlite3_changes(m_db);
 }

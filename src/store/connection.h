@@ -24,6 +24,8 @@ class PreparedStatement
 {
 public:
     PreparedStatement(Connection &connection, const QString &statement, const Params &params);
+    // A statement with a tuned engine form runs that form as it stands.
+    PreparedStatement(Connection &connection, const Statement &statement);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
@@ -41,10 +43,13 @@ public:
     // The bytes of a plain text value (not a date), for callers that share repeated
     // texts; empty optional for every other kind of value.
     std::optional<std::string_view> plainText(int i) const;
-    sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    friend class Connection;
     enum class Decoding : char { Plain, Money, Date };
+
+    // Prepares the engine SQL `sql` (already translated) and binds the values.
+    void prepare(const QString &sql, const Params &params);
 
     Connection &m_connection;
     sqlite3_stmt *m_stmt = nullptr;
@@ -71,18 +76,16 @@ public:
 
     // Runs a statement that returns no rows; the number of rows it changed.
     int exec(const QString &statement, const Params &params = {});
-    int exec(const Statement &statement) { return exec(statement.text, statement.params); }
+    // Runs the statement's tuned engine form where it has one.
+    int exec(const Statement &statement);
     // Runs engine SQL as it stands (schema scripts, pragmas); no translation.
     void execNative(const QString &sql);
 
-    void beginTransaction();
-    void commit();
-    void rollback();
+    // Transactions are begun, committed and rolled back through store::Transaction.
     bool inTransaction() const;
 
     qint64 lastInsertId() const;
     QString path() const { return m_path; }
-    sqlite3 *handle() const { return m_db; }
 
     // The engine's quick check of the whole file; empty when it is sound.
     QStringList quickCheck();
@@ -95,7 +98,13 @@ public:
 
 private:
     friend class PreparedStatement;
+    friend class Transaction;
+    friend struct EngineAccess; // the store's own engine-level pieces (backup, checks)
     Connection(sqlite3 *db, const QString &path);
+    void beginTransaction();
+    void commit();
+    void rollback();
+    int run(PreparedStatement &statement);
     static sqlite3 *openHandle(const QString &path, const QString &password, int flags);
     [[noreturn]] static void classifyOpenFailure(sqlite3 *db, int rc, const QString &path);
     static QString damagedMessage(const QString &path, const QString &detail);
@@ -107,9 +116,5 @@ private:
     QHash<QString, QString> m_translations;
     QHash<QString, sqlite3_stmt *> m_idle; // prepared statements not in use
 };
-
-// Binds a value the way the dialect expects: dates as ISO text, money as a number,
-// text that is a canonical whole number as a number (so year(d)=:y works with "2012").
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
 } // namespace store

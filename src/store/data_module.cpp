@@ -43,8 +43,8 @@ DataModule::DataModule(const QString &databasePath, const QString &password, QOb
 DataModule::~DataModule()
 {
     // The connection goes before the lock that guards it.
-    m_query3.reset();
-    m_query1.reset();
+    m_viewQuery.reset();
+    m_settingsQuery.reset();
     m_connection.reset();
 }
 
@@ -106,10 +106,10 @@ void DataModule::openAndReadSettings(const QString &databasePath, const QString 
 {
     try {
         m_connection = Connection::open(databasePath, password);
-        m_query1 = std::make_unique<Query>(*m_connection);
-        m_query1->setSql(statements::selectSettingsRow());
-        m_query1->open();
-        m_startPageCode = m_query1->fieldByName(QStringLiteral("skinx")).asString();
+        m_settingsQuery = std::make_unique<Query>(*m_connection);
+        m_settingsQuery->setSql(statements::selectSettingsRow());
+        m_settingsQuery->open();
+        m_startPageCode = m_settingsQuery->fieldByName(QStringLiteral("skinx")).asString();
     } catch (const StoreError &e) {
         m_startupKind = e.kind();
         m_startupError = e.message();
@@ -121,10 +121,11 @@ void DataModule::rebuildViews()
 {
     if (!m_connection)
         return;
-    m_query3 = std::make_unique<Query>(*m_connection);
+    m_viewQuery = std::make_unique<Query>(*m_connection);
     const ViewDefinition views[] = {
-        {QStringLiteral("v_fenlei"), statements::dropViewFenlei(), statements::createViewFenlei()},
-        {QStringLiteral("s_z_all"), statements::dropViewEntries(), statements::createViewEntries()},
+        {QStringLiteral("v_fenlei"), statements::dropCategoryView(),
+         statements::createCategoryView()},
+        {QStringLiteral("s_z_all"), statements::dropEntryView(), statements::createEntryView()},
     };
     try {
         // Only a view that is missing or differs from the program's is written, so a
@@ -154,11 +155,11 @@ void DataModule::rebuildViews()
         Transaction tx(*m_connection);
         for (const ViewDefinition &v : views) {
             if (stored.contains(v.name)) {
-                m_query3->setSql(v.drop);
-                m_query3->execSql();
+                m_viewQuery->setSql(v.drop);
+                m_viewQuery->execSql();
             }
-            m_query3->setSql(v.create);
-            m_query3->execSql();
+            m_viewQuery->setSql(v.create);
+            m_viewQuery->execSql();
         }
         tx.commit();
         m_viewsRebuilt = m_viewsChanged = true;
@@ -169,8 +170,8 @@ void DataModule::rebuildViews()
 
 void DataModule::closeConnection()
 {
-    m_query1.reset();
-    m_query3.reset();
+    m_settingsQuery.reset();
+    m_viewQuery.reset();
     m_connection.reset();
 }
 

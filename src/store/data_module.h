@@ -64,8 +64,8 @@ private:
 
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<Query> m_query1; // reads the settings row
-    std::unique_ptr<Query> m_query3; // rebuilds the views
+    std::unique_ptr<Query> m_settingsQuery; // reads the settings row
+    std::unique_ptr<Query> m_viewQuery;     // rebuilds the views
     QString m_startPageCode;
     QString m_startupError;
     StoreError::Kind m_startupKind = StoreError::Kind::MissingFile;

@@ -1,15 +1,31 @@
 #pragma once
 
-// The engine's header, with the encryption entry points declared.
+// The engine's header, with the encryption entry points declared. For the store's own
+// sources only: nothing outside the store talks to the engine.
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
 #endif
 #include <sqlite3.h>
+
+#include "connection.h"
+
+#include <QVariant>
 
 namespace store {
 
 // Adds what the dialect needs beyond the engine's own functions: an exact sum()
 // for money and jet_format() for the rare format patterns not turned into substr().
 void registerFunctions(sqlite3 *db);
+
+// Binds a value the way the dialect expects: dates as ISO text, money as a number,
+// text that is a canonical whole number as a number (so year(d)=:y works with "2012").
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+// The engine handle of a connection, for the store's engine-level pieces (online
+// backup, integrity checks, engine SQL for tools, rows written back by queries).
+struct EngineAccess
+{
+    static sqlite3 *handle(const Connection &connection) { return connection.m_db; }
+};
 
 } // namespace store

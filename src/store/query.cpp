@@ -91,7 +91,8 @@ QVariant forColumn(FieldKind kind, const QVariant &value)
 void runNative(Connection &connection, const QString &sql, const QVector<QVariant> &values)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(connection.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr)
+    if (sqlite3_prepare_v2(EngineAccess::handle(connection), sql.toUtf8().constData(), -1, &stmt,
+                           nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(stmt);
         connection.raise();
@@ -215,6 +216,7 @@ void Query::setSql(const QString &statement)
 {
     close();
     m_sql = statement;
+    m_native.clear();
 }
 
 void Query::prepare(const Statement &statement)
@@ -222,6 +224,7 @@ void Query::prepare(const Statement &statement)
     close();
     m_sql = statement.text;
     m_params = statement.params;
+    m_native = statement.native;
 }
 
 void Query::open(const Statement &statement)
@@ -237,7 +240,7 @@ void Query::setParameter(const QString &name, const QVariant &value)
 
 void Query::open()
 {
-    PreparedStatement st(m_connection, m_sql, m_params);
+    PreparedStatement st(m_connection, Statement {m_sql, m_params, m_native});
     const int columns = st.columnCount();
     QVector<FieldInfo> fields;
     fields.reserve(columns + m_extras.size());
@@ -280,7 +283,7 @@ void Query::close()
 int Query::execSql()
 {
     close();
-    return m_connection.exec(m_sql, m_params);
+    return m_connection.exec(Statement {m_sql, m_params, m_native});
 }
 
 void Query::resetRows(QVector<Row> rows, bool announce)

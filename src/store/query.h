@@ -64,7 +64,7 @@ public:
 
     // -- statement ---------------------------------------------------------
     void setSql(const QString &statement); // closes the query; parameters kept
-    // Takes the statement's text and values (without opening); closes the query.
+    // Takes the statement's text, values and tuned form (without opening); closes the query.
     void prepare(const Statement &statement);
     void open(const Statement &statement); // prepare, then open
     const QString &sql() const { return m_sql; }
@@ -167,6 +167,7 @@ private:
     Connection &m_connection;
     QString m_sql;
     Params m_params;
+    QString m_native; // the statement's tuned engine form, if it has one
     bool m_open = false;
     UpdateMode m_mode = UpdateMode::Batch;
     QVector<FieldInfo> m_fields;

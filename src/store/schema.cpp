@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "statements.h"
+#include "transaction.h"
 
 #include <QStringList>
 
@@ -163,16 +164,11 @@ void createSchema(Connection &connection)
                           "('s_fenlei', 'sqlite_autoindex_s_fenlei_1', '58 1'), "
                           "('s_user', NULL, '4'), ('z_zhanghu', NULL, '5');\n");
 
-    connection.beginTransaction();
-    try {
-        connection.execNative(ddl);
-        connection.exec(statements::createViewFenlei());
-        connection.exec(statements::createViewEntries());
-        connection.commit();
-    } catch (...) {
-        connection.rollback();
-        throw;
-    }
+    Transaction transaction(connection);
+    connection.execNative(ddl);
+    connection.exec(statements::createCategoryView());
+    connection.exec(statements::createEntryView());
+    transaction.commit();
 }
 
 } // namespace store

@@ -13,12 +13,12 @@ inline QString selectSettingsRow()
     return QStringLiteral("Select * from sys_sys where id=1");
 }
 
-inline QString dropViewFenlei()
+inline QString dropCategoryView()
 {
     return QStringLiteral("drop view v_fenlei");
 }
 
-inline QString createViewFenlei()
+inline QString createCategoryView()
 {
     return QStringLiteral(
         "Create View v_fenlei as SELECT s_fenlei_x.f_class, s_fenlei.id, s_fenlei.f_id, "
@@ -26,13 +26,13 @@ inline QString createViewFenlei()
         "FROM s_fenlei INNER JOIN s_fenlei as s_fenlei_x ON s_fenlei.f_id = s_fenlei_x.id");
 }
 
-inline QString dropViewEntries()
+inline QString dropEntryView()
 {
     return QStringLiteral("drop view s_z_all");
 }
 
 // Two lines, the second beginning with a blank.
-inline QString createViewEntries()
+inline QString createEntryView()
 {
     return QStringLiteral(
                "Create View s_z_all as SELECT v_fenlei.f_name, s_user.Sys_name, "
@@ -70,11 +70,10 @@ inline Statement budgetOf(qint64 topId)
 // What was spent under a top category (any of its second-level categories) from :d1 to :d2.
 inline Statement spendingOf(qint64 topId, const QDate &from, const QDate &to)
 {
-    return {QStringLiteral("Select sum(s_jine) as a from v_flbb where  f_id= :id and  s_date "
-                           "between :d1   and  :d2"),
-            {{QStringLiteral("id"), topId},
-             {QStringLiteral("d1"), from},
-             {QStringLiteral("d2"), to}}};
+    return {
+        QStringLiteral("Select sum(s_jine) as a from v_flbb where  f_id= :id and  s_date "
+                       "between :d1   and  :d2"),
+        {{QStringLiteral("id"), topId}, {QStringLiteral("d1"), from}, {QStringLiteral("d2"), to}}};
 }
 
 // One row per top category with a budget row and spending in the month (:xyear, :xmonth
@@ -95,9 +94,10 @@ inline Statement budgetComparison(int year, int month)
 // Borrowed, lent and balance summed over every account (the totals as last rebuilt).
 inline Statement accountSums()
 {
-    return {QStringLiteral(
-                "select sum(z_jieru) as 借入,sum(z_jiechu) as 借出,sum(z_yue) as 余额 from z_zhanghu"),
-            {}};
+    return {
+        QStringLiteral(
+            "select sum(z_jieru) as 借入,sum(z_jiechu) as 借出,sum(z_yue) as 余额 from z_zhanghu"),
+        {}};
 }
 
 } // namespace store::statements

@@ -5,6 +5,7 @@
 #include "temp_database.h"
 
 #include "store/engine.h"
+#include "store/transaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,9 +119,11 @@ TEST(Connection, TransactionsRollBack)
 {
     testsupport::TempDatabase t;
     auto &db = t.db();
-    db.beginTransaction();
-    db.exec(QStringLiteral("delete from s_user"));
-    db.rollback();
+    {
+        store::Transaction transaction(db);
+        db.exec(QStringLiteral("delete from s_user"));
+        transaction.rollback();
+    }
     EXPECT_FALSE(db.inTransaction());
     store::Query q(db);
     q.setSql(QStringLiteral("select * from s_user"));

@@ -8,6 +8,7 @@
 #include "store/query.h"
 #include "store/statement.h"
 #include "store/store_error.h"
+#include "store/transaction.h"
 #include "temp_database.h"
 
 #include <QDate>
@@ -147,7 +148,7 @@ inline void seed(store::Connection &db)
     };
     const QString entry = u"insert into s_shouru (id,f_fenleiid,s_jine,s_userid,s_other,"
                           u"s_zhanghuid,s_date,f_class) values (:id,:c,:a,:u,:n,:z,:d,:k)"_s;
-    db.beginTransaction();
+    store::Transaction transaction(db);
     for (const Entry &e : entries)
         exec(entry,
              {{u"id"_s, e.id},
@@ -169,7 +170,7 @@ inline void seed(store::Connection &db)
               {u"z"_s, 3},
               {u"d"_s, QDate(2010, 6, 1 + i % 10).toString(Qt::ISODate)},
               {u"k"_s, u"Z"_s}});
-    db.commit();
+    transaction.commit();
 
     // Loans: borrowed into the bank card, two lent from cash (one settled, one whose
     // outstanding amount the register has not stored yet), one on a lost account.

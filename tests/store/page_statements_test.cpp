@@ -42,10 +42,10 @@ std::vector<Case> buildCases()
              expectRows(r, 1);
              EXPECT_EQ(text(*r.rows, 0, u"skinx"_s), u"1"_s);
          }});
-    add({"startup_dropVFenlei", dropViewFenlei()});
-    add({"startup_createVFenlei", createViewFenlei()});
-    add({"startup_dropSZAll", dropViewEntries()});
-    add({"startup_createSZAll", createViewEntries(), {}, [](Outcome &r) {
+    add({"startup_dropVFenlei", dropCategoryView()});
+    add({"startup_createVFenlei", createCategoryView()});
+    add({"startup_dropSZAll", dropEntryView()});
+    add({"startup_createSZAll", createEntryView(), {}, [](Outcome &r) {
              // Top categories never show; entries of a lost category, member or
              // account, or booked on a top category, show nowhere.
              EXPECT_EQ(count(r.db, u"v_fenlei where f_id=0"_s), 0);

@@ -2,6 +2,7 @@
 // lookup fields.
 #include "store/query.h"
 #include "store/store_error.h"
+#include "store/transaction.h"
 #include "temp_database.h"
 
 #include <QSignalSpy>
@@ -150,10 +151,10 @@ TEST_F(QueryTest, BatchInsideTheCallersTransactionUsesASavepoint)
     q.open();
     q.append();
     q.setFieldValue(QStringLiteral("sys_name"), QStringLiteral("小明"));
-    db.beginTransaction();
+    store::Transaction transaction(db);
     q.updateBatch();
     EXPECT_TRUE(db.inTransaction());
-    db.commit();
+    transaction.commit();
     EXPECT_EQ(count(QStringLiteral("select * from s_user where sys_name='小明'")), 1);
 }
 

@@ -5,7 +5,6 @@
 #include "accounts/account_totals.h"
 #include "store/connection.h"
 #include "store/data_module.h"
-#include "store/engine.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 
@@ -29,18 +28,14 @@ Case openCase(const Context &cx)
         Stopwatch sw;
         auto db = store::Connection::open(path, password);
         Timed t {sw.ms(), {}};
-        t.outcome.rows
-            = rawSelect(db->handle(), "SELECT count(*) FROM sqlite_master")[0][0].integer;
+        t.outcome.rows = rawSelect(db.get(), "SELECT count(*) FROM sqlite_master")[0][0].integer;
         return t;
     };
+    // Nearly all of an open is the engine's key derivation, which no path avoids: the
+    // yardstick is the same open with its first read inside the time.
     c.hand = [path, password](int) {
         Stopwatch sw;
-        sqlite3 *raw = nullptr;
-        const QByteArray file = QFile::encodeName(path), key = password.toUtf8();
-        sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
-        sqlite3_key(db.get(), key.constData(), int(key.size()));
-        sqlite3_exec(db.get(), "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+        auto db = store::Connection::open(path, password);
         const auto count = rawSelect(db.get(), "SELECT count(*) FROM sqlite_master");
         return Timed {sw.ms(), {count[0][0].integer, {}, {}}};
     };
@@ -66,7 +61,7 @@ Case dayListCase(const Context &cx)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     c.hand = [db, sql, today](int run) {
         Stopwatch sw;
@@ -91,29 +86,28 @@ Case saveCase(const Context &cx)
     // Past the days earlier runs on a kept file have used.
     const QDate first
         = QDate(1901, 1, 1)
-              .addDays(
-                  rawSelect(cx.db.handle(), "SELECT count(*) FROM s_shouru WHERE s_other = 'bench'")
-                      .at(0)
-                      .at(0)
-                      .integer);
+              .addDays(rawSelect(&cx.db, "SELECT count(*) FROM s_shouru WHERE s_other = 'bench'")
+                           .at(0)
+                           .at(0)
+                           .integer);
     c.statements = {insert, dayText(first)};
     c.handSql = {"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, "
                  "s_date) VALUES (?1, ?2, 1, ?3, 1, ?4)",
                  ListColumns + Entries + "WHERE e.s_date = ?1"};
     // A second-level category, so that the entry shows in s_z_all.
-    const qint64 fenlei
-        = rawSelect(cx.db.handle(), "SELECT id FROM s_fenlei WHERE f_id <> 0 ORDER BY id LIMIT 1")
+    const qint64 categoryId
+        = rawSelect(&cx.db, "SELECT id FROM s_fenlei WHERE f_id <> 0 ORDER BY id LIMIT 1")
               .at(0)
               .at(0)
               .integer;
     store::Connection *db = &cx.db;
     auto q = makeQuery(cx.db);
-    c.ours = [db, q, insert, dayText, first, fenlei](int run) {
+    c.ours = [db, q, insert, dayText, first, categoryId](int run) {
         const QDate day = first.addDays(2 * run);
         Stopwatch sw;
         store::Transaction tx(*db);
         db->exec(store::Statement {insert,
-                                   {{QStringLiteral("fenlei"), fenlei},
+                                   {{QStringLiteral("fenlei"), categoryId},
                                     {QStringLiteral("amount"), 12.34},
                                     {QStringLiteral("note"), QStringLiteral("bench")},
                                     {QStringLiteral("day"), day}}});
@@ -122,14 +116,14 @@ Case saveCase(const Context &cx)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
-    sqlite3 *raw = cx.db.handle();
+    store::Connection *raw = &cx.db;
     const std::vector<std::string> sql = c.handSql;
-    c.hand = [raw, sql, first, fenlei](int run) {
+    c.hand = [raw, sql, first, categoryId](int run) {
         const std::string day = iso(first.addDays(2 * run + 1));
         Stopwatch sw;
-        rawExec(raw, "BEGIN");
-        rawExec(raw, sql[0], {fenlei, 12.34, std::string("bench"), day});
-        rawExec(raw, "COMMIT");
+        store::Transaction tx(*raw);
+        rawExec(raw, sql[0], {categoryId, 12.34, std::string("bench"), day});
+        tx.commit();
         const auto rows = rawSelect(raw, sql[1], {day});
         return Timed {sw.ms(), outcomeOf(rows, 4)};
     };
@@ -188,7 +182,7 @@ Case rangeCase(const Context &cx, bool withText)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     std::vector<RawBind> binds {iso(from), iso(to)};
     if (withText)
         binds.emplace_back(std::in_place_type<std::string>, pattern.toStdString());
@@ -215,7 +209,7 @@ Case chartCase(const Context &cx)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 0)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     c.hand = [db, sql](int) {
         Stopwatch sw;
@@ -264,7 +258,7 @@ Case monthSumsCase(const Context &cx)
             t.outcome += outcomeOf(*q, 0);
         return t;
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     c.hand = [db, sql, binds](int) {
         Stopwatch sw;
@@ -301,7 +295,7 @@ Case topFiveCase(const Context &cx, bool income)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 1)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     c.hand = [db, sql](int) {
         Stopwatch sw;
@@ -331,9 +325,9 @@ store::Money moneyOf(const QVariant &value)
 store::Money moneyOf(const RawValue &value)
 {
     switch (value.type) {
-    case SQLITE_INTEGER:
+    case Integer:
         return store::Money::fromUnits(value.integer * store::Money::Scale);
-    case SQLITE_FLOAT:
+    case Float:
         return store::Money::fromDouble(value.real);
     default:
         return {};

@@ -5,9 +5,9 @@
 #include "accounts/account_totals.h"
 #include "starter/starter_database.h"
 #include "store/connection.h"
-#include "store/engine.h"
 #include "store/password_hash.h"
 #include "store/query.h"
+#include "store/transaction.h"
 
 #include <QFile>
 #include <algorithm>
@@ -63,22 +63,7 @@ double yuan(qint64 cents)
     return double(cents) / 100.0;
 }
 
-void bindText(sqlite3_stmt *st, int index, const char *text)
-{
-    if (text)
-        sqlite3_bind_text(st, index, text, -1, SQLITE_STATIC);
-    else
-        sqlite3_bind_null(st, index);
-}
-
-void stepOnce(sqlite3 *db, sqlite3_stmt *st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-}
-
-std::vector<qint64> addMembers(sqlite3 *db)
+std::vector<qint64> addMembers(store::Connection *db)
 {
     std::vector<qint64> ids {1};
     RawStatement st(db, "INSERT INTO s_user (sys_name, sys_pwd) VALUES (?, ?)");
@@ -87,12 +72,12 @@ std::vector<qint64> addMembers(sqlite3 *db)
         st.reset();
         st.bindAll({std::string(name), emptyPassword});
         st.step();
-        ids.push_back(sqlite3_last_insert_rowid(db));
+        ids.push_back(db->lastInsertId());
     }
     return ids;
 }
 
-std::vector<qint64> addAccounts(sqlite3 *db)
+std::vector<qint64> addAccounts(store::Connection *db)
 {
     for (const char *name : ExtraAccounts)
         rawExec(db,
@@ -110,7 +95,7 @@ std::vector<qint64> addAccounts(sqlite3 *db)
 
 // Second-level categories with a use frequency that falls off by rank, so that
 // rankings have clear leaders, and a typical amount drawn per category.
-std::vector<Category> categoriesOf(sqlite3 *db, Rng &rng)
+std::vector<Category> categoriesOf(store::Connection *db, Rng &rng)
 {
     std::vector<Category> out;
     const auto rows = rawSelect(db,
@@ -131,7 +116,7 @@ std::vector<Category> categoriesOf(sqlite3 *db, Rng &rng)
     return out;
 }
 
-void addEntries(sqlite3 *db, Rng &rng, qint64 count, const QDate &first, int days,
+void addEntries(store::Connection *db, Rng &rng, qint64 count, const QDate &first, int days,
                 const std::vector<Category> &categories, const std::vector<qint64> &members,
                 const std::vector<qint64> &accounts)
 {
@@ -157,7 +142,6 @@ void addEntries(sqlite3 *db, Rng &rng, qint64 count, const QDate &first, int day
     RawStatement insert(db,
                         "INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, "
                         "s_zhanghuid, s_date, f_class) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt *st = insert.handle();
     for (qint64 i = 0; i < count; ++i) {
         const int k = isIncome(rng) ? 1 : 0;
         const Category &c = *byClass[k][pickCategory[k](rng)];
@@ -171,18 +155,15 @@ void addEntries(sqlite3 *db, Rng &rng, qint64 count, const QDate &first, int day
         const qint64 d = i == count - 1 ? days - 1 : i * days / count;
         const std::string &day = dayText[size_t(d)];
 
-        sqlite3_bind_int64(st, 1, c.id);
-        sqlite3_bind_double(st, 2, yuan(cents));
-        sqlite3_bind_int64(st, 3, members[pickMember(rng) % members.size()]);
-        bindText(st, 4, note);
-        sqlite3_bind_int64(st, 5, accounts[pickAccount(rng) % accounts.size()]);
-        sqlite3_bind_text(st, 6, day.data(), int(day.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, c.cls.data(), int(c.cls.size()), SQLITE_STATIC);
-        stepOnce(db, st);
+        insert.reset();
+        insert.bindAll({c.id, yuan(cents), members[pickMember(rng) % members.size()],
+                        note ? RawBind(std::string(note)) : RawBind(),
+                        accounts[pickAccount(rng) % accounts.size()], day, c.cls});
+        insert.step();
     }
 }
 
-void addLoans(sqlite3 *db, Rng &rng, const QDate &first, int days,
+void addLoans(store::Connection *db, Rng &rng, const QDate &first, int days,
               const std::vector<qint64> &accounts)
 {
     RawStatement insert(db,
@@ -209,7 +190,7 @@ void addLoans(sqlite3 *db, Rng &rng, const QDate &first, int days,
     }
 }
 
-void addTransfers(sqlite3 *db, Rng &rng, const QDate &first, int days,
+void addTransfers(store::Connection *db, Rng &rng, const QDate &first, int days,
                   const std::vector<qint64> &accounts)
 {
     RawStatement insert(db,
@@ -243,21 +224,18 @@ BenchData createBenchmarkDatabase(const QString &path, const QString &password, 
     const int days = int(data.firstDay.daysTo(lastDay)) + 1;
     try {
         auto connection = store::Connection::open(path, password);
-        sqlite3 *db = connection->handle();
+        store::Connection *db = connection.get();
         connection->execNative(QStringLiteral("PRAGMA cache_size = -262144"));
         Rng rng(seed);
-        connection->beginTransaction();
-        try {
+        {
+            store::Transaction transaction(*connection);
             const std::vector<qint64> members = addMembers(db);
             const std::vector<qint64> accounts = addAccounts(db);
             const std::vector<Category> categories = categoriesOf(db, rng);
             addEntries(db, rng, entries, data.firstDay, days, categories, members, accounts);
             addLoans(db, rng, data.firstDay, days, accounts);
             addTransfers(db, rng, data.firstDay, days, accounts);
-            connection->commit();
-        } catch (...) {
-            connection->rollback();
-            throw;
+            transaction.commit();
         }
         store::Query query(*connection);
         accounts::rebuildAccountTotals(query);

@@ -18,7 +18,7 @@ constexpr qint64 Entries = 7306;
 // A leap day, so that "ten years back" has to land on a real date.
 const QDate LastDay(2024, 2, 29);
 
-qint64 scalar(sqlite3 *db, const std::string &sql)
+qint64 scalar(store::Connection *db, const std::string &sql)
 {
     return bench::rawSelect(db, sql).at(0).at(0).integer;
 }
@@ -39,7 +39,7 @@ protected:
         delete s_dir;
     }
     static QString path(QStringView name) { return s_dir->filePath(name.toString()); }
-    static sqlite3 *db() { return s_db->handle(); }
+    static store::Connection *db() { return s_db; }
 
     static inline QTemporaryDir *s_dir = nullptr;
     static inline store::Connection *s_db = nullptr;
@@ -117,7 +117,7 @@ TEST_F(BenchDataTest, AccountTotalsMatchTheData)
         "(SELECT total(zXmoney) FROM s_zhanghistory WHERE zh2 = ?1), "
         "(SELECT total(zXmoney) FROM s_zhanghistory WHERE zh1 = ?1)");
     auto number = [](const bench::RawValue &v) {
-        return v.type == 1 ? double(v.integer) : v.real; // 1: the engine's INTEGER
+        return v.type == bench::Integer ? double(v.integer) : v.real;
     };
     for (const bench::RawRow &a : accounts) {
         expected.reset();
@@ -141,7 +141,7 @@ TEST_F(BenchDataTest, SameSeedSameData)
     auto digestOf = [&digest](const QString &file, quint64 seed) {
         bench::createBenchmarkDatabase(file, QString::fromLatin1(Password), Entries, LastDay, seed);
         auto other = store::Connection::open(file, QString::fromLatin1(Password));
-        const bench::RawRow row = bench::rawSelect(other->handle(), digest).at(0);
+        const bench::RawRow row = bench::rawSelect(other.get(), digest).at(0);
         return std::vector<double> {double(row[0].integer), row[1].real, row[2].real, row[3].real};
     };
     const auto original = digestOf(path(u"ignored.dll"), 7); // a fresh file with the same seed

@@ -4,7 +4,7 @@
 
 #include "accounts/account_totals.h"
 #include "store/connection.h"
-#include "store/engine.h"
+#include "store/transaction.h"
 
 #include <array>
 #include <map>
@@ -79,7 +79,7 @@ Case journalCase(const Context &cx)
         t.outcome.rows += q[4]->recordCount() + q[5]->recordCount();
         return t;
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::vector<std::string> sql = c.handSql;
     const std::string a = iso(from), b = iso(to);
     c.hand = [db, sql, a, b](int) {
@@ -144,7 +144,7 @@ Case memberCase(const Context &cx)
         t.outcome.rows += q[4]->recordCount();
         return t;
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::vector<std::string> sql = c.handSql;
     const std::string a = iso(from), b = iso(to);
     c.hand = [db, sql, a, b](int) {
@@ -193,7 +193,7 @@ Case categoryTotalsCase(const Context &cx)
         t.outcome.second = breakdown.first;
         return t;
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::vector<std::string> sql = c.handSql;
     const std::string a = iso(from), b = iso(to);
     c.hand = [db, sql, a, b](int) {
@@ -233,7 +233,7 @@ Case monthChartCase(const Context &cx)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 1)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     const std::vector<RawBind> binds {category.toStdString(), iso(from), iso(to)};
     c.hand = [db, sql, binds](int) {
@@ -267,7 +267,7 @@ Case budgetCase(const Context &cx)
         q->open();
         return Timed {sw.ms(), outcomeOf(*q, 1, 2)};
     };
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     const std::string sql = c.handSql[0];
     const std::vector<RawBind> binds {iso(month), iso(month.addMonths(1))};
     c.hand = [db, sql, binds](int) {
@@ -279,7 +279,7 @@ Case budgetCase(const Context &cx)
 }
 
 // Both paths leave their result in z_zhanghu; it is read the same way for both.
-Outcome accountTotals(sqlite3 *db)
+Outcome accountTotals(store::Connection *db)
 {
     Outcome o;
     for (const RawRow &row : rawSelect(db,
@@ -308,7 +308,7 @@ Case rebuildCase(const Context &cx)
                  "z_zhuanru = ?5, z_zhuanchu = ?6, "
                  "z_yue = z_qcje + ?1 + ?3 + ?5 - ?2 - ?4 - ?6 WHERE id = ?7"};
     auto q = makeQuery(cx.db);
-    sqlite3 *db = cx.db.handle();
+    store::Connection *db = &cx.db;
     c.ours = [q, db](int) {
         Stopwatch sw;
         accounts::rebuildAccountTotals(*q);
@@ -319,8 +319,8 @@ Case rebuildCase(const Context &cx)
         Stopwatch sw;
         enum { In, Out, Borrowed, Lent, TransIn, TransOut };
         std::map<qint64, std::array<double, 6>> sums;
-        rawExec(db, "BEGIN");
-        try {
+        store::Transaction transaction(*db);
+        {
             for (const RawRow &r : rawSelect(db, sql[0]))
                 sums[r[0].integer][r[1].text == "S" ? In : Out] += r[2].real;
             for (const RawRow &r : rawSelect(db, sql[1]))
@@ -337,11 +337,8 @@ Case rebuildCase(const Context &cx)
                                 account[0].integer});
                 update.step();
             }
-        } catch (...) {
-            rawExec(db, "ROLLBACK");
-            throw;
         }
-        rawExec(db, "COMMIT");
+        transaction.commit();
         return Timed {sw.ms(), accountTotals(db)};
     };
     return c;

@@ -97,7 +97,7 @@ Measured measure(qint64 size, bench::Case &c, int runs)
     return m;
 }
 
-void printPlan(sqlite3 *db, const std::string &sql)
+void printPlan(store::Connection *db, const std::string &sql)
 {
     try {
         for (const bench::RawRow &row : bench::rawSelect(db, "EXPLAIN QUERY PLAN " + sql))
@@ -115,11 +115,11 @@ void printPlans(store::Connection &db, const std::vector<bench::Case> &cases)
         for (const QString &s : c.statements) {
             const QString sql = store::Dialect::translate(s);
             out << "  ours: " << sql << '\n';
-            printPlan(db.handle(), sql.toStdString());
+            printPlan(&db, sql.toStdString());
         }
         for (const std::string &sql : c.handSql) {
             out << "  hand: " << QString::fromStdString(sql) << '\n';
-            printPlan(db.handle(), sql);
+            printPlan(&db, sql);
         }
     }
     out << Qt::endl;

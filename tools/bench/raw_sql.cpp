@@ -1,41 +1,46 @@
 #include "raw_sql.h"
 
-#include "store/engine.h"
+#include "store/native_statement.h"
 
-#include <stdexcept>
+#include <QString>
+#include <QVariant>
 
 namespace bench {
+namespace {
 
-static_assert(SQLITE_NULL == 5, "RawValue's default type is the engine's NULL");
-
-RawStatement::RawStatement(sqlite3 *db, const std::string &sql) : m_db(db)
+QString qtext(const std::string &sql)
 {
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_stmt);
-        throw std::runtime_error(std::string(sqlite3_errmsg(db)) + " in: " + sql);
-    }
+    return QString::fromStdString(sql);
 }
 
-RawStatement::~RawStatement()
+QVariant toVariant(const RawBind &value)
 {
-    sqlite3_finalize(m_stmt);
+    if (const auto *i = std::get_if<qint64>(&value))
+        return *i;
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *s = std::get_if<std::string>(&value))
+        return QString::fromStdString(*s);
+    return {};
 }
+
+} // namespace
+
+RawStatement::RawStatement(store::Connection *db, const std::string &sql)
+    : m_statement(std::make_unique<store::NativeStatement>(*db, qtext(sql)))
+{
+}
+
+RawStatement::~RawStatement() = default;
 
 void RawStatement::reset()
 {
-    sqlite3_reset(m_stmt);
+    m_statement->reset();
 }
 
 void RawStatement::bind(int index, const RawBind &value)
 {
-    if (const auto *i = std::get_if<qint64>(&value))
-        sqlite3_bind_int64(m_stmt, index, *i);
-    else if (const auto *d = std::get_if<double>(&value))
-        sqlite3_bind_double(m_stmt, index, *d);
-    else if (const auto *s = std::get_if<std::string>(&value))
-        sqlite3_bind_text(m_stmt, index, s->data(), int(s->size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_null(m_stmt, index);
+    m_statement->bind(index, toVariant(value));
 }
 
 void RawStatement::bindAll(const std::vector<RawBind> &values)
@@ -46,42 +51,42 @@ void RawStatement::bindAll(const std::vector<RawBind> &values)
 
 bool RawStatement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    sqlite3_reset(m_stmt);
-    throw std::runtime_error(sqlite3_errmsg(m_db));
+    return m_statement->step();
 }
 
 int RawStatement::columnCount() const
 {
-    return sqlite3_column_count(m_stmt);
+    return m_statement->columnCount();
 }
 
 RawValue RawStatement::value(int column) const
 {
-    RawValue v;
-    v.type = sqlite3_column_type(m_stmt, column);
-    switch (v.type) {
-    case SQLITE_INTEGER:
-        v.integer = sqlite3_column_int64(m_stmt, column);
+    const QVariant v = m_statement->value(column);
+    RawValue out;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        out.type = Integer;
+        out.integer = v.toLongLong();
         break;
-    case SQLITE_FLOAT:
-        v.real = sqlite3_column_double(m_stmt, column);
+    case QMetaType::Double:
+        out.type = Float;
+        out.real = v.toDouble();
         break;
-    case SQLITE_NULL:
+    case QMetaType::QString:
+        out.type = Text;
+        out.text = v.toString().toStdString();
         break;
-    default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        v.text.assign(p, size_t(sqlite3_column_bytes(m_stmt, column)));
+    case QMetaType::QByteArray:
+        out.type = Blob;
+        out.text = v.toByteArray().toStdString();
+        break;
+    default:
+        break;
     }
-    }
-    return v;
+    return out;
 }
 
-std::vector<RawRow> rawSelect(sqlite3 *db, const std::string &sql,
+std::vector<RawRow> rawSelect(store::Connection *db, const std::string &sql,
                               const std::vector<RawBind> &binds)
 {
     RawStatement st(db, sql);
@@ -98,12 +103,12 @@ std::vector<RawRow> rawSelect(sqlite3 *db, const std::string &sql,
     return rows;
 }
 
-int rawExec(sqlite3 *db, const std::string &sql, const std::vector<RawBind> &binds)
+int rawExec(store::Connection *db, const std::string &sql, const std::vector<RawBind> &binds)
 {
-    RawStatement st(db, sql);
-    st.bindAll(binds);
-    while (st.step()) { }
-    return sqlite3_changes(db);
+    QVariantList values;
+    for (const RawBind &b : binds)
+        values.push_back(toVariant(b));
+    return store::execNative(*db, qtext(sql), values);
 }
 
 } // namespace bench

@@ -1,23 +1,30 @@
 #pragma once
 
 #include <QtGlobal>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+namespace store {
+class Connection;
+class NativeStatement;
+} // namespace store
 
 namespace bench {
 
-// Plain engine SQL on the raw handle, with no translation and no query object:
-// the yardstick the store's own path is measured against.
+// Plain engine SQL, run as it stands through the store's native statements, with no
+// translation and no query object: the yardstick the store's own path is measured
+// against.
 
 using RawBind = std::variant<std::monostate, qint64, double, std::string>;
 
+// The kind of a value as the engine holds it.
+enum RawType : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+
 struct RawValue
 {
-    int type = 5; // the engine's type code; 5 is NULL
+    int type = Null;
     qint64 integer = 0;
     double real = 0;
     std::string text;
@@ -28,7 +35,7 @@ using RawRow = std::vector<RawValue>;
 class RawStatement
 {
 public:
-    RawStatement(sqlite3 *db, const std::string &sql);
+    RawStatement(store::Connection *db, const std::string &sql);
     ~RawStatement();
     RawStatement(const RawStatement &) = delete;
     RawStatement &operator=(const RawStatement &) = delete;
@@ -39,17 +46,15 @@ public:
     bool step(); // false when done; throws on an error
     int columnCount() const;
     RawValue value(int column) const;
-    sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<store::NativeStatement> m_statement;
 };
 
 // Prepares, binds, steps and reads every value of every row.
-std::vector<RawRow> rawSelect(sqlite3 *db, const std::string &sql,
+std::vector<RawRow> rawSelect(store::Connection *db, const std::string &sql,
                               const std::vector<RawBind> &binds = {});
 // Runs a statement that returns no rows; the number of rows it changed.
-int rawExec(sqlite3 *db, const std::string &sql, const std::vector<RawBind> &binds = {});
+int rawExec(store::Connection *db, const std::string &sql, const std::vector<RawBind> &binds = {});
 
 } // namespace bench

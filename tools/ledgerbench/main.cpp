@@ -6,11 +6,12 @@
 #include "bench_data.h"
 #include "bench_timing.h"
 #include "ledger/entry_page.h"
-#include "ledger/ledger_statements.h"
-#include "ledger/income_page.h"
 #include "ledger/expenditure_page.h"
+#include "ledger/income_page.h"
+#include "ledger/ledger_statements.h"
 #include "raw_sql.h"
 #include "starter/starter_database.h"
+#include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -113,8 +114,9 @@ int runBench(const QString &path, qint64 entries, int runs)
         db->exec(u"delete from s_shouru where s_other='bench'"_s);
         {
             store::Query q(*db);
-            const auto b = ledger::statements::searchRange(expenditure ? u"Z"_s : u"S"_s,
-                                                           today.addYears(-1), today);
+            const store::EntryClass entryClass
+                = expenditure ? store::EntryClass::Expenditure : store::EntryClass::Income;
+            const auto b = ledger::statements::searchRange(entryClass, today.addYears(-1), today);
             std::vector<double> raw;
             for (int i = 0; i < runs; ++i) {
                 const bench::Stopwatch t;
@@ -126,20 +128,20 @@ int runBench(const QString &path, qint64 entries, int runs)
             const QString sql = db->translate(b.text);
             std::printf("  %s\n", qPrintable(sql));
             const std::vector<bench::RawBind> binds {
-                (expenditure ? u"Z"_s : u"S"_s).toStdString(),
+                store::letter(entryClass).toStdString(),
                 today.addYears(-1).toString(u"yyyy-MM-dd"_s).toStdString(),
                 today.toString(u"yyyy-MM-dd"_s).toStdString()};
             std::vector<double> engine;
             size_t n = 0;
             for (int i = 0; i < runs; ++i) {
                 const bench::Stopwatch t;
-                n = bench::rawSelect(db->handle(), sql.toStdString(), binds).size();
+                n = bench::rawSelect(db.get(), sql.toStdString(), binds).size();
                 engine.push_back(t.ms());
             }
-            std::printf("  the same statement on the raw engine handle %.1f ms, %zu rows\n",
+            std::printf("  the same statement as engine SQL %.1f ms, %zu rows\n",
                         bench::median(engine), n);
             for (const bench::RawRow &row :
-                 bench::rawSelect(db->handle(), "EXPLAIN QUERY PLAN " + sql.toStdString()))
+                 bench::rawSelect(db.get(), "EXPLAIN QUERY PLAN " + sql.toStdString()))
                 std::printf("    %s\n", row.back().text.c_str());
         }
         std::printf("%s page: open %.1f ms, save + reload %.1f ms, year search %.1f ms, "

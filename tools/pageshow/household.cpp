@@ -3,6 +3,7 @@
 #include "starter/starter_database.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/transaction.h"
 
 #include <QRandomGenerator>
 #include <QVector>
@@ -43,7 +44,7 @@ void createHousehold(const QString &path, const QString &password, const QDate &
     starter::createStarterDatabase(path, password);
     auto connection = store::Connection::open(path, password);
     store::Connection &db = *connection;
-    db.beginTransaction();
+    store::Transaction transaction(db);
     db.exec(
         QStringLiteral("insert into z_zhanghu (z_name,z_other) values ('信用卡','每月 8 日还款'),"
                        "('微信钱包','')"));
@@ -132,5 +133,5 @@ void createHousehold(const QString &path, const QString &password, const QDate &
                        "j_jiege,j_other) values ('Z',:d1,2,5000,2000,3000,'老王','装修周转'),"
                        "('S',:d2,2,20000,5000,15000,'爸妈','首付')"),
         {{QStringLiteral("d1"), today.addDays(-200)}, {QStringLiteral("d2"), today.addDays(-380)}});
-    db.commit();
+    transaction.commit();
 }

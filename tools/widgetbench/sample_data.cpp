@@ -2,6 +2,7 @@
 
 #include "starter/starter_database.h"
 #include "store/query.h"
+#include "store/transaction.h"
 
 #include <QDate>
 #include <QDir>
@@ -32,7 +33,7 @@ SampleDatabase::SampleDatabase(int entries)
 
     QRandomGenerator random(20240305);
     const QDate first = QDate::currentDate().addDays(-entries / 40);
-    c.beginTransaction();
+    store::Transaction transaction(c);
     for (int i = 0; i < entries; ++i) {
         const int cents = int(random.bounded(1, 50000));
         const QVariantMap params = {
@@ -47,7 +48,7 @@ SampleDatabase::SampleDatabase(int entries)
                               "s_zhanghuid,s_date,f_class) values (:f,:j,1,:o,:z,:d,'Z')"),
                params);
     }
-    c.commit();
+    transaction.commit();
 }
 
 QString entryListSql()
