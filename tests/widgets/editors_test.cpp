@@ -1,11 +1,11 @@
 #include "grid_fixture.h"
+#include "store/native_statement.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
-#include <sqlite3.h>
 
 namespace {
 
@@ -57,15 +57,10 @@ protected:
     // The stored text of a column of the only transfer, as the engine holds it.
     QString storedText(const char *column)
     {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QByteArray("select ") + column + " from s_zhanghistory";
-        EXPECT_EQ(sqlite3_prepare_v2(database.db().handle(), sql.constData(), -1, &stmt, nullptr),
-                  SQLITE_OK);
-        QString text;
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return text;
+        const auto rows = store::selectNative(
+            database.db(), QStringLiteral("select ") + QLatin1StringView(column)
+                               + QStringLiteral(" from s_zhanghistory"));
+        return rows.empty() ? QString() : rows.front().value(0).toString();
     }
 
     qlonglong accountId(const QString &name)
