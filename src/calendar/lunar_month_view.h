@@ -260,8 +260,9 @@ private:
     void buildMenus();
     void rebuildBackground();
     void lookChanged();
+    // The month box: 0 and 13 step into the year before and after.
     void moveToMonth(int position);
-    void moveToYear(int year);
+    void moveToYear(int position);
     void chooseCell(int number, bool byMouse);
     void paintGrid(QPainter &p, const QRect &exposed, bool hasFocus);
     void paintCell(QPainter &p, int col, int row, const QRect &rect, bool hasFocus);
