@@ -68,9 +68,10 @@ QString CategoryPage::keepOneMessage()
     return QStringLiteral("错误提示：至少保留一个类别！");
 }
 
-CategoryPage::CategoryPage(QChar classLetter, const widgets::PageContext &context, QWidget *parent)
+CategoryPage::CategoryPage(store::EntryClass entryClass, const widgets::PageContext &context,
+                           QWidget *parent)
     : QWidget(parent)
-    , m_class(classLetter)
+    , m_entryClass(entryClass)
     , m_db(context.db)
     , m_messages(context.messages)
     , m_tops(new store::Query(m_db, this))
@@ -78,10 +79,10 @@ CategoryPage::CategoryPage(QChar classLetter, const widgets::PageContext &contex
 {
     m_tops->setObjectName(QStringLiteral("ADOQuery9"));
     m_children->setObjectName(QStringLiteral("ADOQuery10"));
-    m_tops->prepare(statements::topList(m_class));
+    m_tops->prepare(statements::topList(m_entryClass));
     m_children->prepare(statements::childList(QString()));
     buildControls();
-    fillOnCreate();
+    loadInitialData();
 }
 
 // The children are deleted after this class's part of the page is gone: nothing they
@@ -171,10 +172,10 @@ void CategoryPage::buildControls()
 
 // ---- opening and reloading ----------------------------------------------------------
 
-void CategoryPage::fillOnCreate()
+void CategoryPage::loadInitialData()
 {
     loadLists();
-    if (m_class == u'S' && m_tops->isEmpty())
+    if (m_entryClass == store::EntryClass::Income && m_tops->isEmpty())
         m_tops->append();
     m_db.exec(statements::removeUnclassifiedTops());
 }
@@ -183,7 +184,7 @@ void CategoryPage::fillOnCreate()
 // then the child list of its first row once more, without a blank row.
 void CategoryPage::loadLists()
 {
-    m_tops->open(statements::topList(m_class));
+    m_tops->open(statements::topList(m_entryClass));
     m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
     hideTopColumns();
     openChildList();
@@ -251,14 +252,14 @@ QVariant CategoryPage::topIdValue() const
 void CategoryPage::stampTopRow()
 {
     widgets::runSilently(
-        [this] { m_tops->setFieldValue(QStringLiteral("f_class"), QString(m_class)); });
+        [this] { m_tops->setFieldValue(QStringLiteral("f_class"), store::letter(m_entryClass)); });
 }
 
 void CategoryPage::stampChildRow()
 {
     widgets::runSilently([this] {
         m_children->setFieldValue(QStringLiteral("f_id"), topIdValue());
-        m_children->setFieldValue(QStringLiteral("f_class"), QString(m_class));
+        m_children->setFieldValue(QStringLiteral("f_class"), store::letter(m_entryClass));
     });
 }
 
@@ -277,12 +278,13 @@ void CategoryPage::followNameWithCode()
 // ---- the two pages --------------------------------------------------------------------
 
 IncomeCategoriesPage::IncomeCategoriesPage(const widgets::PageContext &context, QWidget *parent)
-    : CategoryPage(u'S', context, parent)
+    : CategoryPage(store::EntryClass::Income, context, parent)
 {
 }
 
-ExpenditureCategoriesPage::ExpenditureCategoriesPage(const widgets::PageContext &context, QWidget *parent)
-    : CategoryPage(u'Z', context, parent)
+ExpenditureCategoriesPage::ExpenditureCategoriesPage(const widgets::PageContext &context,
+                                                     QWidget *parent)
+    : CategoryPage(store::EntryClass::Expenditure, context, parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QChar>
+#include "store/class_letter.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -25,19 +26,19 @@ class FieldFollower;
 
 // One category tree: its top categories on the left, the second-level categories
 // of the current top category on the right, each list edited in the page and saved
-// on its own. The class letter ('S' income, 'Z' expenditure) picks the tree.
+// on its own. The page's class (income or expenditure) picks the tree.
 //
-// Controls carry these object names: Button29 增加, Button30 删除, Button31 保存 of the
-// top list, Button32 增加, Button33 删除, Button34 保存 of the child list, DBGridEh4 top
-// grid over ADOQuery9, DBGridEh5 child grid over ADOQuery10, DBEditEh1 / DBEditEh2 the
-// current child row's name and quick code.
+// Controls keep these object names, which tests look them up by: Button29 增加, Button30 删除,
+// Button31 保存 of the top list, Button32 增加, Button33 删除, Button34 保存 of the child list,
+// DBGridEh4 top grid over ADOQuery9, DBGridEh5 child grid over ADOQuery10, DBEditEh1 / DBEditEh2
+// the current child row's name and quick code.
 class CategoryPage : public QWidget
 {
     Q_OBJECT
 public:
     ~CategoryPage() override;
 
-    QChar classLetter() const { return m_class; }
+    store::EntryClass entryClass() const { return m_entryClass; }
     // The id of the current top row as text; empty while that row is not saved.
     const QString &currentTopId() const { return m_currentTopId; }
     store::Query &topList() const { return *m_tops; }
@@ -50,11 +51,12 @@ public:
     static QString keepOneMessage();
 
 protected:
-    CategoryPage(QChar classLetter, const widgets::PageContext &context, QWidget *parent);
+    CategoryPage(store::EntryClass entryClass, const widgets::PageContext &context,
+                 QWidget *parent);
 
 private:
     void buildControls();
-    void fillOnCreate();
+    void loadInitialData();
     void loadLists();
     void openChildList();
     void hideTopColumns();
@@ -78,7 +80,7 @@ private:
     bool refusesTopDelete();
     QVariant topIdValue() const;
 
-    QChar m_class;
+    store::EntryClass m_entryClass;
     QString m_currentTopId;
     store::Connection &m_db;
     widgets::MessageService &m_messages;
@@ -110,7 +112,8 @@ class ExpenditureCategoriesPage final : public CategoryPage
 {
     Q_OBJECT
 public:
-    explicit ExpenditureCategoriesPage(const widgets::PageContext &context, QWidget *parent = nullptr);
+    explicit ExpenditureCategoriesPage(const widgets::PageContext &context,
+                                       QWidget *parent = nullptr);
 };
 
 } // namespace categories

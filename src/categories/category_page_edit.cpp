@@ -84,7 +84,7 @@ void CategoryPage::stampNewRows(store::Query &list, bool isTopList)
     if (!isTopList && !newRows.isEmpty() && !parent.isValid())
         throw ParentNotSaved();
     for (int row : std::as_const(newRows)) {
-        list.setValue(row, classColumn, QString(m_class));
+        list.setValue(row, classColumn, store::letter(m_entryClass));
         if (!isTopList)
             list.setValue(row, parentColumn, parent);
     }
@@ -100,7 +100,7 @@ void CategoryPage::adoptSavedTopRow()
 
 bool CategoryPage::refusesTopDelete()
 {
-    if (m_class == u'S')
+    if (m_entryClass == store::EntryClass::Income)
         return m_tops->recordCount() == 1;
     return rowCount(statements::expenditureCategoryRows()) < 2;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/statement.h"
 
-#include <QChar>
 #include <QString>
 #include <QVariant>
 
@@ -10,12 +10,12 @@
 namespace categories::statements {
 
 // The top categories of a class.
-inline store::Statement topList(QChar classLetter)
+inline store::Statement topList(store::EntryClass entryClass)
 {
     return {
         QStringLiteral(
             "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei"),
-        {{QStringLiteral("fenlei"), QString(classLetter)}}};
+        {{QStringLiteral("fenlei"), store::letter(entryClass)}}};
 }
 
 // The second-level categories under one top category, its id given as text.

@@ -8,10 +8,10 @@
 
 namespace ledger {
 
-CalculatorState &sharedCalculatorState(const QString &classLetter)
+CalculatorState &sharedCalculatorState(store::EntryClass entryClass)
 {
-    static std::map<QString, CalculatorState> states;
-    return states[classLetter];
+    static std::map<store::EntryClass, CalculatorState> states;
+    return states[entryClass];
 }
 
 QString Calculator::divideByZeroText()

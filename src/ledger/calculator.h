@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/class_letter.h"
+
 #include <QString>
 
 namespace ledger {
 
-// What the amount calculator remembers. One set per page kind lives as long as the
-// process; a new page starts from it after ResetCalculator, which leaves chainOpen.
+// What the amount calculator remembers. One set per page class lives as long as the
+// process; a new page starts from it after a reset, which leaves chainOpen.
 struct CalculatorState
 {
     long double first = 0;  // left operand; the running result of a chain
@@ -20,8 +22,8 @@ struct CalculatorState
     bool chainOpen = false;        // an operator was pressed and no "=" closed it yet
 };
 
-// The process-wide state of one page kind ("Z" or "S").
-CalculatorState &sharedCalculatorState(const QString &classLetter);
+// The process-wide state of the pages of one class.
+CalculatorState &sharedCalculatorState(store::EntryClass entryClass);
 
 // The four-function calculator working on the text of the amount edit. Every key
 // takes the text and leaves the new text in it. A key that needs the value of a text

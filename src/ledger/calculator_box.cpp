@@ -32,8 +32,7 @@ CalculatorBox::CalculatorBox(CalculatorState &state, QLineEdit &amount, IconLabe
     clear->setFont(font());
     widgets::connectGuarded(back, &QPushButton::clicked, this, m_messages,
                             [this] { press([this](QString &t) { m_calculator.backspace(t); }); });
-    widgets::connectGuarded(clear, &QPushButton::clicked, this, m_messages,
-                            [this] { ResetCalculator(); });
+    widgets::connectGuarded(clear, &QPushButton::clicked, this, m_messages, [this] { reset(); });
 
     // Digits and operators, row by row, under the names of their handlers.
     struct Key
@@ -125,7 +124,7 @@ template<typename Key> void CalculatorBox::press(Key key)
     key(text);
 }
 
-void CalculatorBox::ResetCalculator()
+void CalculatorBox::reset()
 {
     QString text = m_amount.text();
     m_calculator.reset(text);

@@ -16,7 +16,7 @@ namespace ledger {
 class IconLabel;
 
 // "金额计算器": the drop-down box under the amount edit. Its keys work on the edit's
-// text through the page kind's shared calculator state; a conversion error goes to
+// text through the shared calculator state of the page's class; a conversion error goes to
 // the general error display. The open and close icons toggle it.
 class CalculatorBox final : public QGroupBox
 {
@@ -26,9 +26,9 @@ public:
                   IconLabel &closeIcon, widgets::MessageService &messages,
                   QWidget *parent = nullptr);
 
-    void toggle();          // Image7Click
-    void ResetCalculator(); // "C" and the last step of the page's creation
-    void closeBox();        // box hidden, open icon shown
+    void toggle();   // either icon clicked
+    void reset();    // "C" and the last step of the page's creation
+    void closeBox(); // box hidden, open icon shown
     Calculator &calculator() { return m_calculator; }
 
 private:

@@ -14,9 +14,9 @@ namespace ledger {
 using namespace Qt::StringLiterals;
 
 CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &messages,
-                               const QString &classLetter, QWidget *parent)
+                               store::EntryClass entryClass, QWidget *parent)
     : QGroupBox(u"项目分类"_s, parent)
-    , m_class(classLetter)
+    , m_entryClass(entryClass)
     , m_tops(new store::Query(db, this))
     , m_list(new store::Query(db, this))
     , m_topChoice(new widgets::LookupComboBox(this))
@@ -45,7 +45,7 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
 
 void CategoryPicker::openTops()
 {
-    m_tops->open(statements::topCategories(m_class));
+    m_tops->open(statements::topCategories(m_entryClass));
 }
 
 void CategoryPicker::list(const store::Statement &statement)

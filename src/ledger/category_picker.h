@@ -25,7 +25,7 @@ class CategoryPicker final : public QGroupBox
     Q_OBJECT
 public:
     CategoryPicker(store::Connection &db, widgets::MessageService &messages,
-                   const QString &classLetter, QWidget *parent = nullptr);
+                   store::EntryClass entryClass, QWidget *parent = nullptr);
 
     void openTops();                              // the top-category drop-down, for the class
     void list(const store::Statement &statement); // replaces and opens the list
@@ -58,7 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString m_class;
+    store::EntryClass m_entryClass;
     store::Query *m_tops;
     store::Query *m_list;
     widgets::LookupComboBox *m_topChoice;

@@ -8,9 +8,9 @@ namespace ledger {
 
 using namespace Qt::StringLiterals;
 
-EntryList::EntryList(store::Connection &db, widgets::MessageService &messages, QString classLetter,
-                     QWidget *parent)
-    : m_class(std::move(classLetter))
+EntryList::EntryList(store::Connection &db, widgets::MessageService &messages,
+                     store::EntryClass entryClass, QWidget *parent)
+    : m_entryClass(entryClass)
     , m_query(new store::Query(db, parent))
     , m_grid(new widgets::DataGrid(messages, parent))
 {
@@ -29,7 +29,7 @@ EntryList::EntryList(store::Connection &db, widgets::MessageService &messages, Q
 
 void EntryList::loadDay(const QDate &day)
 {
-    m_query->open(statements::dayList(m_class, day));
+    m_query->open(statements::dayList(m_entryClass, day));
     formatGrid();
 }
 
@@ -39,19 +39,21 @@ void EntryList::search(const QString &text, const QDate &from, const QDate &to)
     // leaves the list empty.
     m_query->close();
     if (!text.trimmed().isEmpty())
-        m_query->open(statements::searchText(m_class, text, from, to));
+        m_query->open(statements::searchText(m_entryClass, text, from, to));
     else
-        m_query->open(statements::searchRange(m_class, from, to));
+        m_query->open(statements::searchRange(m_entryClass, from, to));
     formatGrid();
 }
 
-constexpr int others = 40 + 5 * 80;
+// The width of every column but the note.
+constexpr int OtherColumnsWidth = 40 + 5 * 80;
 
 void EntryList::fitNoteColumn()
 {
     if (!m_query->isOpen())
         return;
-    m_grid->setColumnWidth(u"备注"_s, std::max(m_grid->viewport()->width() - others, 80));
+    m_grid->setColumnWidth(u"备注"_s,
+                           std::max(m_grid->viewport()->width() - OtherColumnsWidth, 80));
 }
 
 void EntryList::formatGrid()
@@ -66,7 +68,7 @@ void EntryList::formatGrid()
     for (const Width &w : {Width {u"编号", 40}, Width {u"时间", 80}, Width {u"项目", 80},
                            Width {u"收付款人", 80}, Width {u"金额", 80}, Width {u"账户", 80}})
         m_grid->column(QString::fromUtf16(w.field)).width = w.width;
-    m_grid->column(u"备注"_s).width = std::max(m_grid->viewport()->width() - others, 80);
+    m_grid->column(u"备注"_s).width = std::max(m_grid->viewport()->width() - OtherColumnsWidth, 80);
     m_grid->applyColumns();
     m_grid->setFooterText(u"编号"_s, u"合计:"_s);
     m_grid->setFooterSum(u"金额"_s, widgets::DisplayFormat::Money);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/class_letter.h"
+
 #include <QDate>
 #include <QString>
 
@@ -22,8 +24,8 @@ namespace ledger {
 class EntryList
 {
 public:
-    EntryList(store::Connection &db, widgets::MessageService &messages, QString classLetter,
-              QWidget *parent);
+    EntryList(store::Connection &db, widgets::MessageService &messages,
+              store::EntryClass entryClass, QWidget *parent);
 
     widgets::DataGrid *grid() const { return m_grid; }
     store::Query &query() const { return *m_query; }
@@ -39,7 +41,7 @@ public:
 private:
     void formatGrid();
 
-    QString m_class;
+    store::EntryClass m_entryClass;
     store::Query *m_query;
     widgets::DataGrid *m_grid;
 };

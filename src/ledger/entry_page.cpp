@@ -45,10 +45,10 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 
 } // namespace
 
-EntryPage::EntryPage(const QString &classLetter, const widgets::PageContext &context,
+EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &context,
                      QWidget *parent)
     : QWidget(parent)
-    , m_class(classLetter)
+    , m_entryClass(entryClass)
     , m_db(context.db)
     , m_messages(context.messages)
     , m_clock(context.clock)
@@ -75,7 +75,7 @@ EntryPage::EntryPage(const QString &classLetter, const widgets::PageContext &con
     m_info->move(265, 38);
     buildChart(band);
 
-    m_list = std::make_unique<EntryList>(m_db, m_messages, m_class, this);
+    m_list = std::make_unique<EntryList>(m_db, m_messages, m_entryClass, this);
     m_list->grid()->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +86,7 @@ EntryPage::EntryPage(const QString &classLetter, const widgets::PageContext &con
     buildFloatingBoxes();
     connectHandlers();
     resize(773, 486);
-    fillOnCreate();
+    loadInitialData();
 }
 
 EntryPage::~EntryPage()
@@ -108,7 +108,7 @@ void EntryPage::detachFromChildren()
 
 bool EntryPage::isExpenditure() const
 {
-    return m_class == statements::Expenditure;
+    return m_entryClass == store::EntryClass::Expenditure;
 }
 
 void EntryPage::buildToolbars(QWidget *band)
@@ -188,7 +188,7 @@ void EntryPage::buildChart(QWidget *band)
 
 void EntryPage::buildFloatingBoxes()
 {
-    m_picker = new CategoryPicker(m_db, m_messages, m_class, this);
+    m_picker = new CategoryPicker(m_db, m_messages, m_entryClass, this);
     m_picker->move(80, 132);
     m_picker->setEditor(m_category);
 
@@ -216,7 +216,7 @@ void EntryPage::buildFloatingBoxes()
     m_noticeTimer->setInterval(2000);
 
     m_calculator
-        = new CalculatorBox(sharedCalculatorState(m_class), *m_amount, *m_openCalculatorIcon,
+        = new CalculatorBox(sharedCalculatorState(m_entryClass), *m_amount, *m_openCalculatorIcon,
                             *m_closeCalculatorIcon, m_messages, this);
     m_calculator->move(4 + 76 + 170 - 180, 36 + 12 + 3 * 31 + 24);
 }
@@ -300,7 +300,7 @@ void EntryPage::setDate(QDateEdit *picker, const QDate &date)
     picker->setDate(date);
 }
 
-void EntryPage::fillOnCreate()
+void EntryPage::loadInitialData()
 {
     if (!isExpenditure()) {
         m_info->setCaptions(u"本月比上月增长"_s, u"收入增长"_s, u"本月收入"_s, u"上月收入"_s);
@@ -318,12 +318,12 @@ void EntryPage::fillOnCreate()
     m_member->selectRow(0);
     m_account->selectRow(0);
 
-    m_chartQuery->open(statements::sevenDays(m_class));
+    m_chartQuery->open(statements::sevenDays(m_entryClass));
     widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
 
     runSearch();
     startNewEntry();
-    m_calculator->ResetCalculator();
+    m_calculator->reset();
 }
 
 void EntryPage::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/class_letter.h"
+
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -34,15 +36,15 @@ class IconLabel;
 class InfoPanel;
 class SearchBox;
 
-// One entry page: the income page ("S") and the expenditure page ("Z") are this
-// design with their class letter. The upper band holds the editor (input panel,
+// One entry page: the income page and the expenditure page are this design with
+// their class. The upper band holds the editor (input panel,
 // information panel, seven-day chart and both toolbars), the lower band the entry
 // list; the category picker, the saved notice, the calculator and the search box
 // float over the page until needed.
 //
-// Controls carry these object names: Button1 增加, Button2 删除, Button3 保存,
-// Button4 昨天, Button5 今天, Button6 明天, Button7 模糊查询, Button28 (hidden reload),
-// DateTimePicker2 entry date, DateTimePicker1 list date, DBLookupComboboxEh1 member,
+// Controls keep these object names, which tests look them up by: Button1 增加, Button2 删除,
+// Button3 保存, Button4 昨天, Button5 今天, Button6 明天, Button7 模糊查询, Button28 (hidden
+// reload), DateTimePicker2 entry date, DateTimePicker1 list date, DBLookupComboboxEh1 member,
 // DBLookupComboboxEh2 account, Edit3 category, Edit1 amount, Edit2 note, Image7 /
 // Image8 calculator icons, editid (hidden, shows the selected id), GroupBox3 information
 // panel, GroupBox4 seven-day chart with DBChart1, GroupBox5 picker (DBLookupComboboxEh3,
@@ -55,10 +57,10 @@ public:
     // What "保存" does: book a new entry or change the one loaded from the list.
     enum class Mode { Add, Edit };
 
-    EntryPage(const QString &classLetter, const widgets::PageContext &context, QWidget *parent);
+    EntryPage(store::EntryClass entryClass, const widgets::PageContext &context, QWidget *parent);
     ~EntryPage() override;
 
-    const QString &classLetter() const { return m_class; }
+    store::EntryClass entryClass() const { return m_entryClass; }
     Mode mode() const { return m_mode; }
     // The entry last loaded from the list (what "删除" deletes); none after a delete.
     std::optional<qint64> selectedEntry() const { return m_selectedEntry; }
@@ -77,7 +79,7 @@ private:
     void buildChart(QWidget *band);
     void buildFloatingBoxes();
     void connectHandlers();
-    void fillOnCreate();
+    void loadInitialData();
     void refreshOnShow();
     void setDate(QDateEdit *picker, const QDate &date); // without change handling
     void detachFromChildren();
@@ -107,7 +109,7 @@ private:
     void openSearch();
     void runSearch();
 
-    const QString m_class;
+    const store::EntryClass m_entryClass;
     store::Connection &m_db;
     widgets::MessageService &m_messages;
     const store::Clock &m_clock;

@@ -40,14 +40,14 @@ void EntryPage::startNewEntry()
 void EntryPage::listAllCategories()
 {
     m_picker->popUp();
-    m_picker->list(statements::pickerAll(m_class));
+    m_picker->list(statements::pickerAll(m_entryClass));
 }
 
 void EntryPage::listMatchingCategories()
 {
     m_pickedCategory.reset(); // the text is no longer the picked name
     m_picker->popUp();
-    m_picker->list(statements::pickerTyped(m_class, m_category->text()));
+    m_picker->list(statements::pickerTyped(m_entryClass, m_category->text()));
 }
 
 void EntryPage::listCategoriesOfTop()
@@ -55,7 +55,7 @@ void EntryPage::listCategoriesOfTop()
     const QVariant key = m_picker->tops()->keyValue();
     if (!key.isValid())
         return;
-    m_picker->list(statements::pickerOfTop(m_class, key.toLongLong()));
+    m_picker->list(statements::pickerOfTop(m_entryClass, key.toLongLong()));
 }
 
 void EntryPage::takePickedCategory()
@@ -83,7 +83,7 @@ void EntryPage::refreshBudget(qint64 topId)
 
 void EntryPage::refreshMonthPanel()
 {
-    m_info->display(monthValues(m_db, m_class, m_entryDate->date()));
+    m_info->display(monthValues(m_db, m_entryClass, m_entryDate->date()));
 }
 
 // The panel and the seven-day chart follow every save and delete on the page.
@@ -93,7 +93,7 @@ void EntryPage::refreshFigures()
         refreshMonthPanel();
     else if (m_panelTop)
         refreshBudget(*m_panelTop);
-    m_chartQuery->open(statements::sevenDays(m_class));
+    m_chartQuery->open(statements::sevenDays(m_entryClass));
     widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
 }
 
@@ -169,7 +169,7 @@ void EntryPage::saveEntry()
     values.accountId = m_account->keyValue();
     values.date = m_entryDate->date();
     if (m_mode == Mode::Add) {
-        m_db.exec(statements::insertEntry(values, m_class));
+        m_db.exec(statements::insertEntry(values, m_entryClass));
     } else if (!m_selectedEntry
                || m_db.exec(statements::updateEntry(values, *m_selectedEntry)) == 0) {
         // The entry was deleted since it was loaded: nothing was saved, so no notice.
@@ -193,7 +193,7 @@ std::optional<qint64> EntryPage::categoryToSave(const QString &typed)
     if (m_pickedCategory)
         return m_pickedCategory;
     store::Query lookup(m_db);
-    lookup.open(statements::categoryOfClass(m_class, typed));
+    lookup.open(statements::categoryOfClass(m_entryClass, typed));
     if (lookup.isEmpty())
         return std::nullopt;
     return lookup.fieldByName(u"id"_s).asInteger();

@@ -10,7 +10,7 @@ class ExpenditurePage final : public EntryPage
     Q_OBJECT
 public:
     explicit ExpenditurePage(const widgets::PageContext &context, QWidget *parent = nullptr)
-        : EntryPage(QStringLiteral("Z"), context, parent)
+        : EntryPage(store::EntryClass::Expenditure, context, parent)
     {
         setObjectName(QStringLiteral("Tf_zhichu"));
     }

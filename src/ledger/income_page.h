@@ -10,7 +10,7 @@ class IncomePage final : public EntryPage
     Q_OBJECT
 public:
     explicit IncomePage(const widgets::PageContext &context, QWidget *parent = nullptr)
-        : EntryPage(QStringLiteral("S"), context, parent)
+        : EntryPage(store::EntryClass::Income, context, parent)
     {
         setObjectName(QStringLiteral("Tf_shouru"));
     }

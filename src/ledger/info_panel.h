@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/class_letter.h"
+
 #include <QDate>
 #include <QGroupBox>
 #include <QString>
@@ -26,7 +28,7 @@ struct InfoValues
 // under it, for the month of `day`. Missing values count as 0.
 InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day);
 // Income: this month up to `day` against the whole month before.
-InfoValues monthValues(store::Connection &db, const QString &classLetter, const QDate &day);
+InfoValues monthValues(store::Connection &db, store::EntryClass entryClass, const QDate &day);
 
 // The panel: a bold maroon title, two caption/value lines, a ruled line and the red
 // difference.

@@ -10,9 +10,9 @@ const QString ListColumns
     = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
       u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
 
-bool isExpenditure(const QString &classLetter)
+bool isExpenditure(EntryClass entryClass)
 {
-    return classLetter == Expenditure;
+    return entryClass == EntryClass::Expenditure;
 }
 
 } // namespace
@@ -27,35 +27,35 @@ store::Statement accountList()
     return {u"select * from z_zhanghu order by id desc"_s, {}};
 }
 
-store::Statement topCategories(const QString &classLetter)
+store::Statement topCategories(EntryClass entryClass)
 {
     return {u"select id,f_name from s_fenlei where f_id=0 and f_class=:sorz;"_s,
-            {{u"sorz"_s, classLetter}}};
+            {{u"sorz"_s, store::letter(entryClass)}}};
 }
 
-store::Statement pickerAll(const QString &classLetter)
+store::Statement pickerAll(EntryClass entryClass)
 {
     // The income list asks for second-level rows explicitly; the view holds only those.
-    const QString where = isExpenditure(classLetter) ? u"v_fenlei where f_class=:cls"_s
-                                                     : u"v_fenlei where f_id<>0 and f_class=:cls"_s;
-    return {PickerColumns + where, {{u"cls"_s, classLetter}}};
+    const QString where = isExpenditure(entryClass) ? u"v_fenlei where f_class=:cls"_s
+                                                    : u"v_fenlei where f_id<>0 and f_class=:cls"_s;
+    return {PickerColumns + where, {{u"cls"_s, store::letter(entryClass)}}};
 }
 
-store::Statement pickerTyped(const QString &classLetter, const QString &text)
+store::Statement pickerTyped(EntryClass entryClass, const QString &text)
 {
     // Expenditure filters by the top category's class (the view), income by the
     // second-level row's own class.
-    const QString where = isExpenditure(classLetter)
+    const QString where = isExpenditure(entryClass)
         ? u"v_fenlei where  f_class=:cls and f_name+f_pinyin like :pattern"_s
         : u"s_fenlei where f_id<>0 and f_class=:cls and f_name+f_pinyin like :pattern"_s;
     return {PickerColumns + where,
-            {{u"cls"_s, classLetter}, {u"pattern"_s, QString(u'%' + text + u'%')}}};
+            {{u"cls"_s, store::letter(entryClass)}, {u"pattern"_s, QString(u'%' + text + u'%')}}};
 }
 
-store::Statement pickerOfTop(const QString &classLetter, qint64 topId)
+store::Statement pickerOfTop(EntryClass entryClass, qint64 topId)
 {
     return {PickerColumns + u"v_fenlei where  f_class=:cls and f_id=:top"_s,
-            {{u"cls"_s, classLetter}, {u"top"_s, topId}}};
+            {{u"cls"_s, store::letter(entryClass)}, {u"top"_s, topId}}};
 }
 
 store::Statement categoryName(qint64 topId)
@@ -63,14 +63,14 @@ store::Statement categoryName(qint64 topId)
     return {u"Select f_name from s_fenlei where id=:id"_s, {{u"id"_s, topId}}};
 }
 
-store::Statement categoryOfClass(const QString &classLetter, const QString &name)
+store::Statement categoryOfClass(EntryClass entryClass, const QString &name)
 {
     // v_fenlei holds second-level rows only, with the class of their top category.
     return {u"Select id from v_fenlei where f_name=:name and f_class=:cls"_s,
-            {{u"name"_s, name}, {u"cls"_s, classLetter}}};
+            {{u"name"_s, name}, {u"cls"_s, store::letter(entryClass)}}};
 }
 
-store::Statement insertEntry(const EntryValues &v, const QString &classLetter)
+store::Statement insertEntry(const EntryValues &v, EntryClass entryClass)
 {
     return {u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, s_zhanghuid,s_date,"
             u"f_class) values (:fenlei,:jine,:user,:other,:zhanghu,:date,:cls)"_s,
@@ -80,7 +80,7 @@ store::Statement insertEntry(const EntryValues &v, const QString &classLetter)
              {u"other"_s, v.note},
              {u"zhanghu"_s, v.accountId},
              {u"date"_s, v.date},
-             {u"cls"_s, classLetter}}};
+             {u"cls"_s, store::letter(entryClass)}}};
 }
 
 store::Statement updateEntry(const EntryValues &v, qint64 id)
@@ -101,34 +101,34 @@ store::Statement deleteEntry(qint64 id)
     return {u"delete from s_shouru where id=:id"_s, {{u"id"_s, id}}};
 }
 
-store::Statement dayList(const QString &classLetter, const QDate &day)
+store::Statement dayList(EntryClass entryClass, const QDate &day)
 {
     return {ListColumns + u"f_class=:cls and s_date=:day"_s,
-            {{u"cls"_s, classLetter}, {u"day"_s, day}}};
+            {{u"cls"_s, store::letter(entryClass)}, {u"day"_s, day}}};
 }
 
-store::Statement searchText(const QString &classLetter, const QString &text, const QDate &from,
+store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to)
 {
     return {ListColumns
                 + u"f_name+s_other like :pattern and f_class=:cls and s_date between :d1 and :d2"_s,
             {{u"pattern"_s, QString(u'%' + text + u'%')},
-             {u"cls"_s, classLetter},
+             {u"cls"_s, store::letter(entryClass)},
              {u"d1"_s, from},
              {u"d2"_s, to}}};
 }
 
-store::Statement searchRange(const QString &classLetter, const QDate &from, const QDate &to)
+store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to)
 {
     return {ListColumns + u"f_class=:cls and s_date between :d1 and :d2"_s,
-            {{u"cls"_s, classLetter}, {u"d1"_s, from}, {u"d2"_s, to}}};
+            {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
 }
 
-store::Statement sevenDays(const QString &classLetter)
+store::Statement sevenDays(EntryClass entryClass)
 {
     return {u"select top 7 sum(s_jine) as aaa ,s_date from s_z_all where f_class =:fenlei "
             u"group by s_date order by s_date desc"_s,
-            {{u"fenlei"_s, classLetter}}};
+            {{u"fenlei"_s, store::letter(entryClass)}}};
 }
 
 } // namespace ledger::statements

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/money.h"
 #include "store/statement.h"
 
@@ -13,28 +14,27 @@
 // from store::figures.
 namespace ledger::statements {
 
-// The class letters of the two pages.
-inline const QString Expenditure = QStringLiteral("Z");
-inline const QString Income = QStringLiteral("S");
+// Every statement of a page's class binds the class's stored letter.
+using store::EntryClass;
 
 // -- lists of the editor --------------------------------------------------------------
 store::Statement memberList();
 store::Statement accountList();
-store::Statement topCategories(const QString &classLetter);
+store::Statement topCategories(EntryClass entryClass);
 
 // -- category picker --------------------------------------------------------------------
 // Each list gives 项目, 助记码, the top category's id f_id and the category's own id.
-store::Statement pickerAll(const QString &classLetter); // click in the category edit
-store::Statement pickerTyped(const QString &classLetter,
-                             const QString &text); // name + quick code contain text
-store::Statement pickerOfTop(const QString &classLetter, qint64 topId); // one top's rows
+store::Statement pickerAll(EntryClass entryClass); // click in the category edit
+store::Statement pickerTyped(EntryClass entryClass,
+                             const QString &text);                 // name + quick code contain text
+store::Statement pickerOfTop(EntryClass entryClass, qint64 topId); // one top's rows
 
 // -- information panel ------------------------------------------------------------------
 store::Statement categoryName(qint64 topId);
 
 // -- saving and deleting ----------------------------------------------------------------
 // A second-level category of the class by its exact name (a name typed by hand).
-store::Statement categoryOfClass(const QString &classLetter, const QString &name);
+store::Statement categoryOfClass(EntryClass entryClass, const QString &name);
 
 struct EntryValues
 {
@@ -45,19 +45,19 @@ struct EntryValues
     QVariant accountId;
     QDate date;
 };
-store::Statement insertEntry(const EntryValues &v, const QString &classLetter);
+store::Statement insertEntry(const EntryValues &v, EntryClass entryClass);
 store::Statement updateEntry(const EntryValues &v, qint64 id); // the class stays as it was
 store::Statement deleteEntry(qint64 id);
 
 // -- entry list and chart ---------------------------------------------------------------
-store::Statement dayList(const QString &classLetter, const QDate &day);
+store::Statement dayList(EntryClass entryClass, const QDate &day);
 // The text is matched anywhere in category name + note; '%' and '_' in it act as
 // the wildcards of the pattern.
-store::Statement searchText(const QString &classLetter, const QString &text, const QDate &from,
+store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to);
-store::Statement searchRange(const QString &classLetter, const QDate &from, const QDate &to);
+store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to);
 // The store runs this one through a form of its own that is fast on large files;
 // that form is found by this exact text and its parameter name.
-store::Statement sevenDays(const QString &classLetter);
+store::Statement sevenDays(EntryClass entryClass);
 
 } // namespace ledger::statements

@@ -79,138 +79,146 @@ bool isEmptyId(const QVariant &id)
 
 } // namespace
 
-LoanRegister::LoanRegister(QChar classLetter, const widgets::PageContext &context, QWidget *parent)
+LoanRegister::LoanRegister(store::LoanClass loanClass, const widgets::PageContext &context,
+                           QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_class(classLetter)
-    , ADOQuery11(new store::Query(context.db, this))
-    , ADOQuery12(new store::Query(context.db, this))
+    , m_loanClass(loanClass)
+    , m_loans(new store::Query(context.db, this))
+    , m_accounts(new store::Query(context.db, this))
 {
-    setObjectName(m_class == u'S' ? QStringLiteral("f_jieru") : QStringLiteral("f_jiechu"));
-    ADOQuery11->setObjectName(QStringLiteral("ADOQuery11"));
-    ADOQuery12->setObjectName(QStringLiteral("ADOQuery12"));
-    ADOQuery11->addCalculatedField(Balance, outstanding);
+    setObjectName(m_loanClass == store::LoanClass::Borrowed ? QStringLiteral("f_jieru")
+                                                            : QStringLiteral("f_jiechu"));
+    m_loans->setObjectName(QStringLiteral("ADOQuery11"));
+    m_accounts->setObjectName(QStringLiteral("ADOQuery12"));
+    m_loans->addCalculatedField(Balance, outstanding);
     resize(773, 486);
     buildToolbar();
     buildGrid();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGridEh6);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_grid);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(50);
+    m_firstListTimer = new QTimer(this);
+    m_firstListTimer->setObjectName(QStringLiteral("Timer1"));
+    m_firstListTimer->setSingleShot(true);
+    m_firstListTimer->setInterval(50);
 
     widgets::MessageService &messages = m_context.messages;
-    widgets::connectGuarded(Timer1, &QTimer::timeout, this, messages, [this] { Timer1Timer(); });
-    widgets::connectGuarded(Button41, &QPushButton::clicked, this, messages,
-                            [this] { Button41Click(); });
-    widgets::connectGuarded(Button35, &QPushButton::clicked, this, messages,
-                            [this] { Button35Click(); });
-    widgets::connectGuarded(Button37, &QPushButton::clicked, this, messages,
-                            [this] { Button37Click(); });
-    widgets::saveShortcut(this, Button37);
-    widgets::connectGuarded(Button36, &QPushButton::clicked, this, messages,
-                            [this] { Button36Click(); });
-    widgets::connectGuarded(DBGridEh6, &widgets::DataGrid::cellClicked, this, messages,
-                            [this] { DBGridEh6CellClick(); });
+    widgets::connectGuarded(m_firstListTimer, &QTimer::timeout, this, messages,
+                            [this] { showFirstList(); });
+    widgets::connectGuarded(m_queryButton, &QPushButton::clicked, this, messages,
+                            [this] { listLoans(); });
+    widgets::connectGuarded(m_addButton, &QPushButton::clicked, this, messages,
+                            [this] { addLoan(); });
+    widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, messages,
+                            [this] { saveLoans(); });
+    widgets::saveShortcut(this, m_saveButton);
+    widgets::connectGuarded(m_deleteButton, &QPushButton::clicked, this, messages,
+                            [this] { deleteCurrentLoan(); });
+    widgets::connectGuarded(m_grid, &widgets::DataGrid::cellClicked, this, messages,
+                            [this] { stampClickedRow(); });
     // The balance follows both amounts of its row, in the cell and in the footer.
-    connect(ADOQuery11, &store::Query::valueChanged, this, [this](int row, int column) {
-        const int amount = ADOQuery11->fieldIndex(Amount);
-        const int repaid = ADOQuery11->fieldIndex(Repaid);
+    connect(m_loans, &store::Query::valueChanged, this, [this](int row, int column) {
+        const int amount = m_loans->fieldIndex(Amount);
+        const int repaid = m_loans->fieldIndex(Repaid);
         if (column == amount || column == repaid) {
-            Q_EMIT ADOQuery11->valueChanged(row, ADOQuery11->fieldIndex(Balance));
+            Q_EMIT m_loans->valueChanged(row, m_loans->fieldIndex(Balance));
             // A typed amount widens its column as a listed one does, once the edit is over.
             QTimer::singleShot(0, this, [this] { fitColumns(); });
         }
     });
 
-    widgets::runGuarded(messages, [this] { FormCreate(); });
-    Timer1->start();
+    widgets::runGuarded(messages, [this] { setUpDatesAndGrid(); });
+    m_firstListTimer->start();
 }
 
 LoanRegister::~LoanRegister() = default;
 
 void LoanRegister::buildToolbar()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Button35 = widgets::toolButton(QStringLiteral("Button35"), QStringLiteral("增加"), Panel1);
-    Button36 = widgets::toolButton(QStringLiteral("Button36"), QStringLiteral("删除"), Panel1);
-    Button37 = widgets::toolButton(QStringLiteral("Button37"), QStringLiteral("保存"), Panel1);
-    DateTimePicker3 = widgets::makeDatePicker(QStringLiteral("DateTimePicker3"), Panel1);
-    DateTimePicker4 = widgets::makeDatePicker(QStringLiteral("DateTimePicker4"), Panel1);
-    for (QDateEdit *picker : {DateTimePicker3, DateTimePicker4})
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("Panel1"));
+    m_addButton
+        = widgets::toolButton(QStringLiteral("Button35"), QStringLiteral("增加"), m_toolbar);
+    m_deleteButton
+        = widgets::toolButton(QStringLiteral("Button36"), QStringLiteral("删除"), m_toolbar);
+    m_saveButton
+        = widgets::toolButton(QStringLiteral("Button37"), QStringLiteral("保存"), m_toolbar);
+    m_fromDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker3"), m_toolbar);
+    m_toDate = widgets::makeDatePicker(QStringLiteral("DateTimePicker4"), m_toolbar);
+    for (QDateEdit *picker : {m_fromDate, m_toDate})
         picker->setMinimumWidth(104);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({FilterAll, FilterOutstanding, FilterSettled});
-    ComboBox1->setCurrentIndex(0);
-    ComboBox1->setMinimumWidth(80);
-    Button41 = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), Panel1);
+    m_filterBox = new QComboBox(m_toolbar);
+    m_filterBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_filterBox->addItems({FilterAll, FilterOutstanding, FilterSettled});
+    m_filterBox->setCurrentIndex(0);
+    m_filterBox->setMinimumWidth(80);
+    m_queryButton
+        = widgets::toolButton(QStringLiteral("Button41"), QStringLiteral("查询"), m_toolbar);
 
-    auto *row = new QHBoxLayout(Panel1);
+    auto *row = new QHBoxLayout(m_toolbar);
     row->setContentsMargins(4, 4, 4, 2);
     row->setSpacing(6);
-    row->addWidget(Button35);
-    row->addWidget(Button36);
-    row->addWidget(Button37);
+    row->addWidget(m_addButton);
+    row->addWidget(m_deleteButton);
+    row->addWidget(m_saveButton);
     row->addStretch();
-    row->addWidget(DateTimePicker3);
-    row->addWidget(new QLabel(QStringLiteral("至"), Panel1));
-    row->addWidget(DateTimePicker4);
-    row->addWidget(ComboBox1);
-    row->addWidget(Button41);
+    row->addWidget(m_fromDate);
+    row->addWidget(new QLabel(QStringLiteral("至"), m_toolbar));
+    row->addWidget(m_toDate);
+    row->addWidget(m_filterBox);
+    row->addWidget(m_queryButton);
 }
 
 void LoanRegister::buildGrid()
 {
-    DBGridEh6 = new widgets::DataGrid(m_context.messages, this);
-    DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
-    DBGridEh6->setRowHeight(22);
-    DBGridEh6->setRowIndicator(true);
+    m_grid = new widgets::DataGrid(m_context.messages, this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh6"));
+    m_grid->setRowHeight(22);
+    m_grid->setRowIndicator(true);
 }
 
-void LoanRegister::FormCreate()
+void LoanRegister::setUpDatesAndGrid()
 {
     const QDate today = m_context.clock.today();
-    DateTimePicker3->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker4->setDate(today);
+    m_fromDate->setDate(QDate(today.year(), today.month(), 1));
+    m_toDate->setDate(today);
 
-    ADOQuery12->open(sql::accountList());
-    DBGridEh6->setQuery(ADOQuery11);
-    DBGridEh6->addLookupColumn(Account, AccountId, ADOQuery12, Id, Account);
-    m_accountEditor = new AccountColumnDelegate(DBGridEh6, ADOQuery12);
+    m_accounts->open(sql::accountList());
+    m_grid->setQuery(m_loans);
+    m_grid->addLookupColumn(Account, AccountId, m_accounts, Id, Account);
+    m_accountEditor = new AccountColumnDelegate(m_grid, m_accounts);
     for (const QString &field : {Date, DueDate}) {
-        DBGridEh6->setDateEditor(field);
-        DBGridEh6->setDisplayFormat(field, widgets::DisplayFormat::Date);
+        m_grid->setDateEditor(field);
+        m_grid->setDisplayFormat(field, widgets::DisplayFormat::Date);
     }
     for (const QString &field : {Amount, Repaid})
-        DBGridEh6->setInputMethodClosed(field);
+        m_grid->setInputMethodClosed(field);
     // Shown like the amounts it is computed from.
-    DBGridEh6->setDisplayFormat(Balance, widgets::DisplayFormat::Currency);
-    DBGridEh6->setColumnTitle(
-        Amount, m_class == u'S' ? QStringLiteral("借入金额") : QStringLiteral("借出金额"));
-    DBGridEh6->setFooterVisible(true);
-    DBGridEh6->setFooterColor(widgets::colors::FooterYellow);
-    DBGridEh6->setFooterText(Date, QStringLiteral("合计:"));
+    m_grid->setDisplayFormat(Balance, widgets::DisplayFormat::Currency);
+    m_grid->setColumnTitle(Amount,
+                           m_loanClass == store::LoanClass::Borrowed ? QStringLiteral("借入金额")
+                                                                     : QStringLiteral("借出金额"));
+    m_grid->setFooterVisible(true);
+    m_grid->setFooterColor(widgets::colors::FooterYellow);
+    m_grid->setFooterText(Date, QStringLiteral("合计:"));
     for (const QString &field : {Amount, Repaid, Balance})
-        DBGridEh6->setFooterSum(field, widgets::DisplayFormat::Money);
+        m_grid->setFooterSum(field, widgets::DisplayFormat::Money);
 }
 
 // The first list comes a moment after the page is shown.
-void LoanRegister::Timer1Timer()
+void LoanRegister::showFirstList()
 {
-    Timer1->stop();
-    Button41Click();
+    m_firstListTimer->stop();
+    listLoans();
 }
 
 sql::Filter LoanRegister::filter() const
 {
-    const QString text = ComboBox1->currentText();
+    const QString text = m_filterBox->currentText();
     if (text == FilterSettled)
         return sql::Filter::Settled;
     if (text == FilterOutstanding)
@@ -219,49 +227,48 @@ sql::Filter LoanRegister::filter() const
 }
 
 // Lists the loans of the filter and date range; held-back changes are dropped.
-void LoanRegister::Button41Click()
+void LoanRegister::listLoans()
 {
-    m_lastQuery
-        = sql::loanList(filter(), m_class, DateTimePicker3->date(), DateTimePicker4->date());
+    m_lastQuery = sql::loanList(filter(), m_loanClass, m_fromDate->date(), m_toDate->date());
     openList();
 }
 
 // Opens the last query again and lays out the columns.
 void LoanRegister::openList()
 {
-    ADOQuery11->close();
-    ADOQuery11->open(m_lastQuery);
+    m_loans->close();
+    m_loans->open(m_lastQuery);
     arrangeColumns();
 }
 
 void LoanRegister::arrangeColumns()
 {
-    QHeaderView *header = DBGridEh6->horizontalHeader();
+    QHeaderView *header = m_grid->horizontalHeader();
     int visual = 0;
     for (const Column &c : Columns) {
-        const int logical = ADOQuery11->fieldIndex(c.field);
+        const int logical = m_loans->fieldIndex(c.field);
         if (logical < 0)
             continue;
         if (header->visualIndex(logical) != visual)
             header->moveSection(header->visualIndex(logical), visual);
         ++visual;
         if (c.width > 0)
-            DBGridEh6->column(c.field).width = c.width;
+            m_grid->column(c.field).width = c.width;
         else
-            DBGridEh6->column(c.field).hidden = true;
+            m_grid->column(c.field).hidden = true;
     }
-    DBGridEh6->setItemDelegateForColumn(ADOQuery11->fieldIndex(Account), m_accountEditor);
+    m_grid->setItemDelegateForColumn(m_loans->fieldIndex(Account), m_accountEditor);
     fitColumns(); // applies the column settings
 }
 
 // Dates and large amounts widen their columns rather than being cut.
 void LoanRegister::fitColumns()
 {
-    const QFontMetrics metrics(DBGridEh6->font());
+    const QFontMetrics metrics(m_grid->font());
     constexpr int Padding = 8;
     int taken = 0;
     const auto widen = [&](const QString &field, int need) {
-        widgets::ColumnSettings &s = DBGridEh6->column(field);
+        widgets::ColumnSettings &s = m_grid->column(field);
         if (need + Padding > s.width) {
             taken += need + Padding - s.width;
             s.width = need + Padding;
@@ -271,36 +278,36 @@ void LoanRegister::fitColumns()
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 12;
     widen(Date, dateWidth);
     widen(DueDate, dateWidth);
-    taken += widgets::widenMoneyColumns(DBGridEh6, {Amount, Repaid, Balance});
+    taken += widgets::widenMoneyColumns(m_grid, {Amount, Repaid, Balance});
     // The note gives way, but takes what is left of a wide grid.
     int others = 0;
     for (const Column &c : Columns) {
         if (c.width > 0 && c.field != Note)
-            others += DBGridEh6->column(c.field).width;
+            others += m_grid->column(c.field).width;
     }
-    widgets::ColumnSettings &note = DBGridEh6->column(Note);
-    note.width = std::max({60, note.width - taken, DBGridEh6->viewport()->width() - others});
-    DBGridEh6->applyColumns();
+    widgets::ColumnSettings &note = m_grid->column(Note);
+    note.width = std::max({60, note.width - taken, m_grid->viewport()->width() - others});
+    m_grid->applyColumns();
 }
 
 // A new loan starts dated today: a loan saved without a date would show on no page.
-void LoanRegister::Button35Click()
+void LoanRegister::addLoan()
 {
-    if (DBGridEh6->appendRow())
-        ADOQuery11->setFieldValue(Date, m_context.clock.today());
-    DBGridEh6->setFocus();
+    if (m_grid->appendRow())
+        m_loans->setFieldValue(Date, m_context.clock.today());
+    m_grid->setFocus();
 }
 
 // A click marks the row as the page's: the class of a new row.
-void LoanRegister::DBGridEh6CellClick()
+void LoanRegister::stampClickedRow()
 {
     widgets::runSilently([this] {
-        const int row = ADOQuery11->currentRow();
+        const int row = m_loans->currentRow();
         if (row < 0)
             return;
-        const int column = ADOQuery11->fieldIndex(Class);
-        if (ADOQuery11->value(row, column).toString() != QString(m_class))
-            ADOQuery11->setValue(row, column, QString(m_class));
+        const int column = m_loans->fieldIndex(Class);
+        if (m_loans->value(row, column).toString() != store::letter(m_loanClass))
+            m_loans->setValue(row, column, store::letter(m_loanClass));
     });
 }
 
@@ -308,25 +315,25 @@ void LoanRegister::DBGridEh6CellClick()
 // alone was never clicked, and saved without a class it would show on neither page.
 void LoanRegister::stampNewRows()
 {
-    const int idColumn = ADOQuery11->fieldIndex(Id);
-    const int classColumn = ADOQuery11->fieldIndex(Class);
-    for (int row = 0; row < ADOQuery11->recordCount(); ++row) {
-        if (isEmptyId(ADOQuery11->value(row, idColumn))
-            && ADOQuery11->value(row, classColumn).toString().isEmpty())
-            ADOQuery11->setValue(row, classColumn, QString(m_class));
+    const int idColumn = m_loans->fieldIndex(Id);
+    const int classColumn = m_loans->fieldIndex(Class);
+    for (int row = 0; row < m_loans->recordCount(); ++row) {
+        if (isEmptyId(m_loans->value(row, idColumn))
+            && m_loans->value(row, classColumn).toString().isEmpty())
+            m_loans->setValue(row, classColumn, store::letter(m_loanClass));
     }
 }
 
-void LoanRegister::Button37Click()
+void LoanRegister::saveLoans()
 {
     store::Connection &db = m_context.db;
     if (!m_context.messages.question(QStringLiteral("是否确定保存数据？"))) {
-        ADOQuery11->cancelBatch();
+        m_loans->cancelBatch();
         return;
     }
     try {
         stampNewRows();
-        ADOQuery11->updateBatch(); // one transaction of its own
+        m_loans->updateBatch(); // one transaction of its own
     } catch (...) {
         // Nothing was written; the changes stay in the list to be corrected.
         m_context.messages.error(QStringLiteral("对不起，数据没有保存：")
@@ -336,12 +343,12 @@ void LoanRegister::Button37Click()
     db.exec(sql::refreshOutstanding());
 }
 
-void LoanRegister::Button36Click()
+void LoanRegister::deleteCurrentLoan()
 {
-    const int row = ADOQuery11->currentRow();
+    const int row = m_loans->currentRow();
     if (row < 0)
         return;
-    const QVariant id = ADOQuery11->value(row, ADOQuery11->fieldIndex(Id));
+    const QVariant id = m_loans->value(row, m_loans->fieldIndex(Id));
     if (isEmptyId(id))
         return;
     if (!m_context.messages.question(QStringLiteral("是否确定删除？") + id.toString()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loans_statements.h"
+#include "store/class_letter.h"
 #include "widgets/page_context.h"
 
 #include <QWidget>
@@ -21,9 +22,10 @@ namespace loans {
 
 class AccountColumnDelegate;
 
-// The register of money borrowed ('S') or lent ('Z'): the loans of a date range in
-// a grid, edited there and saved as one batch. A repayment raises the repaid amount
-// of its loan. The outstanding amounts feed the account totals at their next rebuild.
+// The register of money borrowed or lent (store::LoanClass: Borrowed is stored as
+// 'S', Lent as 'Z' in s_jie.j_class): the loans of a date range in a grid, edited there and saved
+// as one batch. A repayment raises the repaid amount of its loan. The outstanding amounts feed the
+// account totals at their next rebuild.
 class LoanRegister : public QWidget
 {
     Q_OBJECT
@@ -31,21 +33,21 @@ class LoanRegister : public QWidget
 public:
     ~LoanRegister() override;
 
-    QChar classLetter() const { return m_class; }
+    store::LoanClass loanClass() const { return m_loanClass; }
 
 protected:
-    LoanRegister(QChar classLetter, const widgets::PageContext &context, QWidget *parent);
+    LoanRegister(store::LoanClass loanClass, const widgets::PageContext &context, QWidget *parent);
 
 private:
     void buildToolbar();
     void buildGrid();
-    void FormCreate();
-    void Timer1Timer();
-    void Button41Click();
-    void Button35Click();
-    void DBGridEh6CellClick();
-    void Button37Click();
-    void Button36Click();
+    void setUpDatesAndGrid();
+    void showFirstList();
+    void listLoans();
+    void addLoan();
+    void stampClickedRow();
+    void saveLoans();
+    void deleteCurrentLoan();
     void openList();
     void arrangeColumns();
     void fitColumns();
@@ -53,42 +55,43 @@ private:
     sql::Filter filter() const;
 
     widgets::PageContext m_context;
-    QChar m_class;
+    store::LoanClass m_loanClass;
     store::Statement m_lastQuery; // the statement and dates of the last 查询
 
-    store::Query *ADOQuery11; // the loans listed
-    store::Query *ADOQuery12; // the accounts, for the 账户 column
-    QWidget *Panel1 = nullptr;
-    QPushButton *Button35 = nullptr;
-    QPushButton *Button36 = nullptr;
-    QPushButton *Button37 = nullptr;
-    QDateEdit *DateTimePicker3 = nullptr;
-    QDateEdit *DateTimePicker4 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QPushButton *Button41 = nullptr;
-    widgets::DataGrid *DBGridEh6 = nullptr;
-    QTimer *Timer1 = nullptr;
+    store::Query *m_loans;    // the loans listed
+    store::Query *m_accounts; // the accounts, for the 账户 column
+    QWidget *m_toolbar = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QDateEdit *m_fromDate = nullptr;
+    QDateEdit *m_toDate = nullptr;
+    QComboBox *m_filterBox = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    widgets::DataGrid *m_grid = nullptr;
+    QTimer *m_firstListTimer = nullptr;
     AccountColumnDelegate *m_accountEditor = nullptr;
 };
 
-// Money the household borrowed: it adds to the balance of its account.
+// Money the household borrowed (stored as 'S'): it adds to the balance of its account.
 class BorrowedRegister final : public LoanRegister
 {
     Q_OBJECT
 public:
     explicit BorrowedRegister(const widgets::PageContext &context, QWidget *parent = nullptr)
-        : LoanRegister(QLatin1Char('S'), context, parent)
+        : LoanRegister(store::LoanClass::Borrowed, context, parent)
     {
     }
 };
 
-// Money the household lent: it is subtracted from the balance of its account.
+// Money the household lent (stored as 'Z'): it is subtracted from the balance of its
+// account.
 class LentRegister final : public LoanRegister
 {
     Q_OBJECT
 public:
     explicit LentRegister(const widgets::PageContext &context, QWidget *parent = nullptr)
-        : LoanRegister(QLatin1Char('Z'), context, parent)
+        : LoanRegister(store::LoanClass::Lent, context, parent)
     {
     }
 };

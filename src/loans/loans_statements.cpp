@@ -23,10 +23,11 @@ QString condition(Filter filter)
 
 } // namespace
 
-store::Statement loanList(Filter filter, QChar classLetter, const QDate &from, const QDate &to)
+store::Statement loanList(Filter filter, store::LoanClass loanClass, const QDate &from,
+                          const QDate &to)
 {
     return {ListColumns + condition(filter),
-            {{QStringLiteral("j_ZorS"), QString(classLetter)},
+            {{QStringLiteral("j_ZorS"), store::letter(loanClass)},
              {QStringLiteral("t1"), from.toString(QStringLiteral("yyyy-MM-dd"))},
              {QStringLiteral("t2"), to.toString(QStringLiteral("yyyy-MM-dd"))}}};
 }

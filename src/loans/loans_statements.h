@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/statement.h"
 
-#include <QChar>
 #include <QDate>
 #include <QVariant>
 
@@ -18,7 +18,8 @@ enum class Filter {
 };
 
 // The loans of one class dated from `from` to `to`, both included.
-store::Statement loanList(Filter filter, QChar classLetter, const QDate &from, const QDate &to);
+store::Statement loanList(Filter filter, store::LoanClass loanClass, const QDate &from,
+                          const QDate &to);
 
 // The accounts, for the register's 账户 column.
 store::Statement accountList();

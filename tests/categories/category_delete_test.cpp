@@ -20,7 +20,7 @@ TEST_F(CategoryPageTest, DeletingATopCategoryTakesEverythingUnderIt)
                     {{QStringLiteral("p"), top}}),
               1);
 
-    open(u'Z');
+    open(EntryClass::Expenditure);
     clickCell(topGrid(), rowOf(topGrid(), TopName, QStringLiteral("医疗保健")), TopName);
     clickAnswering("Button30", true);
 
@@ -41,7 +41,7 @@ TEST_F(CategoryPageTest, DeletingATopCategoryTakesEverythingUnderIt)
 TEST_F(CategoryPageTest, AnsweringCancelDeletesNothing)
 {
     const int categories = count(QStringLiteral("select count(*) from s_fenlei"));
-    open(u'Z');
+    open(EntryClass::Expenditure);
     addEntry(idOf(column(childGrid(), ChildName).front()));
     clickAnswering("Button30", false);
     clickAnswering("Button33", false);
@@ -53,7 +53,7 @@ TEST_F(CategoryPageTest, AnsweringCancelDeletesNothing)
 struct GuardCase
 {
     const char *what;
-    QChar letter;
+    EntryClass entryClass;
     int children; // of the one top category left in the class
     bool refused;
 };
@@ -71,21 +71,22 @@ class TopDeleteGuard : public CategoryPageTest, public ::testing::WithParamInter
 // row of its class.
 INSTANTIATE_TEST_SUITE_P(
     Pages, TopDeleteGuard,
-    ::testing::Values(GuardCase {"income, one top with children", u'S', 4, true},
-                      GuardCase {"expenditure, one top with two children", u'Z', 2, false},
-                      GuardCase {"expenditure, one top alone", u'Z', 0, true}));
+    ::testing::Values(GuardCase {"income, one top with children", EntryClass::Income, 4, true},
+                      GuardCase {"expenditure, one top with two children", EntryClass::Expenditure,
+                                 2, false},
+                      GuardCase {"expenditure, one top alone", EntryClass::Expenditure, 0, true}));
 
 TEST_P(TopDeleteGuard, RefusesToDeleteTheLastCategory)
 {
     const GuardCase &c = GetParam();
-    const store::Params cls {{QStringLiteral("c"), QString(c.letter)}};
+    const store::Params cls {{QStringLiteral("c"), store::letter(c.entryClass)}};
     const QVariant keep = idOf(
         names(QStringLiteral("select f_name from s_fenlei where f_id=0 and f_class=:c order by id"),
               cls)
             .front());
     database.db().exec(
         QStringLiteral("delete from s_fenlei where f_class=:c and id<>:k and f_id<>:k"),
-        {{QStringLiteral("c"), QString(c.letter)}, {QStringLiteral("k"), keep}});
+        {{QStringLiteral("c"), store::letter(c.entryClass)}, {QStringLiteral("k"), keep}});
     const QStringList children
         = names(QStringLiteral("select id from s_fenlei where f_id=:k order by id"),
                 {{QStringLiteral("k"), keep}});
@@ -96,7 +97,7 @@ TEST_P(TopDeleteGuard, RefusesToDeleteTheLastCategory)
               c.children + 1);
     const int before = count(QStringLiteral("select count(*) from s_fenlei"));
 
-    open(c.letter);
+    open(c.entryClass);
     messages.answer(true);
     click("Button30");
     if (c.refused) {
@@ -112,7 +113,7 @@ TEST_P(TopDeleteGuard, RefusesToDeleteTheLastCategory)
 
 TEST_F(CategoryPageTest, DeletingASecondLevelCategoryTakesItsEntries)
 {
-    open(u'S');
+    open(EntryClass::Income);
     const QString doomed = column(childGrid(), ChildName).at(1);
     const QVariant id = idOf(doomed);
     for (int i = 0; i < 3; ++i)

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "categories/category_page.h"
-#include "store/clock.h"
+#include "hosted_page.h"
+#include "store/class_letter.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
 #include "widgets/query_model.h"
 
 #include <QApplication>
@@ -16,31 +14,26 @@
 #include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
-// A starter database, a scripted message service and one category page on it,
-// driven through its buttons, grids and keys.
-class CategoryPageTest : public ::testing::Test
+using store::EntryClass;
+
+// One category page hosted on a starter database, driven through its buttons, grids
+// and keys.
+class CategoryPageTest : public testsupport::HostedPage<categories::CategoryPage>
 {
 protected:
+    CategoryPageTest() { clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0))); }
+
     // A click on the current cell opens its editor after the double-click time;
     // keep that short so tests need not wait.
     void SetUp() override { QGuiApplication::styleHints()->setMouseDoubleClickInterval(5); }
-    void TearDown() override { page.reset(); }
 
-    widgets::PageContext context() { return {database.db(), messages, clock}; }
-
-    // A fresh page of the class ('S' income, 'Z' expenditure), shown at its hosted size.
-    categories::CategoryPage &open(QChar letter)
+    // A fresh page of the class, shown at its hosted size.
+    categories::CategoryPage &open(EntryClass cls)
     {
-        page.reset();
-        if (letter == u'S')
-            page = std::make_unique<categories::IncomeCategoriesPage>(context());
-        else
-            page = std::make_unique<categories::ExpenditureCategoriesPage>(context());
-        page->resize(773, 486);
-        page->show();
-        return *page;
+        if (cls == EntryClass::Income)
+            return HostedPage::open<categories::IncomeCategoriesPage>();
+        return HostedPage::open<categories::ExpenditureCategoriesPage>();
     }
 
     widgets::DataGrid *topGrid() const
@@ -50,13 +43,6 @@ protected:
     widgets::DataGrid *childGrid() const
     {
         return page->findChild<widgets::DataGrid *>(QStringLiteral("DBGridEh5"));
-    }
-
-    void click(const char *button)
-    {
-        auto *b = page->findChild<QPushButton *>(QString::fromLatin1(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
     }
 
     // Answers the question that the button asks.
@@ -187,11 +173,6 @@ protected:
                                           "(:c,12.5,1,1,'2024-05-01','Z')"),
                            {{QStringLiteral("c"), categoryId}});
     }
-
-    testsupport::TempDatabase database;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2024, 5, 1), QTime(9, 0))};
-    std::unique_ptr<categories::CategoryPage> page;
 };
 
 inline const QString TopName = QStringLiteral("项目大类");

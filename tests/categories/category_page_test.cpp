@@ -13,20 +13,21 @@ const QString TopsOfClass
     = QStringLiteral("select f_name from s_fenlei where f_id=0 and f_class=:c order by id");
 const QString ChildrenOf = QStringLiteral("select f_name from s_fenlei where f_id=:p order by id");
 
-store::Params classParam(QChar letter)
+store::Params classParam(EntryClass cls)
 {
-    return {{QStringLiteral("c"), QString(letter)}};
+    return {{QStringLiteral("c"), store::letter(cls)}};
 }
 
 TEST_F(CategoryPageTest, OpensWithTheClassTreeAndRemovesUnclassifiedTops)
 {
-    for (QChar letter : {u'S', u'Z'}) {
+    for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
+        const QChar letter = store::letterChar(cls);
         SCOPED_TRACE(QString(letter).toStdString());
         database.db().exec(QStringLiteral("insert into s_fenlei (f_id,f_class,f_name) values "
                                           "(0,NULL,:n)"),
                            {{QStringLiteral("n"), QStringLiteral("无类%1").arg(letter)}});
-        open(letter);
-        EXPECT_EQ(column(topGrid(), TopName), names(TopsOfClass, classParam(letter)));
+        open(cls);
+        EXPECT_EQ(column(topGrid(), TopName), names(TopsOfClass, classParam(cls)));
         const QVariant first = idOf(column(topGrid(), TopName).front());
         EXPECT_EQ(page->currentTopId(), first.toString());
         // The first top category's children, without a blank row.
@@ -49,14 +50,14 @@ TEST_F(CategoryPageTest, OpeningWithoutTopCategories)
 {
     struct Case
     {
-        QChar letter;
+        EntryClass cls;
         int topRows; // the income page offers a blank row to type into
     };
-    for (const Case c : {Case {u'S', 1}, Case {u'Z', 0}}) {
-        SCOPED_TRACE(QString(c.letter).toStdString());
+    for (const Case c : {Case {EntryClass::Income, 1}, Case {EntryClass::Expenditure, 0}}) {
+        SCOPED_TRACE(store::letter(c.cls).toStdString());
         database.db().exec(QStringLiteral("delete from s_fenlei where f_class=:c"),
-                           classParam(c.letter));
-        open(c.letter);
+                           classParam(c.cls));
+        open(c.cls);
         EXPECT_EQ(topGrid()->query()->recordCount(), c.topRows);
         EXPECT_TRUE(page->currentTopId().isEmpty());
         EXPECT_EQ(childGrid()->query()->recordCount(), c.topRows);
@@ -67,7 +68,7 @@ TEST_F(CategoryPageTest, PickingATopCategoryShowsItsChildren)
 {
     database.db().exec(QStringLiteral("insert into s_fenlei (f_id,f_class,f_name) values "
                                       "(0,'Z','空大类')"));
-    open(u'Z');
+    open(EntryClass::Expenditure);
     const int row = rowOf(topGrid(), TopName, QStringLiteral("医疗保健"));
     clickCell(topGrid(), row, TopName);
     EXPECT_EQ(page->currentTopId(), idOf(QStringLiteral("医疗保健")).toString());
@@ -84,9 +85,10 @@ TEST_F(CategoryPageTest, PickingATopCategoryShowsItsChildren)
 // Add a top category, a child under it, rename a child and save each list.
 TEST_F(CategoryPageTest, AddAndRenameAtBothLevels)
 {
-    for (QChar letter : {u'S', u'Z'}) {
+    for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
+        const QChar letter = store::letterChar(cls);
         SCOPED_TRACE(QString(letter).toStdString());
-        open(letter);
+        open(cls);
         const QString top = QStringLiteral("新大类") + letter;
         const QString child = QStringLiteral("新小类") + letter;
 
@@ -137,7 +139,7 @@ TEST_F(CategoryPageTest, CtrlSSavesTheGridWithTheFocus)
     };
     for (const Case &c : {Case {"top categories", true}, Case {"second level", false}}) {
         SCOPED_TRACE(c.name);
-        open(u'Z');
+        open(EntryClass::Expenditure);
         widgets::DataGrid *grid = c.top ? topGrid() : childGrid();
         const QString field = c.top ? TopName : ChildName;
         const QString renamed = QStringLiteral("快捷保存") + QString::fromLatin1(c.name).left(1);
@@ -172,7 +174,7 @@ TEST_F(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
                           {"empty", QString()}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        open(u'Z');
+        open(EntryClass::Expenditure);
         const int before = count(QStringLiteral("select count(*) from s_fenlei"));
         click("Button32");
         const int row = childGrid()->query()->recordCount() - 1;
@@ -202,7 +204,7 @@ TEST_F(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
 
 TEST_F(CategoryPageTest, CancelDiscardsEveryPendingChange)
 {
-    open(u'S');
+    open(EntryClass::Income);
     const QStringList tops = column(topGrid(), TopName);
     const QStringList children = column(childGrid(), ChildName);
     typeIntoCell(childGrid(), 1, ChildName, QStringLiteral("年终奖"));
@@ -219,7 +221,7 @@ TEST_F(CategoryPageTest, CancelDiscardsEveryPendingChange)
     EXPECT_EQ(column(topGrid(), TopName), tops);
     EXPECT_FALSE(topGrid()->query()->hasPendingChanges());
 
-    EXPECT_EQ(names(TopsOfClass, classParam(u'S')), tops);
+    EXPECT_EQ(names(TopsOfClass, classParam(EntryClass::Income)), tops);
     for (const char16_t *name : {u"工作收入", u"额外收入", u"年终奖", u"稿费"})
         EXPECT_FALSE(idOf(QString::fromUtf16(name)).isValid());
     EXPECT_EQ(messages.texts(), QStringList(2, CategoryPage::saveQuestion()));
@@ -230,12 +232,13 @@ TEST_F(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
     const QString missing
         = QStringLiteral("select count(*) from s_fenlei where f_id=0 and f_class='Z' and id not in "
                          "(select f_id from s_yushuan)");
-    for (QChar letter : {u'S', u'Z'}) {
+    for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
+        const QChar letter = store::letterChar(cls);
         SCOPED_TRACE(QString(letter).toStdString());
         database.db().exec(QStringLiteral("delete from s_yushuan where id in (select id from "
                                           "s_yushuan order by id limit 3)"));
         ASSERT_EQ(count(missing), 3);
-        open(letter);
+        open(cls);
         typeIntoCell(topGrid(), 0, TopName, QStringLiteral("改了") + letter);
         clickAnswering("Button31", true);
         EXPECT_EQ(count(missing), 0);
@@ -256,7 +259,7 @@ TEST_F(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
     database.db().execNative(
         QStringLiteral("CREATE TRIGGER refuse_budget BEFORE INSERT ON s_yushuan "
                        "BEGIN SELECT RAISE(ABORT, 'budget rows refused'); END"));
-    open(u'Z');
+    open(EntryClass::Expenditure);
     click("Button29");
     typeIntoCurrentCell(topGrid(), QStringLiteral("宠物"));
     clickAnswering("Button31", true);
@@ -282,7 +285,7 @@ TEST_F(CategoryPageTest, AddingGivesTheNewRowTheKeyboard)
 {
     for (const char *button : {"Button29", "Button32"}) {
         SCOPED_TRACE(button);
-        open(u'Z');
+        open(EntryClass::Expenditure);
         page->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
         const bool top = QByteArray(button) == "Button29";
@@ -300,9 +303,10 @@ TEST_F(CategoryPageTest, AddingGivesTheNewRowTheKeyboard)
 
 TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
 {
-    for (QChar letter : {u'S', u'Z'}) {
+    for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
+        const QChar letter = store::letterChar(cls);
         SCOPED_TRACE(QString(letter).toStdString());
-        open(letter);
+        open(cls);
         const QString top = QStringLiteral("键盘大类") + letter;
         const QString child = QStringLiteral("键盘小类") + letter;
         click("Button29");
@@ -315,7 +319,7 @@ TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
         typeIntoCurrentCell(childGrid(), child);
         clickAnswering("Button34", true);
 
-        open(letter); // the clean-up runs again
+        open(cls); // the clean-up runs again
         EXPECT_TRUE(column(topGrid(), TopName).contains(top));
         EXPECT_TRUE(column(childGrid(), ChildName).contains(child));
         EXPECT_EQ(scalar(QStringLiteral("select ff_name from v_fenlei where f_name=:n"),
@@ -330,7 +334,7 @@ TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
 // Second-level rows typed under a top category that is not saved yet wait for it.
 TEST_F(CategoryPageTest, ChildrenOfANewTopCategorySaveOnceItIsSaved)
 {
-    open(u'Z');
+    open(EntryClass::Expenditure);
     click("Button29");
     typeIntoCurrentCell(topGrid(), QStringLiteral("宠物"));
     ASSERT_TRUE(page->currentTopId().isEmpty());
@@ -353,7 +357,7 @@ TEST_F(CategoryPageTest, ChildrenOfANewTopCategorySaveOnceItIsSaved)
 
 TEST_F(CategoryPageTest, QuickCodesFollowTheNames)
 {
-    open(u'Z');
+    open(EntryClass::Expenditure);
     struct Case
     {
         const char16_t *name;
@@ -383,7 +387,7 @@ TEST_F(CategoryPageTest, QuickCodesFollowTheNames)
 
 TEST_F(CategoryPageTest, AHandTypedCodeHoldsUntilTheRowIsVisitedAgain)
 {
-    open(u'Z');
+    open(EntryClass::Expenditure);
     typeIntoCell(childGrid(), 1, QuickCode, QStringLiteral("yan"));
     EXPECT_EQ(childGrid()->cellText(1, QuickCode), QStringLiteral("yan"));
     childGrid()->setCurrentIndex(cell(childGrid(), 0, ChildName));
@@ -394,7 +398,7 @@ TEST_F(CategoryPageTest, AHandTypedCodeHoldsUntilTheRowIsVisitedAgain)
 
 TEST_F(CategoryPageTest, TheCurrentRowIsSkyBlue)
 {
-    open(u'Z');
+    open(EntryClass::Expenditure);
     widgets::DataGrid *grid = childGrid();
     clickCell(grid, 1, ChildName);
     grid->clearFocus();

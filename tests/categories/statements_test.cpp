@@ -53,12 +53,13 @@ protected:
 
 TEST_F(CategoryStatements, ListsOfTheTwoLevels)
 {
-    for (QChar letter : {u'S', u'Z'}) {
-        SCOPED_TRACE(QString(letter).toStdString());
+    for (store::EntryClass cls : {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+        const QString letter = store::letter(cls);
+        SCOPED_TRACE(letter.toStdString());
         store::Query tops(database.db());
-        tops.open(statements::topList(letter));
+        tops.open(statements::topList(cls));
         EXPECT_EQ(tops.recordCount(),
-                  count(u"s_fenlei where f_id=0 and f_class=:c"_s, {{u"c"_s, QString(letter)}}));
+                  count(u"s_fenlei where f_id=0 and f_class=:c"_s, {{u"c"_s, letter}}));
         ASSERT_GT(tops.recordCount(), 0);
         EXPECT_GE(tops.fieldIndex(u"项目大类"_s), 0);
     }

@@ -506,11 +506,12 @@ TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
 TEST_F(EditorTest, IncomePageInJanuaryComparesWithDecember)
 {
     clock.set(QDateTime(QDate(2013, 1, 15), QTime(8, 0)));
-    addEntry(u"工资"_s, u"5000"_s, QDate(2012, 12, 31), u""_s, u"S"_s);
-    addEntry(u"奖金"_s, u"200.5"_s, QDate(2012, 12, 1), u""_s, u"S"_s);
-    addEntry(u"工资"_s, u"5100"_s, QDate(2013, 1, 15), u""_s, u"S"_s);
-    addEntry(u"工资"_s, u"999"_s, QDate(2013, 1, 16), u""_s, u"S"_s); // after the entry date
-    addEntry(u"买菜"_s, u"77"_s, QDate(2013, 1, 2), u""_s);           // expenditure
+    addEntry(u"工资"_s, u"5000"_s, QDate(2012, 12, 31), u""_s, store::EntryClass::Income);
+    addEntry(u"奖金"_s, u"200.5"_s, QDate(2012, 12, 1), u""_s, store::EntryClass::Income);
+    addEntry(u"工资"_s, u"5100"_s, QDate(2013, 1, 15), u""_s, store::EntryClass::Income);
+    addEntry(u"工资"_s, u"999"_s, QDate(2013, 1, 16), u""_s,
+             store::EntryClass::Income);                    // after the entry date
+    addEntry(u"买菜"_s, u"77"_s, QDate(2013, 1, 2), u""_s); // expenditure
     open(false);
     auto *panel = child<ledger::InfoPanel>(u"GroupBox3");
     EXPECT_EQ(panel->title(), u"本月比上月增长"_s);

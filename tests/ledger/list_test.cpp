@@ -85,9 +85,10 @@ TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
     addEntry(u"早午晚餐"_s, u"10"_s, QDate(2012, 3, 1), u"午饭"_s);
     addEntry(u"早午晚餐"_s, u"11"_s, QDate(2012, 3, 2), u"x 午饭"_s);
     addEntry(u"买菜"_s, u"12"_s, QDate(2012, 3, 3), u"Tom's 50%"_s);
-    addEntry(u"买菜"_s, u"16"_s, QDate(2012, 3, 30), u"末日"_s);        // the range's last day
-    addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 31), u"月底"_s);        // outside the range
-    addEntry(u"工资"_s, u"14"_s, QDate(2012, 3, 2), u"午饭"_s, u"S"_s); // other class
+    addEntry(u"买菜"_s, u"16"_s, QDate(2012, 3, 30), u"末日"_s); // the range's last day
+    addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 31), u"月底"_s); // outside the range
+    addEntry(u"工资"_s, u"14"_s, QDate(2012, 3, 2), u"午饭"_s,
+             store::EntryClass::Income); // other class
     database.db().exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,"
                        u"s_date,f_class) values (:f,15,1,NULL,1,'2012-03-04','Z')"_s,
                        {{u"f"_s, categoryId(u"烟酒茶"_s)}});
@@ -226,7 +227,7 @@ TEST_F(ListTest, SevenDayChartShowsEveryBarInDateOrder)
     for (int i = 0; i < 8; ++i)
         addEntry(u"买菜"_s, QString::number(amounts[i]), QDate(2012, 2, 20 + i), u""_s);
     addEntry(u"买菜"_s, u"1"_s, QDate(2012, 4, 1), u"预付"_s); // future days count too
-    addEntry(u"工资"_s, u"99999"_s, QDate(2012, 3, 1), u""_s, u"S"_s);
+    addEntry(u"工资"_s, u"99999"_s, QDate(2012, 3, 1), u""_s, store::EntryClass::Income);
     open();
     auto *view = child<QChartView>(u"DBChart1");
     QChart *chart = view->chart();
@@ -312,16 +313,16 @@ TEST_F(ListTest, CalculatorStatePerPageKindOutlivesThePage)
     QTest::mouseClick(child<QWidget>(u"Image7"), Qt::LeftButton);
     click(u"Button14"); // 9
     click(u"Button19"); // *
-    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
+    EXPECT_TRUE(ledger::sharedCalculatorState(store::EntryClass::Expenditure).chainOpen);
     open(); // a new instance
     EXPECT_EQ(edit(u"Edit1")->text(), u"0"_s);
-    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
-    EXPECT_FALSE(ledger::sharedCalculatorState(u"Z"_s).operandStored);
+    EXPECT_TRUE(ledger::sharedCalculatorState(store::EntryClass::Expenditure).chainOpen);
+    EXPECT_FALSE(ledger::sharedCalculatorState(store::EntryClass::Expenditure).operandStored);
     open(false);
     QTest::mouseClick(child<QWidget>(u"Image7"), Qt::LeftButton);
     click(u"Button27"); // "=" closes the income chain only
-    EXPECT_FALSE(ledger::sharedCalculatorState(u"S"_s).chainOpen);
-    EXPECT_TRUE(ledger::sharedCalculatorState(u"Z"_s).chainOpen);
+    EXPECT_FALSE(ledger::sharedCalculatorState(store::EntryClass::Income).chainOpen);
+    EXPECT_TRUE(ledger::sharedCalculatorState(store::EntryClass::Expenditure).chainOpen);
 }
 
 } // namespace

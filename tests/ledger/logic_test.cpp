@@ -287,8 +287,10 @@ TEST(Calculator, ResetLeavesTheChainFlag)
 
 TEST(Calculator, EachPageKindHasItsOwnState)
 {
-    EXPECT_EQ(&sharedCalculatorState(u"Z"_s), &sharedCalculatorState(u"Z"_s));
-    EXPECT_NE(&sharedCalculatorState(u"Z"_s), &sharedCalculatorState(u"S"_s));
+    EXPECT_EQ(&sharedCalculatorState(store::EntryClass::Expenditure),
+              &sharedCalculatorState(store::EntryClass::Expenditure));
+    EXPECT_NE(&sharedCalculatorState(store::EntryClass::Expenditure),
+              &sharedCalculatorState(store::EntryClass::Income));
 }
 
 } // namespace

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "hosted_page.h"
 #include "ledger/entry_page.h"
-#include "ledger/income_page.h"
 #include "ledger/expenditure_page.h"
-#include "store/clock.h"
+#include "ledger/income_page.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/lookup_combo.h"
-#include "widgets/message_service.h"
-#include "widgets/page_context.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -18,36 +15,30 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
-// A starter database, a scripted message service, a clock fixed on 2012-03-05 and
-// an entry page shown off screen.
-class PageFixture : public ::testing::Test
+// An entry page hosted on a starter database, with the clock fixed on 2012-03-05.
+class PageFixture : public testsupport::HostedPage<ledger::EntryPage>
 {
 protected:
     static QDate today() { return QDate(2012, 3, 5); }
 
-    void TearDown() override { page.reset(); }
+    PageFixture() { clock.set(QDateTime(today(), QTime(9, 30))); }
 
-    widgets::PageContext context() { return {database.db(), messages, clock}; }
     using Mode = ledger::EntryPage::Mode;
 
+    // The expenditure page, or else the income page, shown on screen.
     void open(bool expenditure = true)
     {
-        page.reset();
         if (expenditure)
-            page = std::make_unique<ledger::ExpenditurePage>(context());
+            HostedPage::open<ledger::ExpenditurePage>();
         else
-            page = std::make_unique<ledger::IncomePage>(context());
-        page->show();
+            HostedPage::open<ledger::IncomePage>();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
 
     template<typename T> T *child(const char16_t *name) const
     {
-        T *w = page->findChild<T *>(QString::fromUtf16(name));
-        EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
-        return w;
+        return control<T>(QString::fromUtf16(name).toLatin1().constData());
     }
     QLineEdit *edit(const char16_t *name) const { return child<QLineEdit>(name); }
     QDateEdit *date(const char16_t *name) const { return child<QDateEdit>(name); }
@@ -57,6 +48,7 @@ protected:
         return child<widgets::LookupComboBox>(name);
     }
     QWidget *box(const char16_t *name) const { return child<QWidget>(name); }
+    // Clicked the way the program clicks, so the hidden reload button works too.
     void click(const char16_t *button) const { child<QPushButton>(button)->click(); }
 
     // A click in the middle of a row of a grid, as the mouse makes it.
@@ -97,7 +89,7 @@ protected:
     }
 
     // The first value of a statement of the pages' dialect.
-    QVariant scalar(const QString &sql, const store::Params &params = {}) const
+    QVariant scalar(const QString &sql, const store::Params &params = {})
     {
         store::Query q(database.db());
         q.setSql(sql);
@@ -106,8 +98,8 @@ protected:
         q.open();
         return q.isEmpty() ? QVariant() : q.value(0, 0);
     }
-    int entries() const { return scalar(QStringLiteral("select count(*) from s_shouru")).toInt(); }
-    qint64 categoryId(const QString &name) const
+    int entries() { return scalar(QStringLiteral("select count(*) from s_shouru")).toInt(); }
+    qint64 categoryId(const QString &name)
     {
         return scalar(QStringLiteral("select id from s_fenlei where f_name=:n"),
                       {{QStringLiteral("n"), name}})
@@ -115,7 +107,7 @@ protected:
     }
     // An entry written straight into the table: member 1, account 1 (现金).
     void addEntry(const QString &category, const QString &amount, const QDate &day,
-                  const QString &note, const QString &cls = QStringLiteral("Z")) const
+                  const QString &note, store::EntryClass cls = store::EntryClass::Expenditure)
     {
         database.db().exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,"
                                           "s_other,s_zhanghuid,s_date,f_class) values "
@@ -124,7 +116,7 @@ protected:
                             {QStringLiteral("j"), amount.toDouble()},
                             {QStringLiteral("o"), note},
                             {QStringLiteral("d"), day},
-                            {QStringLiteral("c"), cls}});
+                            {QStringLiteral("c"), store::letter(cls)}});
     }
 
     int listRows() const { return grid(u"DBGridEh1")->model()->rowCount(); }
@@ -132,9 +124,4 @@ protected:
     {
         return grid(u"DBGridEh1")->cellText(row, field);
     }
-
-    mutable testsupport::TempDatabase database;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(today(), QTime(9, 30))};
-    std::unique_ptr<ledger::EntryPage> page;
 };

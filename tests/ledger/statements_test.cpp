@@ -53,18 +53,19 @@ protected:
 // and the parameter that form binds.
 TEST_F(LedgerStatements, SevenDayChartTakesTheFastPath)
 {
-    for (const QString &letter : {statements::Expenditure, statements::Income}) {
-        const store::Statement chart = statements::sevenDays(letter);
+    for (const store::EntryClass cls :
+         {store::EntryClass::Expenditure, store::EntryClass::Income}) {
+        const store::Statement chart = statements::sevenDays(cls);
         const std::optional<QString> tuned = store::tunedStatement(chart.text);
         ASSERT_TRUE(tuned.has_value()) << chart.text.toStdString();
         for (auto it = chart.params.cbegin(); it != chart.params.cend(); ++it)
             EXPECT_TRUE(tuned->contains(u':' + it.key())) << it.key().toStdString();
         // What the page shows from it: the latest days first.
-        statements::EntryValues v = entry(letter == statements::Expenditure ? u"买菜"_s : u"工资"_s,
-                                          {}, QDate(2012, 3, 1));
+        statements::EntryValues v = entry(
+            cls == store::EntryClass::Expenditure ? u"买菜"_s : u"工资"_s, {}, QDate(2012, 3, 1));
         for (int day = 1; day <= 9; ++day) {
             v.date = QDate(2012, 3, day);
-            database.db().exec(statements::insertEntry(v, letter));
+            database.db().exec(statements::insertEntry(v, cls));
         }
         EXPECT_EQ(column(chart, u"s_date"_s).size(), 7);
         EXPECT_EQ(column(chart, u"s_date"_s).front(), u"2012-03-09"_s);
@@ -77,8 +78,10 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
     const QStringList accounts = column(statements::accountList(), u"id"_s);
     ASSERT_FALSE(accounts.isEmpty());
     EXPECT_GT(accounts.front().toLongLong(), accounts.back().toLongLong()); // highest id first
-    EXPECT_TRUE(column(statements::topCategories(u"S"_s), u"f_name"_s).contains(u"职业收入"_s));
-    EXPECT_FALSE(column(statements::topCategories(u"Z"_s), u"f_name"_s).contains(u"职业收入"_s));
+    EXPECT_TRUE(column(statements::topCategories(store::EntryClass::Income), u"f_name"_s)
+                    .contains(u"职业收入"_s));
+    EXPECT_FALSE(column(statements::topCategories(store::EntryClass::Expenditure), u"f_name"_s)
+                     .contains(u"职业收入"_s));
 
     struct Case
     {
@@ -89,22 +92,31 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
     };
     const Case cases[] = {
         {"click list, expenditure",
-         statements::pickerAll(u"Z"_s),
+         statements::pickerAll(store::EntryClass::Expenditure),
          {u"买菜"_s},
          {u"工资"_s, u"食品酒水"_s}},
         {"click list, income",
-         statements::pickerAll(u"S"_s),
+         statements::pickerAll(store::EntryClass::Income),
          {u"工资"_s},
          {u"买菜"_s, u"职业收入"_s}},
         {"typed quick code",
-         statements::pickerTyped(u"Z"_s, u"zw"_s),
+         statements::pickerTyped(store::EntryClass::Expenditure, u"zw"_s),
          {u"早午晚餐"_s},
          {u"买菜"_s}},
-        {"typed name", statements::pickerTyped(u"S"_s, u"工"_s), {u"工资"_s}, {u"奖金"_s}},
-        {"typed quote", statements::pickerTyped(u"Z"_s, u"'"_s), {}, {u"买菜"_s}},
-        {"other class typed", statements::pickerTyped(u"S"_s, u"mc"_s), {}, {u"买菜"_s}},
+        {"typed name",
+         statements::pickerTyped(store::EntryClass::Income, u"工"_s),
+         {u"工资"_s},
+         {u"奖金"_s}},
+        {"typed quote",
+         statements::pickerTyped(store::EntryClass::Expenditure, u"'"_s),
+         {},
+         {u"买菜"_s}},
+        {"other class typed",
+         statements::pickerTyped(store::EntryClass::Income, u"mc"_s),
+         {},
+         {u"买菜"_s}},
         {"one top category",
-         statements::pickerOfTop(u"Z"_s, idOf(u"医疗保健"_s)),
+         statements::pickerOfTop(store::EntryClass::Expenditure, idOf(u"医疗保健"_s)),
          {u"药品"_s},
          {u"买菜"_s}},
     };
@@ -118,7 +130,7 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
     }
     // Each picker row carries its top category and its own id.
     store::Query pick(database.db());
-    pick.open(statements::pickerTyped(u"Z"_s, u"zw"_s));
+    pick.open(statements::pickerTyped(store::EntryClass::Expenditure, u"zw"_s));
     ASSERT_EQ(pick.recordCount(), 1);
     EXPECT_EQ(pick.fieldByName(u"id"_s).asInteger(), idOf(u"早午晚餐"_s));
     EXPECT_EQ(pick.fieldByName(u"f_id"_s).asInteger(), idOf(u"食品酒水"_s));
@@ -129,21 +141,26 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
 
 TEST_F(LedgerStatements, CategoryLookupTakesSecondLevelRowsOfTheClassOnly)
 {
+    constexpr auto Expenditure = store::EntryClass::Expenditure;
+    constexpr auto Income = store::EntryClass::Income;
     struct Case
     {
-        const char *letter;
+        store::EntryClass cls;
         QString name;
         bool found;
     };
     const Case cases[] = {
-        {"Z", u"买菜"_s, true},         {"Z", u"工资"_s, false}, {"Z", u"食品酒水"_s, false},
-        {"S", u"工资"_s, true},         {"S", u"买菜"_s, false}, {"S", u"职业收入"_s, false},
-        {"Z", u"Tom's \"x\""_s, false},
+        {Expenditure, u"买菜"_s, true},
+        {Expenditure, u"工资"_s, false},
+        {Expenditure, u"食品酒水"_s, false},
+        {Income, u"工资"_s, true},
+        {Income, u"买菜"_s, false},
+        {Income, u"职业收入"_s, false},
+        {Expenditure, u"Tom's \"x\""_s, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        const QStringList ids
-            = column(statements::categoryOfClass(QString::fromLatin1(c.letter), c.name), u"id"_s);
+        const QStringList ids = column(statements::categoryOfClass(c.cls, c.name), u"id"_s);
         EXPECT_EQ(ids, c.found ? QStringList {QString::number(idOf(c.name))} : QStringList {});
     }
 }
@@ -152,32 +169,47 @@ TEST_F(LedgerStatements, SaveListSearchAndDelete)
 {
     store::Connection &db = database.db();
     const QString note = u"Tom's 50% off"_s;
-    EXPECT_EQ(db.exec(statements::insertEntry(entry(u"买菜"_s, note, QDate(2012, 3, 5)), u"Z"_s)),
+    EXPECT_EQ(db.exec(statements::insertEntry(entry(u"买菜"_s, note, QDate(2012, 3, 5)),
+                                              store::EntryClass::Expenditure)),
               1);
     const qint64 id = db.lastInsertId();
-    db.exec(statements::insertEntry(entry(u"工资"_s, u"月薪"_s, QDate(2012, 3, 31)), u"S"_s));
+    db.exec(statements::insertEntry(entry(u"工资"_s, u"月薪"_s, QDate(2012, 3, 31)),
+                                    store::EntryClass::Income));
 
-    EXPECT_EQ(column(statements::dayList(u"Z"_s, QDate(2012, 3, 5)), u"备注"_s),
-              QStringList {note});
-    EXPECT_TRUE(column(statements::dayList(u"Z"_s, QDate(2012, 3, 6)), u"备注"_s).isEmpty());
-    const QDate from(2012, 3, 1), to(2012, 3, 31);
-    EXPECT_EQ(column(statements::searchText(u"Z"_s, u"Tom's"_s, from, to), u"编号"_s),
-              QStringList {QString::number(id)});
-    EXPECT_EQ(column(statements::searchText(u"Z"_s, u"买%off"_s, from, to), u"编号"_s).size(), 1);
-    EXPECT_TRUE(column(statements::searchText(u"Z"_s, u"月薪"_s, from, to), u"编号"_s).isEmpty());
-    EXPECT_EQ(column(statements::searchRange(u"S"_s, from, to), u"备注"_s),
-              QStringList {u"月薪"_s}); // the last day included
+    EXPECT_EQ(
+        column(statements::dayList(store::EntryClass::Expenditure, QDate(2012, 3, 5)), u"备注"_s),
+        QStringList {note});
     EXPECT_TRUE(
-        column(statements::searchRange(u"S"_s, from, QDate(2012, 3, 30)), u"备注"_s).isEmpty());
+        column(statements::dayList(store::EntryClass::Expenditure, QDate(2012, 3, 6)), u"备注"_s)
+            .isEmpty());
+    const QDate from(2012, 3, 1), to(2012, 3, 31);
+    EXPECT_EQ(column(statements::searchText(store::EntryClass::Expenditure, u"Tom's"_s, from, to),
+                     u"编号"_s),
+              QStringList {QString::number(id)});
+    EXPECT_EQ(column(statements::searchText(store::EntryClass::Expenditure, u"买%off"_s, from, to),
+                     u"编号"_s)
+                  .size(),
+              1);
+    EXPECT_TRUE(column(statements::searchText(store::EntryClass::Expenditure, u"月薪"_s, from, to),
+                       u"编号"_s)
+                    .isEmpty());
+    EXPECT_EQ(column(statements::searchRange(store::EntryClass::Income, from, to), u"备注"_s),
+              QStringList {u"月薪"_s}); // the last day included
+    EXPECT_TRUE(column(statements::searchRange(store::EntryClass::Income, from, QDate(2012, 3, 30)),
+                       u"备注"_s)
+                    .isEmpty());
 
     // A change keeps the class; a delete takes the row.
     statements::EntryValues changed = entry(u"早午晚餐"_s, u"改"_s, QDate(2012, 3, 6));
     EXPECT_EQ(db.exec(statements::updateEntry(changed, id)), 1);
-    EXPECT_EQ(column(statements::dayList(u"Z"_s, QDate(2012, 3, 6)), u"项目"_s),
-              QStringList {u"早午晚餐"_s});
+    EXPECT_EQ(
+        column(statements::dayList(store::EntryClass::Expenditure, QDate(2012, 3, 6)), u"项目"_s),
+        QStringList {u"早午晚餐"_s});
     EXPECT_EQ(db.exec(statements::updateEntry(changed, id + 100)), 0);
     EXPECT_EQ(db.exec(statements::deleteEntry(id)), 1);
-    EXPECT_TRUE(column(statements::dayList(u"Z"_s, QDate(2012, 3, 6)), u"项目"_s).isEmpty());
+    EXPECT_TRUE(
+        column(statements::dayList(store::EntryClass::Expenditure, QDate(2012, 3, 6)), u"项目"_s)
+            .isEmpty());
 }
 
 } // namespace

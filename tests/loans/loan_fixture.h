@@ -1,11 +1,10 @@
 #pragma once
 
+#include "hosted_page.h"
 #include "loans/loan_register.h"
-#include "store/clock.h"
+#include "store/class_letter.h"
 #include "store/query.h"
-#include "temp_database.h"
 #include "widgets/data_grid.h"
-#include "widgets/message_service.h"
 #include "widgets/query_model.h"
 
 #include <QComboBox>
@@ -15,28 +14,25 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <memory>
 
-// A starter database, scripted messages, a fixed clock and the two loan registers,
-// driven through their named controls. Accounts: 1 现金, 2 银行卡, 3 支付宝.
-class LoanFixture : public ::testing::Test
+using store::LoanClass;
+
+// The two loan registers hosted on a starter database, driven through their named
+// controls. Accounts: 1 现金, 2 银行卡, 3 支付宝.
+class LoanFixture : public testsupport::HostedPage<loans::LoanRegister>
 {
 protected:
     LoanFixture() : db(database.db()) { }
 
-    // Opens the register of the class, as the main window hosts it, and waits for
-    // its first list.
-    loans::LoanRegister &open(char classLetter, const QDate &today = QDate(2026, 6, 15))
+    // Opens the register of the class (Borrowed is stored as 'S', Lent as 'Z'), as
+    // the main window hosts it, and waits for its first list.
+    loans::LoanRegister &open(LoanClass cls, const QDate &today = QDate(2026, 6, 15))
     {
         clock.set(QDateTime(today, QTime(10, 0)));
-        page.reset();
-        const widgets::PageContext context {db, messages, clock};
-        if (classLetter == 'S')
-            page = std::make_unique<loans::BorrowedRegister>(context);
+        if (cls == LoanClass::Borrowed)
+            HostedPage::open<loans::BorrowedRegister>();
         else
-            page = std::make_unique<loans::LentRegister>(context);
-        page->resize(773, 486);
-        page->show();
+            HostedPage::open<loans::LentRegister>();
         auto *timer = page->findChild<QTimer *>(QStringLiteral("Timer1"));
         for (int i = 0; timer && timer->isActive() && i < 200; ++i)
             QTest::qWait(5);
@@ -44,21 +40,8 @@ protected:
         return *page;
     }
 
-    template<typename T> T *control(const char *name)
-    {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh6"); }
     store::Query &rows() { return *grid()->query(); }
-
-    void click(const char *button)
-    {
-        QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
 
     // Lists the loans of a filter and date range through the bar.
     void query(const QString &filter, const QDate &from, const QDate &to)
@@ -98,11 +81,11 @@ protected:
     QString footer(const char *field) { return grid()->footerText(QString::fromUtf8(field)); }
 
     // A loan straight into the file; j_yuMoney as the page keeps it.
-    void loan(const char *cls, const char *day, int account, double amount, double repaid = 0)
+    void loan(LoanClass cls, const char *day, int account, double amount, double repaid = 0)
     {
         db.exec(QStringLiteral("insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,"
                                "j_yuMoney) values (:c,:d,:z,:a,:r,:y)"),
-                {{QStringLiteral("c"), QString::fromLatin1(cls)},
+                {{QStringLiteral("c"), store::letter(cls)},
                  {QStringLiteral("d"), QString::fromLatin1(day)},
                  {QStringLiteral("z"), account},
                  {QStringLiteral("a"), amount},
@@ -127,9 +110,5 @@ protected:
 
     using Kind = widgets::ScriptedMessageService::Kind;
 
-    testsupport::TempDatabase database;
     store::Connection &db;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime()};
-    std::unique_ptr<loans::LoanRegister> page;
 };

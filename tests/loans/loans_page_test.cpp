@@ -54,8 +54,8 @@ protected:
     // One loan on the borrowing page, its account cell being edited.
     void editAccountOfOneLoan(QModelIndex &index, QComboBox *&combo)
     {
-        loan("S", "2026-06-02", 1, 100);
-        open('S');
+        loan(LoanClass::Borrowed, "2026-06-02", 1, 100);
+        open(LoanClass::Borrowed);
         auto *model = grid()->queryModel();
         index = model->index(0, model->columnOf(QStringLiteral("账户")));
         grid()->setCurrentIndex(index);
@@ -77,24 +77,24 @@ protected:
 
 struct PageCase
 {
-    char cls;
+    LoanClass cls;
     const char *amountTitle;
-    const char *other; // the class of the other register
+    LoanClass other; // the class of the other register
 };
-const PageCase Pages[] = {{'S', "借入金额", "Z"}, {'Z', "借出金额", "S"}};
+const PageCase Pages[] = {{LoanClass::Borrowed, "借入金额", LoanClass::Lent},
+                          {LoanClass::Lent, "借出金额", LoanClass::Borrowed}};
 
 // Right after opening: this month up to today, the page's class only, the columns
 // laid out and the footer summing what is listed.
 TEST_F(LoanPage, OpensOnThisMonthUpToToday)
 {
     for (const PageCase &p : Pages) {
-        SCOPED_TRACE(p.cls);
-        const std::string cls(1, p.cls);
+        SCOPED_TRACE(store::letter(p.cls).toStdString());
         db.exec(QStringLiteral("delete from s_jie"));
-        loan(cls.c_str(), "2026-05-31", 1, 1);
-        loan(cls.c_str(), "2026-06-01", 2, 20, 5);
-        loan(cls.c_str(), "2026-06-15", 1, 300.5);
-        loan(cls.c_str(), "2026-06-16", 1, 4000);
+        loan(p.cls, "2026-05-31", 1, 1);
+        loan(p.cls, "2026-06-01", 2, 20, 5);
+        loan(p.cls, "2026-06-15", 1, 300.5);
+        loan(p.cls, "2026-06-16", 1, 4000);
         loan(p.other, "2026-06-10", 1, 50000);
         open(p.cls);
         EXPECT_EQ(control<QDateEdit>("DateTimePicker3")->date(), QDate(2026, 6, 1));
@@ -137,7 +137,7 @@ TEST_F(LoanPage, OpensOnThisMonthUpToToday)
 // A loan of 1000 with 300 repaid: 700 at once, 700 stored, listed as outstanding.
 TEST_F(LoanPage, BalanceOfAPartlyRepaidLoan)
 {
-    open('S');
+    open(LoanClass::Borrowed);
     click("Button35");
     fillRow(0, QDate(2026, 6, 3), QStringLiteral("现金"), QStringLiteral("1000"),
             QStringLiteral("300"));
@@ -159,8 +159,8 @@ TEST_F(LoanPage, BalanceOfAPartlyRepaidLoan)
 // Raising the repaid amount to the full amount settles the loan.
 TEST_F(LoanPage, SettlingMovesTheLoanToSettled)
 {
-    loan("Z", "2026-06-02", 2, 1000, 300);
-    open('Z');
+    loan(LoanClass::Lent, "2026-06-02", 2, 1000, 300);
+    open(LoanClass::Lent);
     query(Outstanding, QDate(2026, 6, 1), QDate(2026, 6, 15));
     ASSERT_EQ(rows().recordCount(), 1);
     clickCell(0, QStringLiteral("已还金额"));
@@ -179,11 +179,11 @@ TEST_F(LoanPage, SettlingMovesTheLoanToSettled)
 // The filters list their own loans, and none after the range's last day.
 TEST_F(LoanPage, FiltersAndTheDateRange)
 {
-    loan("S", "2026-06-02", 1, 100, 100); // settled
-    loan("S", "2026-06-03", 1, 100, 40);  // outstanding
-    loan("S", "2026-06-20", 1, 100);      // after the range
-    loan("S", "2026-06-21", 1, 100, 100);
-    open('S');
+    loan(LoanClass::Borrowed, "2026-06-02", 1, 100, 100); // settled
+    loan(LoanClass::Borrowed, "2026-06-03", 1, 100, 40);  // outstanding
+    loan(LoanClass::Borrowed, "2026-06-20", 1, 100);      // after the range
+    loan(LoanClass::Borrowed, "2026-06-21", 1, 100, 100);
+    open(LoanClass::Borrowed);
     const struct
     {
         QString filter;
@@ -205,7 +205,7 @@ TEST_F(LoanPage, FiltersAndTheDateRange)
 TEST_F(LoanPage, KeyboardOnlyRowIsSavedWithItsClass)
 {
     for (const PageCase &p : Pages) {
-        SCOPED_TRACE(p.cls);
+        SCOPED_TRACE(store::letter(p.cls).toStdString());
         db.exec(QStringLiteral("delete from s_jie"));
         open(p.cls);
         click("Button35");
@@ -213,11 +213,11 @@ TEST_F(LoanPage, KeyboardOnlyRowIsSavedWithItsClass)
         EXPECT_TRUE(rows().fieldByName(QStringLiteral("j_class")).isNull());
         save();
         EXPECT_EQ(scalar(QStringLiteral("select j_class from s_jie")).toString(),
-                  QString(QLatin1Char(p.cls)));
+                  store::letter(p.cls));
         EXPECT_EQ(scalar(QStringLiteral("select j_yuMoney from s_jie")).toDouble(), 250);
         click("Button41");
         EXPECT_EQ(rows().recordCount(), 1);
-        open(p.other[0]);
+        open(p.other);
         EXPECT_EQ(rows().recordCount(), 0);
     }
 }
@@ -225,7 +225,7 @@ TEST_F(LoanPage, KeyboardOnlyRowIsSavedWithItsClass)
 // A click in a row stamps the page's class at once.
 TEST_F(LoanPage, ClickStampsTheClass)
 {
-    open('Z');
+    open(LoanClass::Lent);
     click("Button35");
     clickCell(0, QStringLiteral("借给"));
     EXPECT_EQ(rows().fieldByName(QStringLiteral("j_class")).asString(), QStringLiteral("Z"));
@@ -234,11 +234,11 @@ TEST_F(LoanPage, ClickStampsTheClass)
 // Footer sums cover the rows listed, not the whole table; a new row counts at once.
 TEST_F(LoanPage, FootersCoverTheListedRowsOnly)
 {
-    loan("S", "2026-06-02", 1, 100.25, 10);
-    loan("S", "2026-06-03", 2, 1000, 1000);
-    loan("S", "2026-05-03", 2, 7000, 1);
-    loan("Z", "2026-06-03", 2, 9000, 2);
-    open('S');
+    loan(LoanClass::Borrowed, "2026-06-02", 1, 100.25, 10);
+    loan(LoanClass::Borrowed, "2026-06-03", 2, 1000, 1000);
+    loan(LoanClass::Borrowed, "2026-05-03", 2, 7000, 1);
+    loan(LoanClass::Lent, "2026-06-03", 2, 9000, 2);
+    open(LoanClass::Borrowed);
     EXPECT_EQ(footer("借出金额"), QStringLiteral("￥1100.25"));
     EXPECT_EQ(footer("已还金额"), QStringLiteral("￥1010.00"));
     EXPECT_EQ(footer("余额"), QStringLiteral("￥90.25"));
@@ -261,15 +261,15 @@ TEST_F(LoanPage, LoansMoveTheAccountBalanceThroughARebuild)
     ASSERT_EQ(cashTotals(), (std::vector<std::string> {"0", "0", "500"}));
     const struct
     {
-        char cls;
+        LoanClass cls;
         std::vector<std::string> afterLoan;
         std::vector<std::string> afterRepaid;
     } cases[] = {
-        {'S', {"1000", "0", "1500"}, {"0", "0", "500"}},
-        {'Z', {"0", "1000", "-500"}, {"0", "0", "500"}},
+        {LoanClass::Borrowed, {"1000", "0", "1500"}, {"0", "0", "500"}},
+        {LoanClass::Lent, {"0", "1000", "-500"}, {"0", "0", "500"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.cls);
+        SCOPED_TRACE(store::letter(c.cls).toStdString());
         db.exec(QStringLiteral("delete from s_jie"));
         open(c.cls);
         click("Button35");
@@ -278,7 +278,8 @@ TEST_F(LoanPage, LoansMoveTheAccountBalanceThroughARebuild)
         rebuild();
         EXPECT_EQ(cashTotals(), c.afterLoan);
         const store::figures::AccountSums sums = store::figures::accountSums(db);
-        EXPECT_EQ(sums.balance.toFixed(2).toStdString(), c.cls == 'S' ? "2500.00" : "500.00");
+        EXPECT_EQ(sums.balance.toFixed(2).toStdString(),
+                  c.cls == LoanClass::Borrowed ? "2500.00" : "500.00");
 
         ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("1000")));
         save();
@@ -290,8 +291,8 @@ TEST_F(LoanPage, LoansMoveTheAccountBalanceThroughARebuild)
 // A refused save tells the user; the rows and their changes stay to be corrected.
 TEST_F(LoanPage, RefusedSaveKeepsTheRowsAndTellsTheUser)
 {
-    loan("S", "2026-06-02", 1, 100);
-    open('S');
+    loan(LoanClass::Borrowed, "2026-06-02", 1, 100);
+    open(LoanClass::Borrowed);
     ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("60")));
     click("Button35");
     fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("80"));
@@ -316,7 +317,7 @@ TEST_F(LoanPage, RefusedSaveKeepsTheRowsAndTellsTheUser)
 // its save (saved without a date, it would show on no page).
 TEST_F(LoanPage, NewLoanStartsDatedTodaySoItIsListed)
 {
-    open('S');
+    open(LoanClass::Borrowed);
     click("Button35");
     EXPECT_EQ(cell(0, "日期"), QStringLiteral("2026-06-15"));
     ASSERT_TRUE(type(0, QStringLiteral("借出金额"), QStringLiteral("1000")));
@@ -329,8 +330,8 @@ TEST_F(LoanPage, NewLoanStartsDatedTodaySoItIsListed)
 
 TEST_F(LoanPage, CancelDiscardsThePendingChanges)
 {
-    loan("Z", "2026-06-02", 1, 100);
-    open('Z');
+    loan(LoanClass::Lent, "2026-06-02", 1, 100);
+    open(LoanClass::Lent);
     ASSERT_TRUE(type(0, QStringLiteral("已还金额"), QStringLiteral("60")));
     click("Button35");
     fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("80"));
@@ -345,11 +346,11 @@ TEST_F(LoanPage, CancelDiscardsThePendingChanges)
 // both loan totals of every account until the next rebuild.
 TEST_F(LoanPage, DeleteZeroesTheLoanTotalsUntilTheRebuild)
 {
-    loan("S", "2026-06-02", 1, 100);
-    loan("S", "2026-06-03", 1, 40);
-    loan("Z", "2026-06-03", 2, 30);
+    loan(LoanClass::Borrowed, "2026-06-02", 1, 100);
+    loan(LoanClass::Borrowed, "2026-06-03", 1, 40);
+    loan(LoanClass::Lent, "2026-06-03", 2, 30);
     rebuild();
-    open('S');
+    open(LoanClass::Borrowed);
     ASSERT_EQ(rows().recordCount(), 2);
     rows().setCurrentRow(0);
     const QString id = rows().fieldByName(QStringLiteral("id")).asString();
@@ -379,7 +380,7 @@ TEST_F(LoanPage, DeleteZeroesTheLoanTotalsUntilTheRebuild)
 // No row, or a new unsaved one: delete does nothing and says nothing.
 TEST_F(LoanPage, DeleteWithoutIdDoesNothing)
 {
-    open('S');
+    open(LoanClass::Borrowed);
     click("Button36");
     click("Button35");
     click("Button36");

@@ -21,11 +21,12 @@ template<typename Page> class HostedPage : public ::testing::Test
 protected:
     void TearDown() override { page.reset(); }
 
-    Page &open()
+    // Made is the concrete page where Page is a base shared by several pages.
+    template<typename Made = Page> Page &open()
     {
         page.reset();
         page
-            = std::make_unique<Page>(widgets::PageContext {database.db(), messages, clock, *shell});
+            = std::make_unique<Made>(widgets::PageContext {database.db(), messages, clock, *shell});
         page->resize(773, 486);
         page->show();
         QCoreApplication::processEvents();

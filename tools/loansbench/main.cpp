@@ -9,6 +9,7 @@
 #include "bench_timing.h"
 #include "loans/loan_register.h"
 #include "starter/starter_database.h"
+#include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -56,9 +57,11 @@ template<typename T> T *child(QWidget *page, const QString &name)
     return w;
 }
 
-std::unique_ptr<loans::LoanRegister> makePage(QChar cls, const widgets::PageContext &context)
+using store::LoanClass;
+
+std::unique_ptr<loans::LoanRegister> makePage(LoanClass cls, const widgets::PageContext &context)
 {
-    if (cls == u'S')
+    if (cls == LoanClass::Borrowed)
         return std::make_unique<loans::BorrowedRegister>(context);
     return std::make_unique<loans::LentRegister>(context);
 }
@@ -78,7 +81,7 @@ void addLoans(store::Connection &db, int count, const QDate &last)
         db.exec(u"insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney,"
                 u"j_shoudate,j_jiege,j_jiekuanren,j_other) values "
                 u"(:c,:d,:z,:a,:r,:y,:s,:g,:k,:o)"_s,
-                {{u"c"_s, i % 2 ? u"S"_s : u"Z"_s},
+                {{u"c"_s, store::letter(i % 2 ? LoanClass::Borrowed : LoanClass::Lent)},
                  {u"d"_s, day},
                  {u"z"_s, 1 + rng.bounded(3)},
                  {u"a"_s, amount},
@@ -115,7 +118,8 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
     messages.setDefaultAnswer(true);
     const widgets::PageContext context {*db, messages, clock};
 
-    for (QChar cls : {u'S', u'Z'}) {
+    for (LoanClass cls : {LoanClass::Borrowed, LoanClass::Lent}) {
+        const char letter = store::letterChar(cls).toLatin1();
         auto page = makePage(cls, context);
         page->resize(773, 486);
         page->show();
@@ -145,7 +149,7 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
                 QApplication::processEvents();
                 times.push_back(t.ms());
             }
-            std::printf("%c 查询 %-18s %6d rows  %7.1f ms\n", char(cls.unicode()), l.what,
+            std::printf("%c 查询 %-18s %6d rows  %7.1f ms\n", letter, l.what,
                         grid->query()->recordCount(), bench::median(times));
         }
 
@@ -155,7 +159,7 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
         query->click();
         store::Query &rows = *grid->query();
         if (rows.isEmpty()) {
-            std::printf("%c no loan to save\n", char(cls.unicode()));
+            std::printf("%c no loan to save\n", letter);
             continue;
         }
         const int repaid = rows.fieldIndex(u"已还金额"_s);
@@ -167,16 +171,14 @@ int timing(const QString &file, qint64 entries, int loanTarget, int runs)
             QApplication::processEvents();
             times.push_back(t.ms());
         }
-        std::printf("%c 保存 one row + refresh         %7.1f ms\n", char(cls.unicode()),
-                    bench::median(times));
+        std::printf("%c 保存 one row + refresh         %7.1f ms\n", letter, bench::median(times));
         times.clear();
         for (int i = 0; i < runs; ++i) {
             bench::Stopwatch t;
             db->exec(loans::sql::refreshOutstanding());
             times.push_back(t.ms());
         }
-        std::printf("%c the refresh alone              %7.1f ms\n", char(cls.unicode()),
-                    bench::median(times));
+        std::printf("%c the refresh alone              %7.1f ms\n", letter, bench::median(times));
     }
     if (messages.texts().size()
         != messages.texts(widgets::ScriptedMessageService::Kind::Question).size())
@@ -189,7 +191,7 @@ void addSamples(store::Connection &db, const QDate &today)
     const QDate first(today.year(), today.month(), 1);
     const struct
     {
-        const char16_t *cls;
+        LoanClass cls;
         int day;
         int account;
         double amount;
@@ -198,19 +200,19 @@ void addSamples(store::Connection &db, const QDate &today)
         const char16_t *borrower;
         const char16_t *note;
     } samples[] = {
-        {u"S", 0, 1, 5000, 2000, u"王芳", u"张伟", u"装修周转"},
-        {u"S", 2, 2, 12000, 0, u"建设银行", u"张伟", u"消费贷，按月还"},
-        {u"S", 4, 1, 800, 800, u"李娜", u"刘洋", u""},
-        {u"Z", 1, 3, 3000, 1000, u"老同学陈静", u"陈静", u"买车"},
-        {u"Z", 3, 1, 200, 0, u"刘洋", u"刘洋", u"午饭"},
-        {u"Z", 5, 2, 150000, 50000, u"弟弟", u"张强", u"首付"},
+        {LoanClass::Borrowed, 0, 1, 5000, 2000, u"王芳", u"张伟", u"装修周转"},
+        {LoanClass::Borrowed, 2, 2, 12000, 0, u"建设银行", u"张伟", u"消费贷，按月还"},
+        {LoanClass::Borrowed, 4, 1, 800, 800, u"李娜", u"刘洋", u""},
+        {LoanClass::Lent, 1, 3, 3000, 1000, u"老同学陈静", u"陈静", u"买车"},
+        {LoanClass::Lent, 3, 1, 200, 0, u"刘洋", u"刘洋", u"午饭"},
+        {LoanClass::Lent, 5, 2, 150000, 50000, u"弟弟", u"张强", u"首付"},
     };
     for (const auto &s : samples) {
         const QDate day = std::min(first.addDays(s.day), today);
         db.exec(u"insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney,"
                 u"j_shoudate,j_jiege,j_jiekuanren,j_other) values "
                 u"(:c,:d,:z,:a,:r,:y,:s,:g,:k,:o)"_s,
-                {{u"c"_s, QString::fromUtf16(s.cls)},
+                {{u"c"_s, store::letter(s.cls)},
                  {u"d"_s, day},
                  {u"z"_s, s.account},
                  {u"a"_s, s.amount},
@@ -223,7 +225,7 @@ void addSamples(store::Connection &db, const QDate &today)
     }
 }
 
-int show(QApplication &app, QChar cls, int seconds, const QString &shot, const QString &open)
+int show(QApplication &app, LoanClass cls, int seconds, const QString &shot, const QString &open)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(u"fmy.dll"_s);
@@ -309,8 +311,8 @@ int main(int argc, char **argv)
     bench::Stopwatch::useProcessorTime(p.isSet(cpuOption));
     if (p.isSet(showOption)) {
         const QString cls = p.value(showOption).toUpper();
-        return show(app, cls == u"Z" ? u'Z' : u'S', p.value(secondsOption).toInt(),
-                    p.value(shotOption), p.value(openOption));
+        return show(app, cls == u"Z" ? LoanClass::Lent : LoanClass::Borrowed,
+                    p.value(secondsOption).toInt(), p.value(shotOption), p.value(openOption));
     }
     return timing(p.value(dbOption), p.value(entriesOption).toLongLong(),
                   p.value(loansOption).toInt(), p.value(runsOption).toInt());
