@@ -52,15 +52,15 @@ CategoryReportPage::CategoryReportPage(const widgets::PageContext &context, QWid
     , m_topTotals(new store::Query(context.db, this))
     , m_subTotals(new store::Query(context.db, this))
     , m_monthlySums(new store::Query(context.db, this))
-    , m_topNames(new store::Query(context.db, this))
-    , m_subNames(new store::Query(context.db, this))
+    , m_topCategoryNames(new store::Query(context.db, this))
+    , m_subCategoryNames(new store::Query(context.db, this))
 {
     setObjectName(u"f_fenleibaobiao"_s);
     m_topTotals->setObjectName(u"ADOQuery20"_s);
     m_subTotals->setObjectName(u"ADOQuery21"_s);
     m_monthlySums->setObjectName(u"ADOQuery1"_s);
-    m_topNames->setObjectName(u"com_1"_s);
-    m_subNames->setObjectName(u"com_2"_s);
+    m_topCategoryNames->setObjectName(u"com_1"_s);
+    m_subCategoryNames->setObjectName(u"com_2"_s);
     resize(773, 486);
 
     m_tabs = new QTabWidget(this);
@@ -85,7 +85,7 @@ CategoryReportPage::CategoryReportPage(const widgets::PageContext &context, QWid
     for (QRadioButton *radio : {m_chartIncome, m_chartExpenditure})
         widgets::connectGuarded(radio, &QRadioButton::clicked, this, messages,
                                 [this] { switchChartClass(); });
-    widgets::connectGuarded(m_topBox, &QComboBox::activated, this, messages,
+    widgets::connectGuarded(m_topCategoryBox, &QComboBox::activated, this, messages,
                             [this] { fillSubList(); });
     widgets::connectGuarded(m_chartButton, &QPushButton::clicked, this, messages,
                             [this] { showMonthChart(); });
@@ -161,12 +161,12 @@ QWidget *CategoryReportPage::buildChartTab()
     m_chartExpenditure = new QRadioButton(u"支出"_s, tab);
     m_chartExpenditure->setObjectName(u"RadioButton2"_s);
     m_chartExpenditure->setChecked(true);
-    m_topBox = new QComboBox(tab);
-    m_topBox->setObjectName(u"ComboBox1"_s);
-    m_topBox->setMinimumWidth(110);
-    m_subBox = new QComboBox(tab);
-    m_subBox->setObjectName(u"ComboBox2"_s);
-    m_subBox->setMinimumWidth(110);
+    m_topCategoryBox = new QComboBox(tab);
+    m_topCategoryBox->setObjectName(u"ComboBox1"_s);
+    m_topCategoryBox->setMinimumWidth(110);
+    m_subCategoryBox = new QComboBox(tab);
+    m_subCategoryBox->setObjectName(u"ComboBox2"_s);
+    m_subCategoryBox->setMinimumWidth(110);
     m_chartFrom = widgets::makeDatePicker(u"DateTimePicker2"_s, tab);
     m_chartTo = widgets::makeDatePicker(u"DateTimePicker1"_s, tab);
     m_chartButton = widgets::toolButton(u"Button1"_s, u"查询"_s, tab);
@@ -177,8 +177,8 @@ QWidget *CategoryReportPage::buildChartTab()
     bar->setSpacing(6);
     bar->addWidget(m_chartIncome);
     bar->addWidget(m_chartExpenditure);
-    bar->addWidget(m_topBox);
-    bar->addWidget(m_subBox);
+    bar->addWidget(m_topCategoryBox);
+    bar->addWidget(m_subCategoryBox);
     bar->addSpacing(8);
     bar->addWidget(new QLabel(u"从"_s, tab));
     bar->addWidget(m_chartFrom);
@@ -249,28 +249,31 @@ void CategoryReportPage::switchChartClass()
 // Each fill swallows its own errors and keeps what it listed so far.
 void CategoryReportPage::fillTopList(store::EntryClass entryClass)
 {
-    m_topBox->clear();
+    m_topCategoryBox->clear();
     m_listClass = entryClass;
     widgets::runSilently([&] {
-        m_topNames->open(report_sql::topCategories(entryClass));
-        for (int row = 0; row < m_topNames->recordCount(); ++row)
-            m_topBox->addItem(
-                m_topNames->value(row, m_topNames->fieldIndex(u"f_name"_s)).toString());
-        m_topBox->setCurrentIndex(m_topBox->count() > 0 ? 0 : -1);
+        m_topCategoryNames->open(report_sql::topCategories(entryClass));
+        for (int row = 0; row < m_topCategoryNames->recordCount(); ++row)
+            m_topCategoryBox->addItem(
+                m_topCategoryNames->value(row, m_topCategoryNames->fieldIndex(u"f_name"_s))
+                    .toString());
+        m_topCategoryBox->setCurrentIndex(m_topCategoryBox->count() > 0 ? 0 : -1);
     });
 }
 
 void CategoryReportPage::fillSubList()
 {
-    m_subBox->clear();
-    m_subBox->addItem(AllSubCategories);
+    m_subCategoryBox->clear();
+    m_subCategoryBox->addItem(AllSubCategories);
     widgets::runSilently([&] {
-        m_subNames->open(report_sql::subCategories(m_topBox->currentText(), m_listClass));
-        for (int row = 0; row < m_subNames->recordCount(); ++row)
-            m_subBox->addItem(
-                m_subNames->value(row, m_subNames->fieldIndex(u"f_name"_s)).toString());
+        m_subCategoryNames->open(
+            report_sql::subCategories(m_topCategoryBox->currentText(), m_listClass));
+        for (int row = 0; row < m_subCategoryNames->recordCount(); ++row)
+            m_subCategoryBox->addItem(
+                m_subCategoryNames->value(row, m_subCategoryNames->fieldIndex(u"f_name"_s))
+                    .toString());
     });
-    m_subBox->setCurrentIndex(0);
+    m_subCategoryBox->setCurrentIndex(0);
 }
 
 // One bar per month with entries of the picked category, within the class its
@@ -280,8 +283,8 @@ void CategoryReportPage::showMonthChart()
     widgets::charts::setChart(m_monthChart, monthBars({}, {}, {}));
     m_monthlySums->close();
     const QDate from = m_chartFrom->date(), to = m_chartTo->date();
-    const bool whole = m_subBox->currentIndex() <= 0;
-    const QString name = whole ? m_topBox->currentText() : m_subBox->currentText();
+    const bool whole = m_subCategoryBox->currentIndex() <= 0;
+    const QString name = whole ? m_topCategoryBox->currentText() : m_subCategoryBox->currentText();
     m_monthlySums->open(whole ? report_sql::monthlyOfTop(name, m_listClass, from, to)
                               : report_sql::monthlyOfSub(name, m_listClass, from, to));
     const QColor color = m_listClass == store::EntryClass::Income

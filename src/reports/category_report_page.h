@@ -54,11 +54,11 @@ private:
     store::EntryClass m_totalsClass = store::EntryClass::Expenditure;
     store::EntryClass m_listClass = store::EntryClass::Expenditure;
 
-    store::Query *m_topTotals;   // totals per top category
-    store::Query *m_subTotals;   // totals per second-level category
-    store::Query *m_monthlySums; // monthly sums for the chart
-    store::Query *m_topNames;    // the chart tab's top categories
-    store::Query *m_subNames;    // the chart tab's second-level categories
+    store::Query *m_topTotals;        // totals per top category
+    store::Query *m_subTotals;        // totals per second-level category
+    store::Query *m_monthlySums;      // monthly sums for the chart
+    store::Query *m_topCategoryNames; // the chart tab's top categories
+    store::Query *m_subCategoryNames; // the chart tab's second-level categories
     QTabWidget *m_tabs = nullptr;
     QDateEdit *m_totalsFrom = nullptr;
     QDateEdit *m_totalsTo = nullptr;
@@ -69,8 +69,8 @@ private:
     widgets::DataGrid *m_subTotalsGrid = nullptr;
     QRadioButton *m_chartIncome = nullptr;
     QRadioButton *m_chartExpenditure = nullptr;
-    QComboBox *m_topBox = nullptr;
-    QComboBox *m_subBox = nullptr;
+    QComboBox *m_topCategoryBox = nullptr;
+    QComboBox *m_subCategoryBox = nullptr;
     QDateEdit *m_chartFrom = nullptr;
     QDateEdit *m_chartTo = nullptr;
     QPushButton *m_chartButton = nullptr;
