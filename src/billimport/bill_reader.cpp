@@ -43,58 +43,58 @@ QString cell(const QStringList &fields, int column)
 // The header row's columns, when the row is one of the two apps' headers.
 std::optional<Columns> headerColumns(const QStringList &fields)
 {
-    QHash<QString, int> at;
+    QHash<QString, int> positions;
     for (int i = 0; i < fields.size(); ++i) {
         const QString name = fields.at(i).trimmed();
-        if (!name.isEmpty() && !at.contains(name))
-            at.insert(name, i);
+        if (!name.isEmpty() && !positions.contains(name))
+            positions.insert(name, i);
     }
-    if (!at.contains(u"交易时间"_s) || !at.contains(u"收/支"_s))
+    if (!positions.contains(u"交易时间"_s) || !positions.contains(u"收/支"_s))
         return std::nullopt;
-    const auto column = [&](const QString &name) { return at.value(name, -1); };
-    Columns c;
-    c.time = column(u"交易时间"_s);
-    c.kind = column(u"收/支"_s);
-    c.counterparty = column(u"交易对方"_s);
-    if (at.contains(u"交易订单号"_s)) {
-        c.source = BillSource::Alipay;
-        c.amount = column(u"金额"_s);
-        c.goods = column(u"商品说明"_s);
-        c.method = column(u"收/付款方式"_s);
-        c.status = column(u"交易状态"_s);
-        c.order = column(u"交易订单号"_s);
-        c.category = column(u"交易分类"_s);
-    } else if (at.contains(u"交易单号"_s)) {
-        c.source = BillSource::WeChat;
-        c.amount = column(u"金额(元)"_s);
-        c.goods = column(u"商品"_s);
-        c.method = column(u"支付方式"_s);
-        c.status = column(u"当前状态"_s);
-        c.order = column(u"交易单号"_s);
-        c.category = column(u"交易类型"_s);
+    const auto column = [&](const QString &name) { return positions.value(name, -1); };
+    Columns columns;
+    columns.time = column(u"交易时间"_s);
+    columns.kind = column(u"收/支"_s);
+    columns.counterparty = column(u"交易对方"_s);
+    if (positions.contains(u"交易订单号"_s)) {
+        columns.source = BillSource::Alipay;
+        columns.amount = column(u"金额"_s);
+        columns.goods = column(u"商品说明"_s);
+        columns.method = column(u"收/付款方式"_s);
+        columns.status = column(u"交易状态"_s);
+        columns.order = column(u"交易订单号"_s);
+        columns.category = column(u"交易分类"_s);
+    } else if (positions.contains(u"交易单号"_s)) {
+        columns.source = BillSource::WeChat;
+        columns.amount = column(u"金额(元)"_s);
+        columns.goods = column(u"商品"_s);
+        columns.method = column(u"支付方式"_s);
+        columns.status = column(u"当前状态"_s);
+        columns.order = column(u"交易单号"_s);
+        columns.category = column(u"交易类型"_s);
     } else {
         return std::nullopt;
     }
-    if (c.amount < 0 || c.order < 0 || c.status < 0)
+    if (columns.amount < 0 || columns.order < 0 || columns.status < 0)
         return std::nullopt;
-    return c;
+    return columns;
 }
 
 // "2024-03-28 23:02:22", the form both apps write; read digit by digit, since
 // a bill has thousands of them.
-std::optional<QDateTime> parseIsoTime(QStringView t)
+std::optional<QDateTime> parseIsoTime(QStringView text)
 {
-    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
-        || t[16] != u':')
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' '
+        || text[13] != u':' || text[16] != u':')
         return std::nullopt;
     const auto number = [&](int from, int length) {
-        int v = 0;
+        int value = 0;
         for (int i = from; i < from + length; ++i) {
-            if (!t[i].isDigit())
+            if (!text[i].isDigit())
                 return -1;
-            v = v * 10 + t[i].digitValue();
+            value = value * 10 + text[i].digitValue();
         }
-        return v;
+        return value;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
@@ -105,13 +105,13 @@ std::optional<QDateTime> parseIsoTime(QStringView t)
 
 std::optional<QDateTime> parseTime(const QString &text)
 {
-    if (const auto t = parseIsoTime(text))
-        return t;
+    if (const auto time = parseIsoTime(text))
+        return time;
     for (const QString &format : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy/M/d H:mm:ss"_s,
                                   u"yyyy-MM-dd HH:mm"_s, u"yyyy/M/d H:mm"_s}) {
-        const QDateTime t = QDateTime::fromString(text, format);
-        if (t.isValid())
-            return t;
+        const QDateTime time = QDateTime::fromString(text, format);
+        if (time.isValid())
+            return time;
     }
     // A workbook's date cell holds a day number.
     bool ok = false;
@@ -142,8 +142,8 @@ QString textField(const QStringList &fields, int column)
 
 bool blank(const QStringList &fields)
 {
-    for (const QString &f : fields) {
-        if (!f.trimmed().isEmpty())
+    for (const QString &field : fields) {
+        if (!field.trimmed().isEmpty())
             return false;
     }
     return true;
@@ -160,39 +160,39 @@ bool trailer(const QStringList &fields)
 }
 
 // One trade, or the reason it cannot be read.
-std::variant<BillRecord, QString> readTrade(const Columns &c, const CsvRow &row)
+std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow &row)
 {
-    const QStringList &f = row.fields;
-    if (f.size() < c.needed())
-        return u"这一行只有 %1 列，应有 %2 列"_s.arg(f.size()).arg(c.needed());
-    BillRecord r;
-    r.line = row.line;
-    const auto time = parseTime(cell(f, c.time));
+    const QStringList &fields = row.fields;
+    if (fields.size() < columns.needed())
+        return u"这一行只有 %1 列，应有 %2 列"_s.arg(fields.size()).arg(columns.needed());
+    BillRecord record;
+    record.line = row.line;
+    const auto time = parseTime(cell(fields, columns.time));
     if (!time)
-        return u"交易时间“%1”无法识别"_s.arg(cell(f, c.time));
-    r.time = *time;
-    const QString kind = cell(f, c.kind);
+        return u"交易时间“%1”无法识别"_s.arg(cell(fields, columns.time));
+    record.time = *time;
+    const QString kind = cell(fields, columns.kind);
     if (kind == u"收入")
-        r.kind = TradeKind::Income;
+        record.kind = TradeKind::Income;
     else if (kind == u"支出")
-        r.kind = TradeKind::Expenditure;
+        record.kind = TradeKind::Expenditure;
     else if (kind == u"不计收支" || kind == u"/" || kind.isEmpty())
-        r.kind = TradeKind::Neutral;
+        record.kind = TradeKind::Neutral;
     else
         return u"收/支“%1”无法识别"_s.arg(kind);
-    const auto amount = parseAmount(cell(f, c.amount));
+    const auto amount = parseAmount(cell(fields, columns.amount));
     if (!amount)
-        return u"金额“%1”不是有效的金额"_s.arg(cell(f, c.amount));
-    r.amount = *amount;
-    r.counterparty = textField(f, c.counterparty);
-    r.goods = textField(f, c.goods);
-    r.method = textField(f, c.method);
-    r.status = textField(f, c.status);
-    r.orderNumber = textField(f, c.order);
-    r.appCategory = textField(f, c.category);
-    if (r.orderNumber.isEmpty())
+        return u"金额“%1”不是有效的金额"_s.arg(cell(fields, columns.amount));
+    record.amount = *amount;
+    record.counterparty = textField(fields, columns.counterparty);
+    record.goods = textField(fields, columns.goods);
+    record.method = textField(fields, columns.method);
+    record.status = textField(fields, columns.status);
+    record.orderNumber = textField(fields, columns.order);
+    record.appCategory = textField(fields, columns.category);
+    if (record.orderNumber.isEmpty())
         return u"没有交易单号"_s;
-    return r;
+    return record;
 }
 
 } // namespace

@@ -24,9 +24,9 @@ CsvText parseCsv(const QString &text)
     };
 
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+        const QChar character = text.at(i);
         if (quoted) {
-            if (c == u'"') {
+            if (character == u'"') {
                 if (i + 1 < text.size() && text.at(i + 1) == u'"') {
                     field += u'"';
                     ++i;
@@ -34,19 +34,19 @@ CsvText parseCsv(const QString &text)
                     quoted = false;
                 }
             } else {
-                if (c == u'\n')
+                if (character == u'\n')
                     ++line;
-                field += c;
+                field += character;
             }
             continue;
         }
-        switch (c.unicode()) {
+        switch (character.unicode()) {
         case u'"':
             // A quote opens a quoted field only at its start; elsewhere it is text.
             if (!fieldStarted && field.isEmpty())
                 quoted = true;
             else
-                field += c;
+                field += character;
             fieldStarted = true;
             break;
         case u',':
@@ -60,7 +60,7 @@ CsvText parseCsv(const QString &text)
             row.line = line;
             break;
         default:
-            field += c;
+            field += character;
             fieldStarted = true;
         }
     }

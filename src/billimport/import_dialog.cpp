@@ -39,8 +39,8 @@ public:
                           const QModelIndex &index) const override
     {
         auto *box = new QComboBox(parent);
-        for (const Choice &c : m_model->choices(index.row(), index.column()))
-            box->addItem(c.text, c.id);
+        for (const Choice &choice : m_model->choices(index.row(), index.column()))
+            box->addItem(choice.text, choice.id);
         return box;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -69,60 +69,60 @@ BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget 
     setWindowTitle(u"导入账单"_s);
     resize(1200, 640);
 
-    auto *open = new QPushButton(u"选择账单文件…"_s, this);
-    open->setObjectName(u"btnOpenBill"_s);
-    m_info = new QLabel(u"请选择支付宝（.csv）或微信（.csv、.xlsx）导出的账单文件。"_s, this);
-    m_info->setObjectName(u"lblBillInfo"_s);
-    m_info->setWordWrap(true);
+    auto *openButton = new QPushButton(u"选择账单文件…"_s, this);
+    openButton->setObjectName(u"btnOpenBill"_s);
+    m_billInfo = new QLabel(u"请选择支付宝（.csv）或微信（.csv、.xlsx）导出的账单文件。"_s, this);
+    m_billInfo->setObjectName(u"lblBillInfo"_s);
+    m_billInfo->setWordWrap(true);
     auto *top = new QHBoxLayout;
-    top->addWidget(open);
-    top->addWidget(m_info, 1);
+    top->addWidget(openButton);
+    top->addWidget(m_billInfo, 1);
 
     m_model = new ImportModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(u"gridBill"_s);
-    m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new ChoiceDelegate(m_model, m_grid));
-    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_billGrid = new QTableView(this);
+    m_billGrid->setObjectName(u"gridBill"_s);
+    m_billGrid->setModel(m_model);
+    m_billGrid->setItemDelegate(new ChoiceDelegate(m_model, m_billGrid));
+    m_billGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_billGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_billGrid->verticalHeader()->setDefaultSectionSize(m_billGrid->fontMetrics().height() + 10);
+    m_billGrid->verticalHeader()->setVisible(false);
+    m_billGrid->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {40, 84, 56, 80, 120, 150, 110, 80, 150, 96, 72, 120};
-    for (int c = 0; c < ImportModel::ColumnCount; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+    for (int column = 0; column < ImportModel::ColumnCount; ++column)
+        m_billGrid->setColumnWidth(column, widths[column]);
 
-    m_missing = new QLabel(this);
-    m_missing->setObjectName(u"lblMissing"_s);
-    m_missing->setStyleSheet(u"color: #c02020;"_s);
-    m_missing->setWordWrap(true);
-    m_import = new QPushButton(u"导入"_s, this);
-    m_import->setObjectName(u"btnImport"_s);
-    m_import->setEnabled(false);
-    auto *close = new QPushButton(u"关闭"_s, this);
-    close->setObjectName(u"btnClose"_s);
+    m_missingLabel = new QLabel(this);
+    m_missingLabel->setObjectName(u"lblMissing"_s);
+    m_missingLabel->setStyleSheet(u"color: #c02020;"_s);
+    m_missingLabel->setWordWrap(true);
+    m_importButton = new QPushButton(u"导入"_s, this);
+    m_importButton->setObjectName(u"btnImport"_s);
+    m_importButton->setEnabled(false);
+    auto *closeButton = new QPushButton(u"关闭"_s, this);
+    closeButton->setObjectName(u"btnClose"_s);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_missing, 1);
-    bottom->addWidget(m_import);
-    bottom->addWidget(close);
+    bottom->addWidget(m_missingLabel, 1);
+    bottom->addWidget(m_importButton);
+    bottom->addWidget(closeButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_billGrid, 1);
     layout->addLayout(bottom);
 
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, u"导入账单"_s, QString(),
                                             u"账单文件 (*.csv *.xlsx);;所有文件 (*)"_s);
     };
-    widgets::connectGuarded(open, &QPushButton::clicked, this, m_context.messages, [this] {
+    widgets::connectGuarded(openButton, &QPushButton::clicked, this, m_context.messages, [this] {
         const QString path = chooseFile();
         if (!path.isEmpty())
             openBill(path);
     });
-    widgets::connectGuarded(m_import, &QPushButton::clicked, this, m_context.messages,
+    widgets::connectGuarded(m_importButton, &QPushButton::clicked, this, m_context.messages,
                             [this] { importTicked(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showMissing(); });
 }
 
@@ -155,16 +155,16 @@ bool BillImportDialog::openBill(const QString &path)
                        .arg(ticked);
     if (!bill.malformed.isEmpty()) {
         QStringList lines;
-        for (const MalformedRow &m : bill.malformed)
-            lines << u"第 %1 行：%2"_s.arg(m.line).arg(m.reason);
+        for (const MalformedRow &malformed : bill.malformed)
+            lines << u"第 %1 行：%2"_s.arg(malformed.line).arg(malformed.reason);
         info += u"；%1 行无法读取，未列出（%2）"_s.arg(bill.malformed.size())
                     .arg(lines.mid(0, 3).join(u"；"_s));
-        m_info->setToolTip(lines.join(u'\n'));
+        m_billInfo->setToolTip(lines.join(u'\n'));
     } else {
-        m_info->setToolTip({});
+        m_billInfo->setToolTip({});
     }
-    m_info->setText(info);
-    m_import->setEnabled(true);
+    m_billInfo->setText(info);
+    m_importButton->setEnabled(true);
     showMissing();
     return true;
 }
@@ -172,20 +172,20 @@ bool BillImportDialog::openBill(const QString &path)
 void BillImportDialog::showMissing()
 {
     if (!m_books) {
-        m_missing->clear();
+        m_missingLabel->clear();
         return;
     }
     const QVector<MissingChoice> missing = missingChoices(m_model->rows(), *m_books);
     if (missing.isEmpty()) {
-        m_missing->clear();
+        m_missingLabel->clear();
         return;
     }
     QStringList lines;
-    for (const MissingChoice &m : missing.mid(0, 8))
-        lines << QString::number(m.line);
+    for (const MissingChoice &choice : missing.mid(0, 8))
+        lines << QString::number(choice.line);
     if (missing.size() > 8)
         lines << u"…"_s;
-    m_missing->setText(
+    m_missingLabel->setText(
         u"还有 %1 笔勾选的交易没有选好类别或账户（账单第 %2 行）"_s.arg(missing.size())
             .arg(lines.join(u"、"_s)));
 }

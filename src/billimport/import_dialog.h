@@ -44,10 +44,10 @@ private:
     std::unique_ptr<BookContext> m_books;
     BillSource m_source = BillSource::Alipay;
     ImportModel *m_model = nullptr;
-    QLabel *m_info = nullptr;
-    QLabel *m_missing = nullptr;
-    QTableView *m_grid = nullptr;
-    QPushButton *m_import = nullptr;
+    QLabel *m_billInfo = nullptr;
+    QLabel *m_missingLabel = nullptr;
+    QTableView *m_billGrid = nullptr;
+    QPushButton *m_importButton = nullptr;
 };
 
 } // namespace billimport

@@ -24,9 +24,9 @@ QString kindText(TradeKind kind)
 
 QString textOf(const QVector<Choice> &choices, qint64 id)
 {
-    for (const Choice &c : choices) {
-        if (c.id == id)
-            return c.text;
+    for (const Choice &choice : choices) {
+        if (choice.id == id)
+            return choice.text;
     }
     return {};
 }
@@ -49,7 +49,9 @@ QVector<Choice> ImportModel::choices(int row, int column) const
         return {};
     switch (column) {
     case Category:
-        return m_books->categories(m_rows[row].classLetter());
+        if (const auto entryClass = m_rows[row].entryClass())
+            return m_books->categories(*entryClass);
+        return {};
     case Account:
         return m_books->accounts();
     case Member:
@@ -69,14 +71,14 @@ int ImportModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString ImportModel::choiceText(int column, const QString &classLetter,
+QString ImportModel::choiceText(int column, std::optional<store::EntryClass> entryClass,
                                 std::optional<qint64> id) const
 {
     if (!m_books || !id)
         return {};
     switch (column) {
     case Category:
-        return textOf(m_books->categories(classLetter), *id);
+        return entryClass ? textOf(m_books->categories(*entryClass), *id) : QString();
     case Account:
         return textOf(m_books->accounts(), *id);
     default:
@@ -89,7 +91,7 @@ QVariant ImportModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const ImportRow &row = m_rows[index.row()];
-    const BillRecord &r = row.record;
+    const BillRecord &record = row.record;
     if (role == Qt::CheckStateRole && index.column() == Tick)
         return row.ticked ? Qt::Checked : Qt::Unchecked;
     if (role == IdRole) {
@@ -108,7 +110,7 @@ QVariant ImportModel::data(const QModelIndex &index, int role) const
         if (!row.ticked)
             return QBrush(QColor(0x80, 0x80, 0x80));
         if (index.column() == Category
-            && !choiceText(Category, row.classLetter(), row.categoryId).isEmpty())
+            && !choiceText(Category, row.entryClass(), row.categoryId).isEmpty())
             return {};
         if (index.column() == Category)
             return QBrush(QColor(0xc0, 0x20, 0x20));
@@ -123,23 +125,23 @@ QVariant ImportModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Date:
-        return r.time.toString(u"yyyy-MM-dd"_s);
+        return record.time.toString(u"yyyy-MM-dd"_s);
     case Kind:
-        return kindText(r.kind);
+        return kindText(record.kind);
     case Amount:
-        return r.amount.toFixed(2);
+        return record.amount.toFixed(2);
     case Counterparty:
-        return r.counterparty;
+        return record.counterparty;
     case Goods:
-        return r.goods;
+        return record.goods;
     case Method:
-        return r.method;
+        return record.method;
     case Status:
-        return r.status;
+        return record.status;
     case Category: {
-        if (row.classLetter().isEmpty())
+        if (!row.entryClass())
             return QString();
-        const QString text = choiceText(Category, row.classLetter(), row.categoryId);
+        const QString text = choiceText(Category, row.entryClass(), row.categoryId);
         return text.isEmpty() && row.ticked ? u"（请选择）"_s : text;
     }
     case Account:
@@ -160,7 +162,7 @@ bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int r
     ImportRow &row = m_rows[index.row()];
     if (index.column() == Tick && role == Qt::CheckStateRole) {
         // A trade with no class (neutral) cannot become an entry.
-        if (row.classLetter().isEmpty())
+        if (!row.entryClass())
             return false;
         row.ticked = value.value<Qt::CheckState>() == Qt::Checked;
         Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
@@ -171,7 +173,7 @@ bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int r
     const qint64 id = value.toLongLong();
     switch (index.column()) {
     case Category:
-        if (!m_books || !m_books->isCategoryOf(id, row.classLetter()))
+        if (!m_books || !row.entryClass() || !m_books->isCategoryOf(id, *row.entryClass()))
             return false;
         row.categoryId = id;
         fillSameCounterparty(index.row());
@@ -201,29 +203,29 @@ void ImportModel::fillSameCounterparty(int chosenRow)
     const ImportRow &chosen = m_rows[chosenRow];
     if (chosen.record.counterparty.isEmpty())
         return;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        ImportRow &other = m_rows[r];
-        if (r == chosenRow || other.categoryId
+    for (int rowIndex = 0; rowIndex < m_rows.size(); ++rowIndex) {
+        ImportRow &other = m_rows[rowIndex];
+        if (rowIndex == chosenRow || other.categoryId
             || other.record.counterparty != chosen.record.counterparty
-            || other.classLetter() != chosen.classLetter())
+            || other.entryClass() != chosen.entryClass())
             continue;
         other.categoryId = chosen.categoryId;
-        Q_EMIT dataChanged(index(r, Category), index(r, Category));
+        Q_EMIT dataChanged(index(rowIndex, Category), index(rowIndex, Category));
     }
 }
 
 Qt::ItemFlags ImportModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags itemFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!index.isValid() || index.row() >= m_rows.size())
-        return f;
-    const ImportRow &row = m_rows[index.row()];
-    if (index.column() == Tick && !row.classLetter().isEmpty())
-        f |= Qt::ItemIsUserCheckable;
-    if ((index.column() == Category && !row.classLetter().isEmpty()) || index.column() == Account
+        return itemFlags;
+    const bool hasClass = m_rows[index.row()].entryClass().has_value();
+    if (index.column() == Tick && hasClass)
+        itemFlags |= Qt::ItemIsUserCheckable;
+    if ((index.column() == Category && hasClass) || index.column() == Account
         || index.column() == Member)
-        f |= Qt::ItemIsEditable;
-    return f;
+        itemFlags |= Qt::ItemIsEditable;
+    return itemFlags;
 }
 
 QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int role) const

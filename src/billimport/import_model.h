@@ -46,7 +46,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QString choiceText(int column, const QString &classLetter, std::optional<qint64> id) const;
+    QString choiceText(int column, std::optional<store::EntryClass> entryClass,
+                       std::optional<qint64> id) const;
     void fillSameCounterparty(int chosenRow);
 
     const BookContext *m_books = nullptr;

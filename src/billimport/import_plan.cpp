@@ -11,9 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Income = u"S"_s;
-const QString Expenditure = u"Z"_s;
-
 QVector<Choice> readChoices(store::Connection &db, const store::Statement &statement, bool withTop)
 {
     store::Query query(db);
@@ -33,7 +30,7 @@ QVector<Choice> readChoices(store::Connection &db, const store::Statement &state
 bool contains(const QVector<Choice> &choices, qint64 id)
 {
     return std::any_of(choices.cbegin(), choices.cend(),
-                       [id](const Choice &c) { return c.id == id; });
+                       [id](const Choice &choice) { return choice.id == id; });
 }
 
 } // namespace
@@ -43,17 +40,17 @@ QString ruleKey(const QString &kind, const QString &classLetter, const QString &
     return kind + u'\x1f' + classLetter + u'\x1f' + key;
 }
 
-QString classLetterOf(const BillRecord &record)
+std::optional<store::EntryClass> entryClassOf(const BillRecord &record)
 {
     switch (record.kind) {
     case TradeKind::Income:
-        return Income;
+        return store::EntryClass::Income;
     case TradeKind::Expenditure:
-        return Expenditure;
+        return store::EntryClass::Expenditure;
     case TradeKind::Neutral:
         break;
     }
-    return {};
+    return std::nullopt;
 }
 
 BookContext::BookContext(store::Connection &db)
@@ -63,8 +60,9 @@ BookContext::BookContext(store::Connection &db)
         db.execNative(statements::createImportTables());
         transaction.commit();
     }
-    m_categories.insert(Income, readChoices(db, statements::categoriesOf(Income), true));
-    m_categories.insert(Expenditure, readChoices(db, statements::categoriesOf(Expenditure), true));
+    m_incomeCategories = readChoices(db, statements::categoriesOf(store::EntryClass::Income), true);
+    m_expenditureCategories
+        = readChoices(db, statements::categoriesOf(store::EntryClass::Expenditure), true);
     m_accounts = readChoices(db, statements::accounts(), false);
     m_members = readChoices(db, statements::members(), false);
 
@@ -83,16 +81,14 @@ BookContext::BookContext(store::Connection &db)
     }
 }
 
-const QVector<Choice> &BookContext::categories(const QString &classLetter) const
+const QVector<Choice> &BookContext::categories(store::EntryClass entryClass) const
 {
-    static const QVector<Choice> none;
-    const auto found = m_categories.constFind(classLetter);
-    return found == m_categories.cend() ? none : *found;
+    return entryClass == store::EntryClass::Income ? m_incomeCategories : m_expenditureCategories;
 }
 
-bool BookContext::isCategoryOf(qint64 categoryId, const QString &classLetter) const
+bool BookContext::isCategoryOf(qint64 categoryId, store::EntryClass entryClass) const
 {
-    return contains(categories(classLetter), categoryId);
+    return contains(categories(entryClass), categoryId);
 }
 
 bool BookContext::isAccount(qint64 accountId) const
@@ -111,15 +107,16 @@ bool BookContext::alreadyImported(const QString &orderNumber) const
 }
 
 std::optional<qint64> BookContext::categoryFor(const BillRecord &record,
-                                               const QString &classLetter) const
+                                               store::EntryClass entryClass) const
 {
+    const QString classLetter = store::letter(entryClass);
     // The counterparty says most; the app's own category is the fallback.
     for (const auto &[kind, key] : {std::pair {u"party"_s, record.counterparty},
                                     std::pair {u"appcat"_s, record.appCategory}}) {
         if (key.isEmpty())
             continue;
         const auto found = m_rules.constFind(ruleKey(kind, classLetter, key));
-        if (found != m_rules.cend() && isCategoryOf(*found, classLetter))
+        if (found != m_rules.cend() && isCategoryOf(*found, entryClass))
             return *found;
     }
     return std::nullopt;
@@ -162,12 +159,12 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const Ro
             row.reason = u"交易单号重复"_s;
         seen.insert(record.orderNumber);
         row.ticked = row.reason.isEmpty();
-        const QString cls = row.classLetter();
-        if (!cls.isEmpty()) {
-            row.categoryId = books.categoryFor(record, cls);
+        if (const auto entryClass = row.entryClass()) {
+            row.categoryId = books.categoryFor(record, *entryClass);
             if (!row.categoryId)
-                row.categoryId
-                    = cls == Income ? defaults.incomeCategory : defaults.expenditureCategory;
+                row.categoryId = *entryClass == store::EntryClass::Income
+                    ? defaults.incomeCategory
+                    : defaults.expenditureCategory;
         }
         row.accountId = books.accountFor(record);
         if (!row.accountId)
@@ -179,15 +176,17 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const Ro
 
 RowDefaults firstChoices(const BookContext &books)
 {
-    RowDefaults d;
-    if (!books.categories(Income).isEmpty())
-        d.incomeCategory = books.categories(Income).first().id;
-    if (!books.categories(Expenditure).isEmpty())
-        d.expenditureCategory = books.categories(Expenditure).first().id;
+    RowDefaults defaults;
+    const auto &income = books.categories(store::EntryClass::Income);
+    if (!income.isEmpty())
+        defaults.incomeCategory = income.first().id;
+    const auto &expenditure = books.categories(store::EntryClass::Expenditure);
+    if (!expenditure.isEmpty())
+        defaults.expenditureCategory = expenditure.first().id;
     if (!books.accounts().isEmpty())
-        d.account = books.accounts().first().id;
-    d.member = 1;
-    return d;
+        defaults.account = books.accounts().first().id;
+    defaults.member = 1;
+    return defaults;
 }
 
 } // namespace billimport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill_record.h"
+#include "store/class_letter.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,33 +30,33 @@ public:
     // Reads everything once; makes the import's own tables on first use.
     explicit BookContext(store::Connection &db);
 
-    const QVector<Choice> &categories(const QString &classLetter) const;
+    const QVector<Choice> &categories(store::EntryClass entryClass) const;
     const QVector<Choice> &accounts() const { return m_accounts; }
     const QVector<Choice> &members() const { return m_members; }
-    bool isCategoryOf(qint64 categoryId, const QString &classLetter) const;
+    bool isCategoryOf(qint64 categoryId, store::EntryClass entryClass) const;
     bool isAccount(qint64 accountId) const;
     bool isMember(qint64 memberId) const;
     bool alreadyImported(const QString &orderNumber) const;
 
     // Learned rules: counterparty or app category -> category (per class), method -> account.
-    std::optional<qint64> categoryFor(const BillRecord &record, const QString &classLetter) const;
+    std::optional<qint64> categoryFor(const BillRecord &record, store::EntryClass entryClass) const;
     std::optional<qint64> accountFor(const BillRecord &record) const;
 
 private:
-    friend class Importer;
-    QHash<QString, QVector<Choice>> m_categories;
+    QVector<Choice> m_incomeCategories;
+    QVector<Choice> m_expenditureCategories;
     QVector<Choice> m_accounts;
     QVector<Choice> m_members;
     QSet<QString> m_imported;
-    QHash<QString, qint64> m_rules; // kind \x1f class \x1f key -> value
+    QHash<QString, qint64> m_rules; // ruleKey() -> category or account id
 };
 
-// The class letter of the entries a trade becomes: "S" income, "Z" expenditure,
-// empty for a trade that is neither.
-QString classLetterOf(const BillRecord &record);
+// The class of the entries a trade becomes; none for a trade that is neither
+// income nor expenditure.
+std::optional<store::EntryClass> entryClassOf(const BillRecord &record);
 
 // The key under which a learned rule is kept: its kind ("party", "appcat", "method"),
-// the class it applies to (empty for accounts) and the bill's text.
+// the stored letter of the class it applies to (empty for accounts) and the bill's text.
 QString ruleKey(const QString &kind, const QString &classLetter, const QString &key);
 
 // One trade as the import shows it: ticked or not (and why not), and what it is booked to.
@@ -68,7 +69,7 @@ struct ImportRow
     std::optional<qint64> accountId;
     qint64 memberId = 1;
 
-    QString classLetter() const { return classLetterOf(record); }
+    std::optional<store::EntryClass> entryClass() const { return entryClassOf(record); }
     // The entry's note: counterparty and goods, cut to the note's length.
     QString note() const;
 };

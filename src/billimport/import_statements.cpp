@@ -50,10 +50,10 @@ store::Statement learnRule(const QString &kind, const QString &classLetter, cons
             {{u"kind"_s, kind}, {u"cls"_s, classLetter}, {u"rkey"_s, key}, {u"val"_s, value}}};
 }
 
-store::Statement categoriesOf(const QString &classLetter)
+store::Statement categoriesOf(store::EntryClass entryClass)
 {
     return {u"select id, f_name, ff_name from v_fenlei where f_class=:cls order by f_id, id"_s,
-            {{u"cls"_s, classLetter}}};
+            {{u"cls"_s, store::letter(entryClass)}}};
 }
 
 store::Statement accounts()
@@ -68,7 +68,7 @@ store::Statement members()
 
 store::Statement insertEntry(qint64 categoryId, const QVariant &amount, qint64 memberId,
                              const QString &note, qint64 accountId, const QDate &date,
-                             const QString &classLetter)
+                             store::EntryClass entryClass)
 {
     return {u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, s_zhanghuid,s_date,"
             u"f_class) values (:fenlei,:jine,:user,:other,:zhanghu,:date,:cls)"_s,
@@ -78,7 +78,7 @@ store::Statement insertEntry(qint64 categoryId, const QVariant &amount, qint64 m
              {u"other"_s, note},
              {u"zhanghu"_s, accountId},
              {u"date"_s, date},
-             {u"cls"_s, classLetter}}};
+             {u"cls"_s, store::letter(entryClass)}}};
 }
 
 } // namespace billimport::statements

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/class_letter.h"
 #include "store/statement.h"
 
 #include <QDate>
@@ -17,17 +18,18 @@ store::Statement importedOrders();
 store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId);
 
 store::Statement rules();
+// A rule's class is the stored letter of its class, empty for an account rule.
 store::Statement forgetRule(const QString &kind, const QString &classLetter, const QString &key);
 store::Statement learnRule(const QString &kind, const QString &classLetter, const QString &key,
                            qint64 value);
 
 // Second-level categories of a class with their top category's name.
-store::Statement categoriesOf(const QString &classLetter);
+store::Statement categoriesOf(store::EntryClass entryClass);
 store::Statement accounts();
 store::Statement members();
 
 store::Statement insertEntry(qint64 categoryId, const QVariant &amount, qint64 memberId,
                              const QString &note, qint64 accountId, const QDate &date,
-                             const QString &classLetter);
+                             store::EntryClass entryClass);
 
 } // namespace billimport::statements

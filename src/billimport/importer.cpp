@@ -26,7 +26,7 @@ ImportResult tally(const QVector<ImportRow> &rows)
     for (const ImportRow &row : rows) {
         if (!row.ticked) {
             ++result.skipped;
-        } else if (row.classLetter() == u"S") {
+        } else if (row.entryClass() == store::EntryClass::Income) {
             ++result.incomeCount;
             result.incomeSum += row.record.amount;
         } else {
@@ -43,11 +43,11 @@ QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const Book
     for (const ImportRow &row : rows) {
         if (!row.ticked)
             continue;
-        const QString cls = row.classLetter();
+        const auto entryClass = row.entryClass();
         QStringList lacks;
-        if (cls.isEmpty())
+        if (!entryClass)
             lacks << u"收支类型"_s;
-        else if (!row.categoryId || !books.isCategoryOf(*row.categoryId, cls))
+        else if (!row.categoryId || !books.isCategoryOf(*row.categoryId, *entryClass))
             lacks << u"类别"_s;
         if (!row.accountId || !books.isAccount(*row.accountId))
             lacks << u"账户"_s;
@@ -67,8 +67,8 @@ ImportRefused::ImportRefused(QVector<MissingChoice> missing)
 QString ImportRefused::message() const
 {
     QStringList lines;
-    for (const MissingChoice &m : m_missing.mid(0, 10))
-        lines << u"第 %1 行：缺少%2"_s.arg(m.line).arg(m.what);
+    for (const MissingChoice &choice : m_missing.mid(0, 10))
+        lines << u"第 %1 行：缺少%2"_s.arg(choice.line).arg(choice.what);
     if (m_missing.size() > 10)
         lines << u"……共 %1 行"_s.arg(m_missing.size());
     return u"以下勾选的交易还不能导入，请先选好：\n"_s + lines.join(u'\n');
@@ -98,14 +98,16 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
     for (const ImportRow &row : rows) {
         if (!row.ticked)
             continue;
-        const QString cls = row.classLetter();
+        // Every ticked row has a class: missingChoices() refused the import otherwise.
+        const store::EntryClass entryClass = *row.entryClass();
         db.exec(statements::insertEntry(*row.categoryId, QVariant::fromValue(row.record.amount),
                                         row.memberId, row.note(), *row.accountId,
-                                        row.record.time.date(), cls));
+                                        row.record.time.date(), entryClass));
         db.exec(statements::rememberOrder(row.record.orderNumber, sourceName(source),
                                           db.lastInsertId()));
-        learn(u"party"_s, cls, row.record.counterparty, *row.categoryId);
-        learn(u"appcat"_s, cls, row.record.appCategory, *row.categoryId);
+        const QString classLetter = store::letter(entryClass);
+        learn(u"party"_s, classLetter, row.record.counterparty, *row.categoryId);
+        learn(u"appcat"_s, classLetter, row.record.appCategory, *row.categoryId);
         learn(u"method"_s, QString(), row.record.method, *row.accountId);
     }
     for (const Rule &rule : std::as_const(learned)) {

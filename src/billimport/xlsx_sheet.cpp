@@ -79,9 +79,9 @@ QString firstSheetPart(QuaZip &zip)
     while (!workbook.atEnd() && relation.isEmpty()) {
         workbook.readNext();
         if (workbook.isStartElement() && workbook.name() == u"sheet") {
-            for (const auto &a : workbook.attributes()) {
-                if (a.name() == u"id")
-                    relation = a.value().toString();
+            for (const auto &attribute : workbook.attributes()) {
+                if (attribute.name() == u"id")
+                    relation = attribute.value().toString();
             }
         }
     }
@@ -109,10 +109,10 @@ int columnOf(QStringView reference)
 {
     int column = 0;
     int letters = 0;
-    for (const QChar c : reference) {
-        if (c < u'A' || c > u'Z')
+    for (const QChar letter : reference) {
+        if (letter < u'A' || letter > u'Z')
             break;
-        column = column * 26 + (c.unicode() - u'A' + 1);
+        column = column * 26 + (letter.unicode() - u'A' + 1);
         ++letters;
     }
     return letters == 0 || letters > 3 ? -1 : column - 1;

@@ -107,9 +107,9 @@ TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
     ImportModel *m = dialog.model();
     int neutral = -1, spending = -1;
     for (int row = 0; row < m->rowCount(); ++row) {
-        if (m->rows()[row].classLetter().isEmpty() && neutral < 0)
+        if (!m->rows()[row].entryClass() && neutral < 0)
             neutral = row;
-        if (m->rows()[row].classLetter() == u"Z" && spending < 0)
+        if (m->rows()[row].entryClass() == store::EntryClass::Expenditure && spending < 0)
             spending = row;
     }
     ASSERT_GE(neutral, 0);
@@ -117,7 +117,7 @@ TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
     EXPECT_FALSE(m->setData(m->index(neutral, ImportModel::Tick), Qt::Checked, Qt::CheckStateRole));
     const qint64 incomeCategory = m->choices(0, ImportModel::Category).isEmpty() ? 0 : [&] {
         for (int row = 0; row < m->rowCount(); ++row) {
-            if (m->rows()[row].classLetter() == u"S")
+            if (m->rows()[row].entryClass() == store::EntryClass::Income)
                 return m->choices(row, ImportModel::Category).first().id;
         }
         return qint64(0);
@@ -133,16 +133,17 @@ TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     ImportModel *m = dialog.model();
-    const auto rowsOf = [&](const QString &party, const QString &cls) {
+    const auto rowsOf = [&](const QString &party, store::EntryClass entryClass) {
         QVector<int> found;
         for (int row = 0; row < m->rowCount(); ++row) {
-            if (m->rows()[row].record.counterparty == party && m->rows()[row].classLetter() == cls)
+            if (m->rows()[row].record.counterparty == party
+                && m->rows()[row].entryClass() == entryClass)
                 found << row;
         }
         return found;
     };
-    const QVector<int> spending = rowsOf(u"盒马"_s, u"Z"_s);
-    const QVector<int> refunds = rowsOf(u"盒马"_s, u"S"_s);
+    const QVector<int> spending = rowsOf(u"盒马"_s, store::EntryClass::Expenditure);
+    const QVector<int> refunds = rowsOf(u"盒马"_s, store::EntryClass::Income);
     ASSERT_GE(spending.size(), 3);
     ASSERT_FALSE(refunds.isEmpty());
     const auto choices = m->choices(spending[0], ImportModel::Category);

@@ -119,9 +119,9 @@ TEST_F(Import, RulesLearnedFromChoicesFillTheNextBill)
 {
     const Bill bill = readBill(dataFile(u"wechat.csv"_s));
     const BookContext books(db);
-    ASSERT_GE(books.categories(u"Z"_s).size(), 2);
+    ASSERT_GE(books.categories(store::EntryClass::Expenditure).size(), 2);
     ASSERT_GE(books.accounts().size(), 2);
-    const qint64 otherCategory = books.categories(u"Z"_s).at(1).id;
+    const qint64 otherCategory = books.categories(store::EntryClass::Expenditure).at(1).id;
     const qint64 otherAccount = books.accounts().at(1).id;
     auto rows = planRows(bill, books, {});
     // Nothing decided yet without defaults: the dialog would ask.
@@ -162,7 +162,7 @@ TEST_F(Import, RowsWithoutACategoryRefuseTheWholeImport)
         EXPECT_TRUE(e.message().contains(u"类别"_s));
     }
     // An income category on a spending row is refused the same way.
-    rows[0].categoryId = books.categories(u"S"_s).first().id;
+    rows[0].categoryId = books.categories(store::EntryClass::Income).first().id;
     EXPECT_THROW(bookRows(db, bill.source, rows, books), ImportRefused);
     EXPECT_EQ(booksState(), state);
 }
