@@ -22,7 +22,7 @@ constexpr Block Blocks[]
 constexpr quint16 LastCode = 0xD7F9;
 
 // The GBK code of one character, or nothing for one-byte and unmapped characters.
-std::optional<quint16> gbkCode(iconv_t cd, char32_t ch)
+std::optional<quint16> gbkCode(iconv_t toGbk, char32_t ch)
 {
     char in[4];
     std::memcpy(in, &ch, 4);
@@ -30,8 +30,8 @@ std::optional<quint16> gbkCode(iconv_t cd, char32_t ch)
     char *inPtr = in;
     char *outPtr = out;
     size_t inLeft = 4, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+    iconv(toGbk, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toGbk, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
         return std::nullopt;
     if (outPtr - out != 2)
         return std::nullopt;
@@ -55,27 +55,29 @@ std::optional<char> quickCodeLetter(quint16 code)
 
 QString makeQuickCode(const QString &name)
 {
-    QString trimmed = name;
-    qsizetype a = 0, b = trimmed.size();
-    while (a < b && (trimmed[a].isSpace() || trimmed[a].category() == QChar::Other_Control))
-        ++a;
-    while (b > a && (trimmed[b - 1].isSpace() || trimmed[b - 1].category() == QChar::Other_Control))
-        --b;
-    trimmed = trimmed.mid(a, b - a);
+    // Blanks and control characters around the name do not count.
+    const auto isBlank
+        = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+    qsizetype first = 0, end = name.size();
+    while (first < end && isBlank(name[first]))
+        ++first;
+    while (end > first && isBlank(name[end - 1]))
+        --end;
+    const QString trimmed = name.mid(first, end - first);
 
-    iconv_t cd = iconv_open("GBK", "UTF-32LE");
-    if (cd == iconv_t(-1))
+    iconv_t toGbk = iconv_open("GBK", "UTF-32LE");
+    if (toGbk == iconv_t(-1))
         return {};
     QString code;
     for (const char32_t ch : trimmed.toUcs4()) {
         if (ch < 0x80)
             continue;
-        if (const auto gbk = gbkCode(cd, ch)) {
+        if (const auto gbk = gbkCode(toGbk, ch)) {
             if (const auto letter = quickCodeLetter(*gbk))
                 code += QLatin1Char(*letter);
         }
     }
-    iconv_close(cd);
+    iconv_close(toGbk);
     return code;
 }
 

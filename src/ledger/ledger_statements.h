@@ -56,8 +56,8 @@ store::Statement dayList(EntryClass entryClass, const QDate &day);
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to);
 store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to);
-// The store runs this one through a form of its own that is fast on large files;
-// that form is found by this exact text and its parameter name.
+// The sums of the seven latest days with entries, newest first. It carries a tuned
+// engine form that is fast on large files and gives the same rows.
 store::Statement sevenDays(EntryClass entryClass);
 
 } // namespace ledger::statements

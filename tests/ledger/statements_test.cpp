@@ -3,7 +3,6 @@
 // finds the wrong rows, fails here.
 #include "ledger/ledger_statements.h"
 #include "store/query.h"
-#include "store/tuned_statements.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
@@ -49,17 +48,17 @@ protected:
     testsupport::TempDatabase database;
 };
 
-// The chart statement is the one the store runs through its fast form: the same text
-// and the parameter that form binds.
+// The chart statement carries a tuned engine form, which binds the statement's values
+// and gives the rows of the plain text.
 TEST_F(LedgerStatements, SevenDayChartTakesTheFastPath)
 {
     for (const store::EntryClass cls :
          {store::EntryClass::Expenditure, store::EntryClass::Income}) {
         const store::Statement chart = statements::sevenDays(cls);
-        const std::optional<QString> tuned = store::tunedStatement(chart.text);
-        ASSERT_TRUE(tuned.has_value()) << chart.text.toStdString();
+        const QString &tuned = chart.native;
+        ASSERT_FALSE(tuned.isEmpty()) << chart.text.toStdString();
         for (auto it = chart.params.cbegin(); it != chart.params.cend(); ++it)
-            EXPECT_TRUE(tuned->contains(u':' + it.key())) << it.key().toStdString();
+            EXPECT_TRUE(tuned.contains(u':' + it.key())) << it.key().toStdString();
         // What the page shows from it: the latest days first.
         statements::EntryValues v = entry(
             cls == store::EntryClass::Expenditure ? u"买菜"_s : u"工资"_s, {}, QDate(2012, 3, 1));
@@ -69,6 +68,9 @@ TEST_F(LedgerStatements, SevenDayChartTakesTheFastPath)
         }
         EXPECT_EQ(column(chart, u"s_date"_s).size(), 7);
         EXPECT_EQ(column(chart, u"s_date"_s).front(), u"2012-03-09"_s);
+        const store::Statement plain {chart.text, chart.params};
+        for (const QString &field : {u"s_date"_s, u"aaa"_s})
+            EXPECT_EQ(column(chart, field), column(plain, field)) << field.toStdString();
     }
 }
 
