@@ -25,25 +25,25 @@ int main(int argc, char **argv)
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
     // Opening may wait up to 2 s for another program's lock.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    store::DataModule x_Data(QStringLiteral("fmy.dll"), settings.databasePassword);
+    store::DataModule data(QStringLiteral("fmy.dll"), settings.databasePassword);
     QApplication::restoreOverrideCursor();
     // A book that cannot be worked on ends the program after one message that says why.
-    if (x_Data.alreadyOpen()) {
-        messages.error(x_Data.startupError());
+    if (data.alreadyOpen()) {
+        messages.error(data.startupError());
         return 1;
     }
-    if (x_Data.startupFailed()) {
+    if (data.startupFailed()) {
         messages.error(store::DataModule::startupFailureMessage() + QStringLiteral("\n\n")
-                       + x_Data.startupError());
+                       + data.startupError());
         return 1;
     }
 
     store::SystemClock clock;
-    shell::MainWindow Form1({x_Data, messages, clock, settings, {}, {}, {}, {}});
-    QObject::connect(&Form1, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
+    shell::MainWindow window({data, messages, clock, settings, {}, {}, {}, {}});
+    QObject::connect(&window, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (const QScreen *screen = app.primaryScreen())
-        Form1.move(screen->availableGeometry().center() - Form1.rect().center());
-    Form1.show();
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
     return app.exec();
 }

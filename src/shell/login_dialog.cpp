@@ -30,22 +30,22 @@ LoginDialog::LoginDialog(store::Connection *db, widgets::MessageService &message
     background->setPixmap(artwork::loginBackground(size()));
     background->setGeometry(rect());
 
-    m_members = new QComboBox(this);
-    m_members->setObjectName(QStringLiteral("ComboBox1"));
-    m_members->setEditable(false);
-    m_members->setGeometry(232, 88, 193, 22);
+    m_memberBox = new QComboBox(this);
+    m_memberBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_memberBox->setEditable(false);
+    m_memberBox->setGeometry(232, 88, 193, 22);
 
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("Edit2"));
-    m_password->setEchoMode(QLineEdit::Password);
-    QFont pwFont(QStringLiteral("MS Sans Serif"));
-    pwFont.setPixelSize(13);
-    m_password->setFont(pwFont);
-    m_password->setGeometry(232, 120, 193, 24);
+    m_passwordBox = new QLineEdit(this);
+    m_passwordBox->setObjectName(QStringLiteral("Edit2"));
+    m_passwordBox->setEchoMode(QLineEdit::Password);
+    QFont passwordFont(QStringLiteral("MS Sans Serif"));
+    passwordFont.setPixelSize(13);
+    m_passwordBox->setFont(passwordFont);
+    m_passwordBox->setGeometry(232, 120, 193, 24);
 
-    m_remember = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
-    m_remember->setObjectName(QStringLiteral("CheckBox1"));
-    m_remember->setGeometry(232, 152, 145, 17);
+    m_rememberBox = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
+    m_rememberBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_rememberBox->setGeometry(232, 152, 145, 17);
 
     const QSize buttonSize(81, 33);
     auto *login = new PictureButton(
@@ -59,30 +59,30 @@ LoginDialog::LoginDialog(store::Connection *db, widgets::MessageService &message
     exit->setObjectName(QStringLiteral("Image3"));
     exit->setGeometry(232, 176, 81, 33);
 
-    setTabOrder(m_members, m_password);
-    setTabOrder(m_password, m_remember);
+    setTabOrder(m_memberBox, m_passwordBox);
+    setTabOrder(m_passwordBox, m_rememberBox);
 
     widgets::connectGuarded(login, &QAbstractButton::clicked, this, m_messages,
-                            [this] { Image2Click(); });
+                            [this] { logIn(); });
     widgets::connectGuarded(exit, &QAbstractButton::clicked, this, m_messages,
-                            [this] { Image3Click(); });
-    widgets::connectGuarded(m_password, &QLineEdit::returnPressed, this, m_messages,
-                            [this] { Image2Click(); });
-    connect(m_password, &QLineEdit::textEdited, this, [this] { m_placeholder.clear(); });
+                            [this] { exitLogin(); });
+    widgets::connectGuarded(m_passwordBox, &QLineEdit::returnPressed, this, m_messages,
+                            [this] { logIn(); });
+    connect(m_passwordBox, &QLineEdit::textEdited, this, [this] { m_placeholder.clear(); });
 
     try {
         if (!db)
             throw std::runtime_error("no database");
         m_model = std::make_unique<LoginModel>(*db);
-        m_members->addItems(m_model->members());
-        m_members->setCurrentIndex(m_members->count() > 0 ? 0 : -1);
+        m_memberBox->addItems(m_model->members());
+        m_memberBox->setCurrentIndex(m_memberBox->count() > 0 ? 0 : -1);
     } catch (...) {
         m_messages.error(missingFileMessage());
         return;
     }
     m_usable = true;
     widgets::runGuarded(m_messages, [this] { applyRemembered(); });
-    m_password->setFocus();
+    m_passwordBox->setFocus();
 }
 
 QString LoginDialog::missingFileMessage()
@@ -100,37 +100,37 @@ void LoginDialog::applyRemembered()
     const LoginModel::Remembered r = m_model->remembered();
     if (!r.ticked)
         return;
-    m_remember->setChecked(true);
-    m_members->setCurrentIndex(
-        m_members->findText(r.member, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    m_rememberBox->setChecked(true);
+    m_memberBox->setCurrentIndex(
+        m_memberBox->findText(r.member, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     if (r.hasToken) {
         // The box shows a stand-in; the stored token logs in while it is untouched.
         m_placeholder = store::password::randomToken().left(8);
-        m_password->setText(m_placeholder);
+        m_passwordBox->setText(m_placeholder);
     }
 }
 
 bool LoginDialog::placeholderShown() const
 {
-    return !m_placeholder.isEmpty() && m_password->text() == m_placeholder;
+    return !m_placeholder.isEmpty() && m_passwordBox->text() == m_placeholder;
 }
 
-void LoginDialog::Image2Click()
+void LoginDialog::logIn()
 {
-    if (!m_model || m_members->currentIndex() < 0)
+    if (!m_model || m_memberBox->currentIndex() < 0)
         return;
     const bool useToken = placeholderShown();
     const auto outcome
-        = m_model->attempt(m_members->currentText(), useToken ? QString() : m_password->text(),
-                           useToken, m_remember->isChecked());
+        = m_model->attempt(m_memberBox->currentText(), useToken ? QString() : m_passwordBox->text(),
+                           useToken, m_rememberBox->isChecked());
     switch (outcome) {
     case LoginModel::Outcome::NoMember:
         return;
     case LoginModel::Outcome::WrongPassword:
         m_messages.error(wrongPasswordMessage());
         m_placeholder.clear();
-        m_password->clear();
-        m_password->setFocus();
+        m_passwordBox->clear();
+        m_passwordBox->setFocus();
         return;
     case LoginModel::Outcome::Success:
         accept();
@@ -138,7 +138,7 @@ void LoginDialog::Image2Click()
     }
 }
 
-void LoginDialog::Image3Click()
+void LoginDialog::exitLogin()
 {
     reject();
 }

@@ -24,7 +24,8 @@ class LoginDialog final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoginDialog)
 public:
-    LoginDialog(store::Connection *db, widgets::MessageService &messages, QWidget *parent = nullptr);
+    LoginDialog(store::Connection *db, widgets::MessageService &messages,
+                QWidget *parent = nullptr);
 
     // False when the member list could not be read: the dialog has already told the
     // user, and the program must end.
@@ -33,9 +34,9 @@ public:
     qint64 memberId() const;
 
     // A login attempt, as from the login picture or Enter in the password box.
-    void Image2Click();
+    void logIn();
     // The exit picture.
-    void Image3Click();
+    void exitLogin();
 
     static QString missingFileMessage();
     static QString wrongPasswordMessage();
@@ -49,9 +50,9 @@ private:
 
     std::unique_ptr<LoginModel> m_model;
     widgets::MessageService &m_messages;
-    QComboBox *m_members = nullptr;
-    QLineEdit *m_password = nullptr;
-    QCheckBox *m_remember = nullptr;
+    QComboBox *m_memberBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;
+    QCheckBox *m_rememberBox = nullptr;
     QString m_placeholder; // stands for the remembered login; never a password
     bool m_usable = false;
 };

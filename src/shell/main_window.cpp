@@ -2,6 +2,7 @@
 
 #include "accounts/account_totals.h"
 #include "artwork.h"
+#include "billimport/import_dialog.h"
 #include "clock_text.h"
 #include "login_dialog.h"
 #include "navigation.h"
@@ -60,13 +61,18 @@ public:
     void closeDatabase() override
     {
         // The totals query goes with the connection it works on.
-        delete m_frame.m_query4;
-        m_frame.m_query4 = nullptr;
+        delete m_frame.m_totalsQuery;
+        m_frame.m_totalsQuery = nullptr;
         m_frame.m_services.data.closeConnection();
     }
     void endProgram() override { Q_EMIT m_frame.terminateRequested(); }
     void showStatus(const QString &text) override { m_frame.showStatus(text); }
     void rebuildAccountTotals() override { m_frame.rebuildAccountTotals(); }
+    void openBillImport(QWidget *parent) override
+    {
+        billimport::BillImportDialog dialog(m_frame.pageContext(), parent);
+        dialog.exec();
+    }
 
 private:
     MainWindow &m_frame;
@@ -94,13 +100,13 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     buildMiddle();
     buildFooter();
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(1000);
-    widgets::connectGuarded(m_timer, &QTimer::timeout, this, m_services.messages,
-                            [this] { Timer1Timer(); });
-    m_timer->start();
-    Timer1Timer();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("Timer1"));
+    m_clockTimer->setInterval(1000);
+    widgets::connectGuarded(m_clockTimer, &QTimer::timeout, this, m_services.messages,
+                            [this] { refreshClock(); });
+    m_clockTimer->start();
+    refreshClock();
 
     loadSkin();
     if (widgets::runGuarded(m_services.messages, [this] { rebuildAccountTotals(); }))
@@ -114,10 +120,10 @@ void MainWindow::buildCaptionStrip()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(0, 0, WindowWidth, CaptionHeight);
-    auto *image = new PaintedPanel(artwork::captionStrip, panel);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(panel->rect());
-    image->installEventFilter(this);
+    m_captionPicture = new PaintedPanel(artwork::captionStrip, panel);
+    m_captionPicture->setObjectName(QStringLiteral("Image1"));
+    m_captionPicture->setGeometry(panel->rect());
+    m_captionPicture->installEventFilter(this);
 
     auto *close = new ClickLabel(QStringLiteral("✕"), panel);
     close->setObjectName(QStringLiteral("Label1"));
@@ -189,13 +195,13 @@ void MainWindow::buildMiddle()
         line->setGeometry(20, top, 150, 14);
     }
 
-    auto *panel6 = new PaintedPanel(artwork::contentBackground, middle);
-    panel6->setObjectName(QStringLiteral("Panel6"));
-    panel6->setGeometry(LeftBarWidth, 0, WindowWidth - LeftBarWidth, MiddleHeight);
-    m_pnlShow = new QWidget(panel6);
-    m_pnlShow->setObjectName(QStringLiteral("PnlShow"));
-    m_pnlShow->setGeometry(0, 0, 773, MiddleHeight);
-    auto *layout = new QVBoxLayout(m_pnlShow);
+    auto *contentBackground = new PaintedPanel(artwork::contentBackground, middle);
+    contentBackground->setObjectName(QStringLiteral("Panel6"));
+    contentBackground->setGeometry(LeftBarWidth, 0, WindowWidth - LeftBarWidth, MiddleHeight);
+    m_contentPanel = new QWidget(contentBackground);
+    m_contentPanel->setObjectName(QStringLiteral("PnlShow"));
+    m_contentPanel->setGeometry(0, 0, 773, MiddleHeight);
+    auto *layout = new QVBoxLayout(m_contentPanel);
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -216,33 +222,33 @@ void MainWindow::buildFooter()
     m_footerLine->setVisible(false);
     m_footerLine->installEventFilter(this);
 
-    m_clock = new QLabel(footer);
-    m_clock->setObjectName(QStringLiteral("l_time"));
+    m_clockLabel = new QLabel(footer);
+    m_clockLabel->setObjectName(QStringLiteral("l_time"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(12);
-    m_clock->setFont(f);
-    m_clock->setGeometry(754 - 70, 8, 270, 18);
-    m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_clock->setStyleSheet(QStringLiteral("color: #3b5670;"));
+    m_clockLabel->setFont(f);
+    m_clockLabel->setGeometry(754 - 70, 8, 270, 18);
+    m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_clockLabel->setStyleSheet(QStringLiteral("color: #3b5670;"));
 
-    m_status = new QLabel(footer);
-    m_status->setObjectName(QStringLiteral("l_status"));
-    m_status->setGeometry(300, 8, 380, 18);
-    m_status->setStyleSheet(QStringLiteral("color: #a03020;"));
-    m_status->setVisible(false);
+    m_statusLabel = new QLabel(footer);
+    m_statusLabel->setObjectName(QStringLiteral("l_status"));
+    m_statusLabel->setGeometry(300, 8, 380, 18);
+    m_statusLabel->setStyleSheet(QStringLiteral("color: #a03020;"));
+    m_statusLabel->setVisible(false);
 }
 
 QString MainWindow::statusText() const
 {
-    return m_status->toolTip();
+    return m_statusLabel->toolTip();
 }
 
 void MainWindow::showStatus(const QString &text)
 {
-    const QFontMetrics metrics(m_status->font());
-    m_status->setText(metrics.elidedText(text, Qt::ElideRight, m_status->width()));
-    m_status->setToolTip(text);
-    m_status->setVisible(!text.isEmpty());
+    const QFontMetrics metrics(m_statusLabel->font());
+    m_statusLabel->setText(metrics.elidedText(text, Qt::ElideRight, m_statusLabel->width()));
+    m_statusLabel->setToolTip(text);
+    m_statusLabel->setVisible(!text.isEmpty());
 }
 
 ClickLabel *MainWindow::addEntry(QWidget *bar, const NavEntry &entry)
@@ -310,19 +316,23 @@ void MainWindow::highlight(const NavEntry &entry)
     }
 }
 
+PageContext MainWindow::pageContext() const
+{
+    return {m_services.data.connection(), m_services.messages, m_services.clock, *m_frameServices};
+}
+
 MainWindow::Hosting MainWindow::hostPage(PageId id)
 {
     QWidget *page = nullptr;
-    const PageContext context {m_services.data.connection(), m_services.messages,
-                               m_services.clock, *m_frameServices};
+    const PageContext context = pageContext();
     // A page that cannot be made leaves the page shown before in place, silently.
-    if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_pnlShow); }))
+    if (!widgets::runSilently([&] { page = m_services.createPage(id, context, m_contentPanel); }))
         return Hosting::Failed;
     if (!page)
         return Hosting::NotBuilt;
     page->setWindowFlags(Qt::Widget);
-    page->setGeometry(m_pnlShow->rect());
-    m_pnlShow->layout()->addWidget(page);
+    page->setGeometry(m_contentPanel->rect());
+    m_contentPanel->layout()->addWidget(page);
     page->show();
     // Only one page lives at a time: the one shown before goes with its timers.
     delete m_page.data();
@@ -338,19 +348,19 @@ void MainWindow::hostStartPage()
 
 void MainWindow::rebuildAccountTotals()
 {
-    if (!m_query4)
-        m_query4 = new store::Query(m_services.data.connection(), this);
-    accounts::rebuildAccountTotals(*m_query4);
+    if (!m_totalsQuery)
+        m_totalsQuery = new store::Query(m_services.data.connection(), this);
+    accounts::rebuildAccountTotals(*m_totalsQuery);
 }
 
 QString MainWindow::clockText() const
 {
-    return m_clock->text();
+    return m_clockLabel->text();
 }
 
-void MainWindow::Timer1Timer()
+void MainWindow::refreshClock()
 {
-    m_clock->setText(shell::clockText(m_services.clock.now()));
+    m_clockLabel->setText(shell::clockText(m_services.clock.now()));
 }
 
 void MainWindow::openVendorPage(const QString &path)
@@ -377,7 +387,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     QTimer::singleShot(
-        0, this, [this] { widgets::runGuarded(m_services.messages, [this] { firstShow(); }); });
+        0, this, [this] { widgets::runGuarded(m_services.messages, [this] { startSession(); }); });
 }
 
 void MainWindow::startAutoBackup()
@@ -391,7 +401,7 @@ void MainWindow::startAutoBackup()
     settings::startAutoBackup(plan, this, [this](const QString &why) { showStatus(why); });
 }
 
-void MainWindow::firstShow()
+void MainWindow::startSession()
 {
     // The day's backup runs beside the login and whatever follows, never in its way.
     QTimer::singleShot(0, this, [this] { startAutoBackup(); });
@@ -416,7 +426,7 @@ void MainWindow::firstShow()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched->objectName() == u"Image1") {
+    if (watched == m_captionPicture) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_dragStart = static_cast<QMouseEvent *>(event)->position().toPoint();
         } else if (event->type() == QEvent::MouseMove) {

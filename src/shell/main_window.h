@@ -61,7 +61,8 @@ public:
 
     QWidget *currentPage() const { return m_page; }
     std::optional<PageId> currentPageId() const { return m_pageId; }
-    QWidget *PnlShow() const { return m_pnlShow; }
+    // The content panel (PnlShow) that holds the page.
+    QWidget *contentPanel() const { return m_contentPanel; }
     QString clockText() const;
     // The short text of the footer's status area (empty when there is none).
     QString statusText() const;
@@ -83,10 +84,13 @@ private:
     ClickLabel *addEntry(QWidget *bar, const NavEntry &entry);
     enum class Hosting { Hosted, Failed, NotBuilt };
     Hosting hostPage(PageId page);
+    // What a page or a dialog over one receives; throws when the book is not open.
+    PageContext pageContext() const;
     void highlight(const NavEntry &entry);
-    void firstShow();
+    // After the first show: the day's backup, the login, then the start page.
+    void startSession();
     void startAutoBackup();
-    void Timer1Timer();
+    void refreshClock();
     void openVendorPage(const QString &path);
     void loadSkin();
 
@@ -94,14 +98,16 @@ private:
 
     Services m_services;
     std::unique_ptr<FrameServices> m_frameServices; // what pages may ask of the frame
-    store::Query *m_query4 = nullptr; // the totals rebuild runs through it; a child of the frame
-    QWidget *m_pnlShow = nullptr;
+    store::Query *m_totalsQuery
+        = nullptr;                       // the totals rebuild runs through it; a child of the frame
+    QWidget *m_captionPicture = nullptr; // dragging it moves the window
+    QWidget *m_contentPanel = nullptr;
     QWidget *m_leftBar = nullptr;
-    QLabel *m_clock = nullptr;
+    QLabel *m_clockLabel = nullptr;
     QLabel *m_footerLine = nullptr;
-    QLabel *m_status = nullptr;
+    QLabel *m_statusLabel = nullptr;
     qint64 m_memberId = 1; // who logged in; member 1 until a login says otherwise
-    QTimer *m_timer = nullptr;
+    QTimer *m_clockTimer = nullptr;
     QPointer<QWidget> m_page;
     std::optional<PageId> m_pageId;
     QPoint m_dragStart;

@@ -1,4 +1,5 @@
 // Login, start page, navigation and clock of the main window, driven headless.
+#include "billimport/import_dialog.h"
 #include "shell/clock_text.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -11,6 +12,7 @@
 #include "widgets/message_service.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,12 +20,13 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
-using shell::PageId;
 using shell::LoginDialog;
 using shell::MainWindow;
+using shell::PageId;
 using widgets::ScriptedMessageService;
 
 namespace {
@@ -107,7 +110,7 @@ TEST_F(LoginTest, EmptyMemberTableOffersNothing)
     t.db().exec(QStringLiteral("delete from s_user"));
     auto dialog = open();
     EXPECT_EQ(combo->count(), 0);
-    dialog->Image2Click();
+    dialog->logIn();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -134,7 +137,7 @@ TEST_F(LoginTest, RememberOnAndOffAcrossStarts)
         EXPECT_TRUE(remember->isChecked());
         EXPECT_EQ(combo->currentText(), QStringLiteral("管理员"));
         EXPECT_FALSE(edit->text().isEmpty());
-        dialog->Image2Click(); // the stand-in is untouched: the token logs in
+        dialog->logIn(); // the stand-in is untouched: the token logs in
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         // Now unticked.
     }
@@ -162,7 +165,7 @@ TEST_F(LoginTest, NewPasswordVoidsTheRememberedLogin)
     }
     setPassword(t.db(), 1, QStringLiteral("new"));
     auto dialog = open();
-    dialog->Image2Click();
+    dialog->logIn();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(messages.texts(), QStringList {LoginDialog::wrongPasswordMessage()});
 }
@@ -174,7 +177,7 @@ TEST_F(LoginTest, RememberedMemberDeletedSelectsNobody)
     auto dialog = open();
     EXPECT_TRUE(remember->isChecked());
     EXPECT_EQ(combo->currentIndex(), -1);
-    dialog->Image2Click();
+    dialog->logIn();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -224,17 +227,18 @@ protected:
 
     std::unique_ptr<MainWindow> make(bool loginSucceeds = true)
     {
-        MainWindow::Services services {data,
-                                   messages,
-                                   clock,
-                                   store::AppSettings::load(QString()),
-                                   [this](const QUrl &url) { opened << url; },
-                                   [loginSucceeds] { return loginSucceeds; },
-                                   [this](PageId id, const shell::PageContext &, QWidget *parent) {
-                                       made << id;
-                                       return new QWidget(parent);
-                                   },
-                                   {}};
+        MainWindow::Services services {
+            data,
+            messages,
+            clock,
+            store::AppSettings::load(QString()),
+            [this](const QUrl &url) { opened << url; },
+            [loginSucceeds] { return loginSucceeds; },
+            [this](PageId id, const shell::PageContext &, QWidget *parent) {
+                made << id;
+                return new QWidget(parent);
+            },
+            {}};
         return std::make_unique<MainWindow>(services);
     }
 
@@ -298,9 +302,10 @@ TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
     EXPECT_TRUE(first.isNull());
     for (int i = 0; i < 20; ++i)
         w->navigate(QStringLiteral("Label9"));
-    EXPECT_EQ(w->PnlShow()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
-              1);
-    EXPECT_EQ(w->currentPage()->geometry(), w->PnlShow()->rect());
+    EXPECT_EQ(
+        w->contentPanel()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
+        1);
+    EXPECT_EQ(w->currentPage()->geometry(), w->contentPanel()->rect());
 }
 
 // A page that throws while it is made: no message, the page before stays, and
@@ -308,17 +313,17 @@ TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
 TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
 {
     MainWindow::Services services {data,
-                               messages,
-                               clock,
-                               store::AppSettings::load(QString()),
-                               {},
-                               {},
-                               [](PageId id, const shell::PageContext &, QWidget *parent) {
-                                   if (id == PageId::Borrowed)
-                                       throw std::runtime_error("cannot make it");
-                                   return new QWidget(parent);
-                               },
-                               {}};
+                                   messages,
+                                   clock,
+                                   store::AppSettings::load(QString()),
+                                   {},
+                                   {},
+                                   [](PageId id, const shell::PageContext &, QWidget *parent) {
+                                       if (id == PageId::Borrowed)
+                                           throw std::runtime_error("cannot make it");
+                                       return new QWidget(parent);
+                                   },
+                                   {}};
     MainWindow w(services);
     w.navigate(QStringLiteral("Label10"));
     QWidget *before = w.currentPage();
@@ -329,6 +334,43 @@ TEST_F(MainWindowTest, FailingPageKeepsThePageBefore)
     EXPECT_EQ(w.findChild<shell::ClickLabel *>(QStringLiteral("Label10"))->textColor(),
               QColor(Qt::black));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A page asks the frame for the bill import: the dialog opens modally over that page
+// and the call returns when it closes.
+TEST_F(MainWindowTest, BillImportOpensOverTheAskingPage)
+{
+    widgets::ShellServices *frame = nullptr;
+    MainWindow::Services services {
+        data,
+        messages,
+        clock,
+        store::AppSettings::load(QString()),
+        {},
+        {},
+        [&frame](PageId, const shell::PageContext &context, QWidget *parent) {
+            frame = &context.shell;
+            return new QWidget(parent);
+        },
+        {}};
+    MainWindow w(services);
+    w.navigate(QStringLiteral("Label6"));
+    ASSERT_NE(frame, nullptr);
+    QWidget *page = w.currentPage();
+    bool isImport = false;
+    QWidget *over = nullptr;
+    QTimer::singleShot(0, &w, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        isImport = qobject_cast<billimport::BillImportDialog *>(modal) != nullptr;
+        over = modal->parentWidget();
+        modal->close();
+    });
+    frame->openBillImport(page);
+    EXPECT_TRUE(isImport);
+    EXPECT_EQ(over, page);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainWindowTest, RebuildFailureShowsTheErrorAndOpensNothing)
@@ -379,13 +421,13 @@ TEST(MainWindowStart, MissingFile)
     ScriptedMessageService messages;
     store::FixedClock clock(QDateTime::currentDateTime());
     MainWindow w({data,
-              messages,
-              clock,
-              store::AppSettings::load(QString()),
-              [](const QUrl &) {},
-              {},
-              {},
-              {}});
+                  messages,
+                  clock,
+                  store::AppSettings::load(QString()),
+                  [](const QUrl &) {},
+                  {},
+                  {},
+                  {}});
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].kind, ScriptedMessageService::Kind::GeneralError);
     QSignalSpy terminate(&w, &MainWindow::terminateRequested);

@@ -3,6 +3,7 @@
 // For looking at the program without clicking through it by hand.
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "shell/navigation.h"
 #include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/data_module.h"
@@ -15,11 +16,6 @@
 #include <QPixmap>
 #include <QTextStream>
 #include <QThread>
-
-// Every navigation entry that hosts a page.
-constexpr const char *Entries[] = {"Label3",  "Label4",  "Label5",  "Label6",  "Label9",  "Label10",
-                                   "Label11", "Label16", "Label12", "Label13", "Label15", "Label26",
-                                   "Label18", "Label19", "Label20", "Label22", "Label24"};
 
 int main(int argc, char **argv)
 {
@@ -34,11 +30,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-    store::DataModule x_Data(args[1], settings.databasePassword);
+    store::DataModule data(args[1], settings.databasePassword);
     store::SystemClock clock;
-    shell::MainWindow Form1(
-        {x_Data, messages, clock, settings, [](const QUrl &) {}, [] { return true; }, {}, {}});
-    Form1.show();
+    shell::MainWindow window(
+        {data, messages, clock, settings, [](const QUrl &) {}, [] { return true; }, {}, {}});
+    window.show();
     QDir out(args[2]);
     out.mkpath(QStringLiteral("."));
     auto settle = [] {
@@ -48,11 +44,12 @@ int main(int argc, char **argv)
         }
     };
     settle();
-    Form1.grab().save(out.filePath(QStringLiteral("start.png")));
-    for (const char *entry : Entries) {
-        Form1.navigate(QString::fromLatin1(entry));
+    window.grab().save(out.filePath(QStringLiteral("start.png")));
+    for (const shell::NavEntry &entry : shell::navigationEntries()) {
+        const QString control = QString::fromLatin1(entry.control);
+        window.navigate(control);
         settle();
-        Form1.grab().save(out.filePath(QString::fromLatin1(entry) + QStringLiteral(".png")));
+        window.grab().save(out.filePath(control + QStringLiteral(".png")));
     }
     // Twenty rounds over every page: the memory in use should stay where it was.
     auto residentKb = [] {
@@ -66,8 +63,8 @@ int main(int argc, char **argv)
     };
     const long before = residentKb();
     for (int round = 0; round < 20; ++round) {
-        for (const char *entry : Entries) {
-            Form1.navigate(QString::fromLatin1(entry));
+        for (const shell::NavEntry &entry : shell::navigationEntries()) {
+            window.navigate(QString::fromLatin1(entry.control));
             QCoreApplication::processEvents();
         }
     }

@@ -48,24 +48,24 @@ int main(int argc, char **argv)
     const QString file = args.size() > 1 ? args[1] : QStringLiteral("fmy.dll");
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
     const double beforeData = sinceProcessStart();
-    store::DataModule x_Data(file, settings.databasePassword);
+    store::DataModule data(file, settings.databasePassword);
     const double afterData = sinceProcessStart();
     store::SystemClock clock;
     double shownAt = -1;
-    shell::MainWindow::Services services {x_Data, messages, clock, settings, {}, {}, {}, {}};
+    shell::MainWindow::Services services {data, messages, clock, settings, {}, {}, {}, {}};
     services.login = [&]() {
-        store::Connection *db = x_Data.isConnected() ? &x_Data.connection() : nullptr;
+        store::Connection *db = data.isConnected() ? &data.connection() : nullptr;
         shell::LoginDialog dialog(db, messages);
         dialog.show();
         QCoreApplication::processEvents();
         shownAt = sinceProcessStart();
         return false;
     };
-    shell::MainWindow Form1(services);
+    shell::MainWindow window(services);
     const double afterFrame = sinceProcessStart();
-    QObject::connect(&Form1, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
+    QObject::connect(&window, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    Form1.show();
+    window.show();
     QTimer::singleShot(10000, &app, &QApplication::quit);
     app.exec();
     QTextStream(stdout) << "login window after " << QString::number(shownAt, 'f', 0)
