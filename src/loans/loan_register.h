@@ -22,10 +22,15 @@ namespace loans {
 
 class AccountColumnDelegate;
 
-// The register of money borrowed or lent (store::LoanClass: Borrowed is stored as
-// 'S', Lent as 'Z' in s_jie.j_class): the loans of a date range in a grid, edited there and saved
-// as one batch. A repayment raises the repaid amount of its loan. The outstanding amounts feed the
-// account totals at their next rebuild.
+// The register of money borrowed or lent (store::LoanClass: Borrowed is stored as 'S',
+// Lent as 'Z' in s_jie.j_class): the loans of a date range in a grid, edited there and
+// saved as one batch. A repayment raises the repaid amount of its loan. The outstanding
+// amounts feed the account totals at their next rebuild.
+//
+// Controls keep these object names, which tests look them up by: Panel1 toolbar with
+// Button35 增加, Button36 删除, Button37 保存, DateTimePicker3 / DateTimePicker4 date
+// range, ComboBox1 filter and Button41 查询; DBGridEh6 the grid over ADOQuery11, the
+// accounts of its 账户 column in ADOQuery12; Timer1 brings the first list.
 class LoanRegister : public QWidget
 {
     Q_OBJECT
