@@ -1,11 +1,13 @@
 #include "data_module.h"
 
+#include "schema.h"
 #include "statements.h"
 #include "store_error.h"
 #include "transaction.h"
 
 #include <QFileInfo>
 #include <QLockFile>
+#include <span>
 
 namespace store {
 namespace {
@@ -37,7 +39,7 @@ DataModule::DataModule(const QString &databasePath, const QString &password, QOb
     if (!lockBook(databasePath))
         return;
     openAndReadSettings(databasePath, password);
-    rebuildViews();
+    bringSchemaUpToDate();
 }
 
 DataModule::~DataModule()
@@ -106,6 +108,13 @@ void DataModule::openAndReadSettings(const QString &databasePath, const QString 
 {
     try {
         m_connection = Connection::open(databasePath, password);
+        try {
+            checkSchemaVersion(*m_connection);
+        } catch (const StoreError &) {
+            // Nothing of a newer program's file is read or written.
+            m_connection.reset();
+            throw;
+        }
         m_settingsQuery = std::make_unique<Query>(*m_connection);
         m_settingsQuery->setSql(statements::selectSettingsRow());
         m_settingsQuery->open();
@@ -117,7 +126,7 @@ void DataModule::openAndReadSettings(const QString &databasePath, const QString 
     }
 }
 
-void DataModule::rebuildViews()
+void DataModule::bringSchemaUpToDate()
 {
     if (!m_connection)
         return;
@@ -147,13 +156,15 @@ void DataModule::rebuildViews()
                     != comparable(m_connection->translate(v.create), v.name))
                 current = false;
         }
-        if (current) {
+        if (current && schemaVersion(*m_connection) == SchemaVersion) {
             m_viewsRebuilt = true;
             return;
         }
-        // All in one transaction: a crash or a full disk leaves the views as they were.
+        // All in one transaction: a crash or a full disk leaves the schema and the
+        // views as they were, and the next start tries again.
         Transaction tx(*m_connection);
-        for (const ViewDefinition &v : views) {
+        const bool upgraded = upgradeSchema(*m_connection);
+        for (const ViewDefinition &v : current ? std::span<const ViewDefinition>() : views) {
             if (stored.contains(v.name)) {
                 m_viewQuery->setSql(v.drop);
                 m_viewQuery->execSql();
@@ -162,9 +173,11 @@ void DataModule::rebuildViews()
             m_viewQuery->execSql();
         }
         tx.commit();
-        m_viewsRebuilt = m_viewsChanged = true;
+        m_schemaUpgraded = upgraded;
+        m_viewsRebuilt = true;
+        m_viewsChanged = !current;
     } catch (const StoreError &) {
-        // The views stay as they were; the next start tries again.
+        // The schema and the views stay as they were; the next start tries again.
     }
 }
 

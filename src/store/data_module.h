@@ -14,8 +14,9 @@ namespace store {
 
 // The shared data module: the one connection of the process and what start-up
 // reads through it. Creating it takes the book's lock file (one process per data
-// file), opens the database file, reads the start-page code from the settings row
-// and brings the two views up to date.
+// file), opens the database file (refusing one of a newer schema version), reads the
+// start-page code from the settings row and brings the schema and the two views up
+// to date.
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,9 @@ public:
     bool viewsRebuilt() const { return m_viewsRebuilt; }
     // Whether this start had to write them.
     bool viewsChanged() const { return m_viewsChanged; }
+    // Whether this start brought a file of an older schema version up to date (in the
+    // same transaction as the views). A file of a newer version is refused on opening.
+    bool schemaUpgraded() const { return m_schemaUpgraded; }
 
     // Shown by the program when the opening steps fail.
     static QString startupFailureMessage();
@@ -60,7 +64,7 @@ public:
 private:
     bool lockBook(const QString &databasePath);
     void openAndReadSettings(const QString &databasePath, const QString &password);
-    void rebuildViews();
+    void bringSchemaUpToDate();
 
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<Connection> m_connection;
@@ -71,6 +75,7 @@ private:
     StoreError::Kind m_startupKind = StoreError::Kind::MissingFile;
     bool m_viewsRebuilt = false;
     bool m_viewsChanged = false;
+    bool m_schemaUpgraded = false;
 };
 
 } // namespace store

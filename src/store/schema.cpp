@@ -2,9 +2,13 @@
 
 #include "connection.h"
 #include "statements.h"
+#include "store_error.h"
 #include "transaction.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVector>
+#include <iterator>
 
 namespace store {
 namespace {
@@ -66,6 +70,143 @@ QString scratch(const QString &name)
     return table(name, {money(QStringLiteral("xmoney")), integer(QStringLiteral("xid"))});
 }
 
+struct IndexDefinition
+{
+    QString name;
+    QString create;
+};
+
+// What the pages filter, join and group by. Covering indexes: lists, date-range sums
+// (the journal) and whole-history sums read only the index.
+QVector<IndexDefinition> indexes()
+{
+    return {
+        {QStringLiteral("s_shouru_date"),
+         QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date, f_fenleiid, s_userid, "
+                        "s_zhanghuid, s_jine)")},
+        {QStringLiteral("s_shouru_fenlei_date"),
+         QStringLiteral("CREATE INDEX s_shouru_fenlei_date ON s_shouru (f_fenleiid, s_date, "
+                        "s_userid, s_zhanghuid, s_jine, s_other)")},
+        {QStringLiteral("s_shouru_user"),
+         QStringLiteral("CREATE INDEX s_shouru_user ON s_shouru (s_userid)")},
+        {QStringLiteral("s_shouru_account_cover"),
+         QStringLiteral("CREATE INDEX s_shouru_account_cover ON s_shouru (s_zhanghuid, "
+                        "f_fenleiid, s_userid, s_jine)")},
+        {QStringLiteral("s_fenlei_parent"),
+         QStringLiteral("CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class)")},
+        {QStringLiteral("s_jie_class_date"),
+         QStringLiteral("CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date)")},
+        {QStringLiteral("s_jie_account"),
+         QStringLiteral("CREATE INDEX s_jie_account ON s_jie (z_id)")},
+        {QStringLiteral("s_zhanghistory_date"),
+         QStringLiteral("CREATE INDEX s_zhanghistory_date ON s_zhanghistory (zdate)")},
+        {QStringLiteral("s_yushuan_fenlei"),
+         QStringLiteral("CREATE INDEX s_yushuan_fenlei ON s_yushuan (f_id)")},
+        {QStringLiteral("notebook_date"),
+         QStringLiteral("CREATE INDEX notebook_date ON notebook (n_date)")},
+    };
+}
+
+// The bill import's memory: the orders already booked and the learnt rules.
+QString importTables()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS s_import (\n"
+                          "  i_order TEXT NOT NULL PRIMARY KEY,\n"
+                          "  i_source TEXT,\n"
+                          "  i_entry INTEGER\n"
+                          ");\n"
+                          "CREATE TABLE IF NOT EXISTS s_importrule (\n"
+                          "  r_kind TEXT NOT NULL,\n"
+                          "  r_class TEXT NOT NULL,\n"
+                          "  r_key TEXT NOT NULL,\n"
+                          "  r_value INTEGER NOT NULL,\n"
+                          "  PRIMARY KEY (r_kind, r_class, r_key)\n"
+                          ");\n");
+}
+
+// Statistics of a household's file after some years, so that the planner picks the
+// indexes from the first day on.
+QString statistics()
+{
+    return QStringLiteral("ANALYZE sqlite_master;\n"
+                          "DELETE FROM sqlite_stat1;\n"
+                          "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                          "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2 1'), "
+                          "('s_shouru', 's_shouru_account_cover', '1000000 200000 4348 1087 2'), "
+                          "('s_shouru', 's_shouru_date', '1000000 274 6 2 1 1'), "
+                          "('s_shouru', 's_shouru_user', '1000000 250000'), "
+                          "('s_fenlei', 's_fenlei_parent', '58 5 5'), "
+                          "('s_fenlei', 'sqlite_autoindex_s_fenlei_1', '58 1'), "
+                          "('s_user', NULL, '4'), ('z_zhanghu', NULL, '5');\n");
+}
+
+// Every row of engine SQL, each value as the engine decodes it.
+QVector<QVariantList> nativeRows(Connection &connection, const QString &sql)
+{
+    PreparedStatement statement(connection, Statement {{}, {}, sql});
+    QVector<QVariantList> rows;
+    while (statement.step()) {
+        QVariantList row;
+        for (int c = 0; c < statement.columnCount(); ++c)
+            row << statement.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// An index statement as the engine keeps it, blanks and case folded.
+QString comparableIndex(const QString &sql)
+{
+    return sql.simplified().toLower();
+}
+
+// Version 1: the date index covers what date-range sums read, and the bill import's
+// tables are part of the schema, so the import never changes the schema itself.
+// Any index that differs from the program's is made again, with its statistics.
+void addCoveringIndexesAndImportTables(Connection &connection)
+{
+    QHash<QString, QString> stored;
+    for (const QVariantList &row :
+         nativeRows(connection,
+                    QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                   "AND sql IS NOT NULL")))
+        stored.insert(row.value(0).toString(), row.value(1).toString());
+    QString ddl;
+    for (const IndexDefinition &index : indexes()) {
+        const auto found = stored.constFind(index.name);
+        if (found != stored.cend() && comparableIndex(*found) == comparableIndex(index.create))
+            continue;
+        if (found != stored.cend())
+            ddl += QStringLiteral("DROP INDEX %1;\n").arg(index.name);
+        ddl += index.create + QStringLiteral(";\n");
+    }
+    ddl += importTables();
+    ddl += statistics();
+    connection.execNative(ddl);
+}
+
+struct UpgradeStep
+{
+    int version; // the version the file has after the step
+    void (*run)(Connection &connection);
+};
+
+// In order; a file of version n runs every step above n.
+const UpgradeStep UpgradeSteps[] = {
+    {1, addCoveringIndexesAndImportTables},
+};
+static_assert(std::size(UpgradeSteps) == SchemaVersion, "one step per version");
+
+QString newerVersionMessage(const QString &path, int version)
+{
+    return QStringLiteral("数据库文件 %1 是较新版本的Pelora家庭记账本保存的（数据格式第 %2 版，"
+                          "本程序只认识到第 %3 版）。请安装新版本的软件后再打开，"
+                          "以免账本数据受损。")
+        .arg(path)
+        .arg(version)
+        .arg(SchemaVersion);
+}
+
 } // namespace
 
 void createSchema(Connection &connection)
@@ -122,22 +263,9 @@ void createSchema(Connection &connection)
     for (const char *name : {"x_shou", "x_zhi", "x_jie", "x_chu", "x_zr", "x_zc"})
         ddl += scratch(QString::fromLatin1(name));
 
-    // What the pages filter, join and group by.
-    // Covering indexes: lists, date-range sums (the journal) and whole-history sums
-    // read only the index.
-    ddl += QStringLiteral("CREATE INDEX s_shouru_date ON s_shouru (s_date, f_fenleiid, s_userid, "
-                          "s_zhanghuid, s_jine);\n"
-                          "CREATE INDEX s_shouru_fenlei_date ON s_shouru (f_fenleiid, s_date, "
-                          "s_userid, s_zhanghuid, s_jine, s_other);\n"
-                          "CREATE INDEX s_shouru_user ON s_shouru (s_userid);\n"
-                          "CREATE INDEX s_shouru_account_cover ON s_shouru (s_zhanghuid, "
-                          "f_fenleiid, s_userid, s_jine);\n"
-                          "CREATE INDEX s_fenlei_parent ON s_fenlei (f_id, f_class);\n"
-                          "CREATE INDEX s_jie_class_date ON s_jie (j_class, j_date);\n"
-                          "CREATE INDEX s_jie_account ON s_jie (z_id);\n"
-                          "CREATE INDEX s_zhanghistory_date ON s_zhanghistory (zdate);\n"
-                          "CREATE INDEX s_yushuan_fenlei ON s_yushuan (f_id);\n"
-                          "CREATE INDEX notebook_date ON notebook (n_date);\n");
+    for (const IndexDefinition &index : indexes())
+        ddl += index.create + QStringLiteral(";\n");
+    ddl += importTables();
 
     // The two stored queries: entries with both category levels, and expenditure
     // per top category for the budget.
@@ -151,24 +279,41 @@ void createSchema(Connection &connection)
         "e.f_fenleiid = sub.id INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id "
         "WHERE parent.f_class = 'Z';\n");
 
-    // Statistics of a household's file after some years, so that the planner picks
-    // the indexes above from the first day on.
-    ddl += QStringLiteral("ANALYZE sqlite_master;\n"
-                          "DELETE FROM sqlite_stat1;\n"
-                          "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
-                          "('s_shouru', 's_shouru_fenlei_date', '1000000 21740 7 3 2 2 1'), "
-                          "('s_shouru', 's_shouru_account_cover', '1000000 200000 4348 1087 2'), "
-                          "('s_shouru', 's_shouru_date', '1000000 274 6 2 1 1'), "
-                          "('s_shouru', 's_shouru_user', '1000000 250000'), "
-                          "('s_fenlei', 's_fenlei_parent', '58 5 5'), "
-                          "('s_fenlei', 'sqlite_autoindex_s_fenlei_1', '58 1'), "
-                          "('s_user', NULL, '4'), ('z_zhanghu', NULL, '5');\n");
+    ddl += statistics();
+    ddl += QStringLiteral("PRAGMA user_version = %1;\n").arg(SchemaVersion);
 
     Transaction transaction(connection);
     connection.execNative(ddl);
     connection.exec(statements::createCategoryView());
     connection.exec(statements::createEntryView());
     transaction.commit();
+}
+
+int schemaVersion(Connection &connection)
+{
+    return nativeRows(connection, QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt();
+}
+
+void checkSchemaVersion(Connection &connection)
+{
+    const int version = schemaVersion(connection);
+    if (version > SchemaVersion)
+        throw StoreError(StoreError::Kind::NewerSchema,
+                         newerVersionMessage(connection.path(), version));
+}
+
+bool upgradeSchema(Connection &connection)
+{
+    checkSchemaVersion(connection);
+    const int version = schemaVersion(connection);
+    if (version == SchemaVersion)
+        return false;
+    for (const UpgradeStep &step : UpgradeSteps) {
+        if (step.version > version)
+            step.run(connection);
+    }
+    connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    return true;
 }
 
 } // namespace store

@@ -20,6 +20,7 @@ public:
         Damaged,           // the password opens the file, but its pages do not read back whole
         Locked,            // another program holds the file's lock longer than we wait
         AlreadyOpen,       // this program already has the book open in another process
+        NewerSchema,       // the file was made by a newer version of this program
         IoError,           // the system failed to read or write the file
         Statement,         // the engine refused a statement
         Syntax,            // the dialect translator refused a statement

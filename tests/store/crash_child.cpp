@@ -29,14 +29,14 @@ int main(int argc, char **argv)
         tx.commit();
     }
 
-    store::DataModule x_Data(path, password);
-    if (x_Data.startupFailed()) {
-        std::fprintf(stderr, "%s\n", qPrintable(x_Data.startupError()));
+    store::DataModule dataModule(path, password);
+    if (dataModule.startupFailed()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dataModule.startupError()));
         return 4;
     }
     std::printf("started\n");
     std::fflush(stdout);
-    auto &db = x_Data.connection();
+    auto &db = dataModule.connection();
     for (qint64 n = firstSave;; ++n) {
         // A save as the entry page makes it: the entry and its account's total.
         store::Transaction tx(db);
