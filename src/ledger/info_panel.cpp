@@ -43,10 +43,9 @@ InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day)
 InfoValues monthValues(store::Connection &db, store::EntryClass entryClass, const QDate &day)
 {
     namespace figures = store::figures;
-    const QString classLetter = store::letter(entryClass);
     // The month before January is December of the year before.
-    const store::Money last = figures::monthSum(db, classLetter, day.addMonths(-1));
-    const store::Money current = figures::classSum(db, classLetter, figures::monthStart(day), day);
+    const store::Money last = figures::monthSum(db, entryClass, day.addMonths(-1));
+    const store::Money current = figures::classSum(db, entryClass, figures::monthStart(day), day);
     return lines(current, last);
 }
 

@@ -215,8 +215,8 @@ void DesktopPage::fillMonthFigures()
     const QDate today = m_clock.today();
     // In January the month before is December of the year before.
     const QDate lastMonth = today.addMonths(-1);
-    const QString income = store::letter(store::EntryClass::Income);
-    const QString expenditure = store::letter(store::EntryClass::Expenditure);
+    const store::EntryClass income = store::EntryClass::Income;
+    const store::EntryClass expenditure = store::EntryClass::Expenditure;
     // A month without entries reads 0, like any other sum of nothing.
     m_figures[5]->setText(figureText(monthSum(m_db, income, today)));
     m_figures[6]->setText(figureText(monthSum(m_db, expenditure, today)));

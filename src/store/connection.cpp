@@ -5,7 +5,6 @@
 #include "engine.h"
 #include "money.h"
 #include "store_error.h"
-#include "tuned_statements.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -460,8 +459,7 @@ QString Connection::translate(const QString &statement)
     const auto found = m_translations.constFind(statement);
     if (found != m_translations.cend())
         return *found;
-    const auto tuned = tunedStatement(statement);
-    const QString sql = tuned ? *tuned : Dialect::translate(statement);
+    const QString sql = Dialect::translate(statement);
     if (m_translations.size() > 2000)
         m_translations.clear();
     m_translations.insert(statement, sql);

@@ -28,14 +28,14 @@ QDate monthEnd(const QDate &day)
     return QDate(day.year(), day.month(), day.daysInMonth());
 }
 
-Money classSum(Connection &db, const QString &classLetter, const QDate &from, const QDate &to)
+Money classSum(Connection &db, EntryClass entryClass, const QDate &from, const QDate &to)
 {
-    return firstMoney(db, statements::classSum(classLetter, from, to));
+    return firstMoney(db, statements::classSum(entryClass, from, to));
 }
 
-Money monthSum(Connection &db, const QString &classLetter, const QDate &day)
+Money monthSum(Connection &db, EntryClass entryClass, const QDate &day)
 {
-    return classSum(db, classLetter, monthStart(day), monthEnd(day));
+    return classSum(db, entryClass, monthStart(day), monthEnd(day));
 }
 
 Money budgetOf(Connection &db, qint64 topId)

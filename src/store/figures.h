@@ -1,5 +1,6 @@
 #pragma once
 
+#include "class_letter.h"
 #include "money.h"
 
 #include <QDate>
@@ -14,10 +15,10 @@ class Connection;
 // agrees to the cent. A sum of nothing is 0.
 namespace figures {
 
-// Income ("S") or expenditure ("Z") booked from `from` to `to`, both days included.
-Money classSum(Connection &db, const QString &classLetter, const QDate &from, const QDate &to);
+// Income or expenditure booked from `from` to `to`, both days included.
+Money classSum(Connection &db, EntryClass entryClass, const QDate &from, const QDate &to);
 // The same over the calendar month that holds `day`.
-Money monthSum(Connection &db, const QString &classLetter, const QDate &day);
+Money monthSum(Connection &db, EntryClass entryClass, const QDate &day);
 
 // The first and last day of the month that holds `day`.
 QDate monthStart(const QDate &day);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "class_letter.h"
 #include "statement.h"
 
 #include <QDate>
@@ -50,12 +51,12 @@ inline QString createEntryView()
 // -- figures that several pages show ------------------------------------------------------
 namespace store::statements {
 
-// Income ("S") or expenditure ("Z") booked from :d1 to :d2, both included.
-inline Statement classSum(const QString &classLetter, const QDate &from, const QDate &to)
+// Income or expenditure booked from :d1 to :d2, both included.
+inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate &to)
 {
     return {QStringLiteral("Select sum(s_jine) as a from s_z_all where f_class=:cls and  s_date "
                            "between :d1  and :d2"),
-            {{QStringLiteral("cls"), classLetter},
+            {{QStringLiteral("cls"), letter(entryClass)},
              {QStringLiteral("d1"), from},
              {QStringLiteral("d2"), to}}};
 }

@@ -134,14 +134,16 @@ std::vector<Case> buildCases()
         {"figures_classSum_oneDay", "Z", {2012, 3, 31}, {2012, 3, 31}, "100.7"},
     };
     for (const Month &m : months)
-        add(sent(m.name, classSum(QString::fromLatin1(m.cls), m.from, m.to), [m](Outcome &r) {
-            expectRows(r, 1);
-            const QVariant v = cell(*r.rows, 0, u"a"_s);
-            if (m.sum)
-                expectSum(v, m.sum);
-            else
-                EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
-        }));
+        add(sent(m.name,
+                 classSum(store::entryClassFromLetter(QString::fromLatin1(m.cls)), m.from, m.to),
+                 [m](Outcome &r) {
+                     expectRows(r, 1);
+                     const QVariant v = cell(*r.rows, 0, u"a"_s);
+                     if (m.sum)
+                         expectSum(v, m.sum);
+                     else
+                         EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+                 }));
     add(sent("figures_accountSums", store::statements::accountSums(), [](Outcome &r) {
         expectSum(cell(*r.rows, 0, u"借入"_s), "2000");
         expectSum(cell(*r.rows, 0, u"借出"_s), "800.5");

@@ -158,8 +158,8 @@ TEST_F(Figures, SumsOfNothingAreZero)
 {
     using namespace store::figures;
     const QDate day(2026, 3, 15);
-    EXPECT_EQ(text(classSum(db, QStringLiteral("Z"), day, day)), "0");
-    EXPECT_EQ(text(monthSum(db, QStringLiteral("S"), day)), "0");
+    EXPECT_EQ(text(classSum(db, store::EntryClass::Expenditure, day, day)), "0");
+    EXPECT_EQ(text(monthSum(db, store::EntryClass::Income, day)), "0");
     EXPECT_EQ(text(budgetOf(db, 1)), "0");    // a budget row of 0
     EXPECT_EQ(text(budgetOf(db, 9999)), "0"); // no budget row
     EXPECT_EQ(text(spendingOf(db, 1, day, day)), "0");
@@ -195,7 +195,9 @@ TEST_F(Figures, MonthSumHoldsItsFirstAndLastDay)
         {"S", {2023, 12, 1}, "8"},     {"Z", {2023, 2, 1}, "0"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text(monthSum(db, QString::fromLatin1(c.cls), c.day)), c.sum)
+        EXPECT_EQ(
+            text(monthSum(db, store::entryClassFromLetter(QString::fromLatin1(c.cls)), c.day)),
+            c.sum)
             << c.cls << ' ' << c.day.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(text(store::figures::spendingOf(db, 1, QDate(2024, 2, 1), QDate(2024, 2, 29))),
               "20.51");

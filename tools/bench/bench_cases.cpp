@@ -3,8 +3,13 @@
 #include "bench_support.h"
 
 #include "accounts/account_totals.h"
+#include "ledger/ledger_statements.h"
+#include "reports/desktop_statements.h"
+#include "store/class_letter.h"
 #include "store/connection.h"
 #include "store/data_module.h"
+#include "store/figures.h"
+#include "store/statements.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 
@@ -15,10 +20,6 @@ namespace {
 
 const std::string ListColumns
     = "SELECT e.id, e.s_date, c.f_name, u.sys_name, e.s_jine, a.z_name, e.s_other";
-
-const QString ListSelect
-    = QStringLiteral("select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
-                     "s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where ");
 
 Case openCase(const Context &cx)
 {
@@ -42,23 +43,20 @@ Case openCase(const Context &cx)
     return c;
 }
 
-// The day list moves a day back on every run, as a user paging with 昨天 does,
-// so each run meets a statement text it has not seen.
+// The day list moves a day back on every run, as a user paging with 昨天 does.
 Case dayListCase(const Context &cx)
 {
     Case c {QStringLiteral("entry day list (one day)"), 100, {}, {}, {}, {}};
-    auto dayText = [](const QDate &day) -> QString {
-        return ListSelect + QStringLiteral("f_class='Z' and s_date=#") + isoText(day)
-            + QStringLiteral("#");
+    const auto dayList = [](const QDate &day) {
+        return ledger::statements::dayList(store::EntryClass::Expenditure, day);
     };
-    c.statements = {dayText(cx.today)};
+    c.statements = {dayList(cx.today).text};
     c.handSql = {ListColumns + Entries + "WHERE p.f_class = ?1 AND e.s_date = ?2"};
     const QDate today = cx.today;
     auto q = makeQuery(cx.db);
-    c.ours = [q, today, dayText](int run) {
+    c.ours = [q, today, dayList](int run) {
         Stopwatch sw;
-        q->setSql(dayText(today.addDays(-run)));
-        q->open();
+        q->open(dayList(today.addDays(-run)));
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
     store::Connection *db = &cx.db;
@@ -77,12 +75,7 @@ Case dayListCase(const Context &cx)
 Case saveCase(const Context &cx)
 {
     Case c {QStringLiteral("save entry + list reload"), 50, {}, {}, {}, {}};
-    const QString insert
-        = QStringLiteral("insert into s_shouru (f_fenleiid, s_jine, s_userid, s_other, "
-                         "s_zhanghuid, s_date) values (:fenlei, :amount, 1, :note, 1, :day)");
-    auto dayText = [](const QDate &day) -> QString {
-        return ListSelect + QStringLiteral("s_date=#") + isoText(day) + QStringLiteral("#");
-    };
+    const store::EntryClass expenditure = store::EntryClass::Expenditure;
     // Past the days earlier runs on a kept file have used.
     const QDate first
         = QDate(1901, 1, 1)
@@ -90,30 +83,32 @@ Case saveCase(const Context &cx)
                            .at(0)
                            .at(0)
                            .integer);
-    c.statements = {insert, dayText(first)};
-    c.handSql = {"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, "
-                 "s_date) VALUES (?1, ?2, 1, ?3, 1, ?4)",
-                 ListColumns + Entries + "WHERE e.s_date = ?1"};
-    // A second-level category, so that the entry shows in s_z_all.
+    // An expenditure category of the second level, so that the entry shows in the list.
     const qint64 categoryId
-        = rawSelect(&cx.db, "SELECT id FROM s_fenlei WHERE f_id <> 0 ORDER BY id LIMIT 1")
+        = rawSelect(&cx.db,
+                    "SELECT c.id FROM s_fenlei c JOIN s_fenlei p ON c.f_id = p.id "
+                    "WHERE p.f_class = 'Z' ORDER BY c.id LIMIT 1")
               .at(0)
               .at(0)
               .integer;
+    const auto insert = [categoryId, expenditure](const QDate &day) {
+        return ledger::statements::insertEntry({categoryId, store::Money::fromUnits(123400),
+                                                qint64(1), QStringLiteral("bench"), qint64(1), day},
+                                               expenditure);
+    };
+    c.statements = {insert(first).text, ledger::statements::dayList(expenditure, first).text};
+    c.handSql = {"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, "
+                 "s_date, f_class) VALUES (?1, ?2, 1, ?3, 1, ?4, 'Z')",
+                 ListColumns + Entries + "WHERE p.f_class = 'Z' AND e.s_date = ?1"};
     store::Connection *db = &cx.db;
     auto q = makeQuery(cx.db);
-    c.ours = [db, q, insert, dayText, first, categoryId](int run) {
+    c.ours = [db, q, insert, expenditure, first](int run) {
         const QDate day = first.addDays(2 * run);
         Stopwatch sw;
         store::Transaction tx(*db);
-        db->exec(store::Statement {insert,
-                                   {{QStringLiteral("fenlei"), categoryId},
-                                    {QStringLiteral("amount"), 12.34},
-                                    {QStringLiteral("note"), QStringLiteral("bench")},
-                                    {QStringLiteral("day"), day}}});
+        db->exec(insert(day));
         tx.commit();
-        q->setSql(dayText(day));
-        q->open();
+        q->open(ledger::statements::dayList(expenditure, day));
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
     store::Connection *raw = &cx.db;
@@ -165,27 +160,25 @@ Case rangeCase(const Context &cx, bool withText)
             {},
             {},
             {}};
-    const QString range = QStringLiteral("f_class='Z' and s_date between #") + isoText(from)
-        + QStringLiteral("# and #") + isoText(to) + QStringLiteral("#");
-    c.statements
-        = {ListSelect + (withText ? QStringLiteral("f_name+s_other like :pattern and ") : QString())
-           + range};
+    const QString text = QStringLiteral("超市");
+    const store::Statement search = withText
+        ? ledger::statements::searchText(store::EntryClass::Expenditure, text, from, to)
+        : ledger::statements::searchRange(store::EntryClass::Expenditure, from, to);
+    c.statements = {search.text};
     c.handSql = {ListColumns + Entries + "WHERE "
                  + (withText ? "(c.f_name || e.s_other) LIKE ?3 AND " : "")
                  + "p.f_class = 'Z' AND e.s_date BETWEEN ?1 AND ?2"};
-    const QString pattern = QStringLiteral("%超市%");
-    auto q = makeQuery(cx.db, c.statements[0]);
-    if (withText)
-        q->setParameter(QStringLiteral("pattern"), pattern);
-    c.ours = [q](int) {
+    auto q = makeQuery(cx.db);
+    c.ours = [q, search](int) {
         Stopwatch sw;
-        q->open();
+        q->open(search);
         return Timed {sw.ms(), outcomeOf(*q, 4)};
     };
     store::Connection *db = &cx.db;
     std::vector<RawBind> binds {iso(from), iso(to)};
     if (withText)
-        binds.emplace_back(std::in_place_type<std::string>, pattern.toStdString());
+        binds.emplace_back(std::in_place_type<std::string>,
+                           QString(u'%' + text + u'%').toStdString());
     const std::string sql = c.handSql[0];
     c.hand = [db, sql, binds](int) {
         Stopwatch sw;
@@ -198,15 +191,14 @@ Case rangeCase(const Context &cx, bool withText)
 Case chartCase(const Context &cx)
 {
     Case c {QStringLiteral("seven-day chart"), 100, {}, {}, {}, {}};
-    c.statements = {QStringLiteral("select top 7 sum(s_jine) as aaa ,s_date from s_z_all where "
-                                   "f_class =:fenlei group by s_date order by s_date desc")};
+    const store::Statement chart = ledger::statements::sevenDays(store::EntryClass::Expenditure);
+    c.statements = {chart.text};
     c.handSql = {"SELECT total(e.s_jine) AS aaa, e.s_date" + Entries
                  + "WHERE p.f_class = ?1 GROUP BY e.s_date ORDER BY e.s_date DESC LIMIT 7"};
-    auto q = makeQuery(cx.db, c.statements[0]);
-    q->setParameter(QStringLiteral("fenlei"), QStringLiteral("Z"));
-    c.ours = [q](int) {
+    auto q = makeQuery(cx.db);
+    c.ours = [q, chart](int) {
         Stopwatch sw;
-        q->open();
+        q->open(chart);
         return Timed {sw.ms(), outcomeOf(*q, 0)};
     };
     store::Connection *db = &cx.db;
@@ -223,22 +215,17 @@ Case chartCase(const Context &cx)
 Case monthSumsCase(const Context &cx)
 {
     Case c {QStringLiteral("dashboard month sums (4)"), 100, {}, {}, {}, {}};
-    const int y = cx.today.year(), m = cx.today.month();
-    const QString yy = QString::number(y), mm = QString::number(m);
-    for (const char *cls : {"S", "Z"}) {
-        const QString head
-            = QStringLiteral("select sum(s_jine) as %1 from s_z_all where year(s_date)=")
-                  .arg(*cls == 'S' ? QStringLiteral("收入") : QStringLiteral("支出"));
-        const QString tail
-            = QStringLiteral(" and f_class='") + QLatin1StringView(cls) + QStringLiteral("'");
-        c.statements << head + yy + QStringLiteral(" and month(s_date)=") + mm + tail;
-        if (m > 1)
-            c.statements << head + yy + QStringLiteral(" and month(s_date)=") + mm
-                    + QStringLiteral("-1") + tail;
-        else
-            c.statements << head + yy + QStringLiteral("-1  and month(s_date)=12") + tail;
+    using store::EntryClass;
+    const QDate thisMonth = store::figures::monthStart(cx.today),
+                lastMonth = thisMonth.addMonths(-1);
+    std::vector<store::Statement> sums;
+    for (const EntryClass entryClass : {EntryClass::Income, EntryClass::Expenditure}) {
+        for (const QDate &month : {thisMonth, lastMonth})
+            sums.push_back(
+                store::statements::classSum(entryClass, month, store::figures::monthEnd(month)));
     }
-    const QDate thisMonth(y, m, 1), lastMonth = thisMonth.addMonths(-1);
+    for (const store::Statement &sum : sums)
+        c.statements << sum.text;
     c.handSql = {"SELECT total(e.s_jine)" + Entries
                  + "WHERE p.f_class = ?1 AND e.s_date >= ?2 AND e.s_date < ?3"};
     const std::vector<std::vector<RawBind>> binds
@@ -247,12 +234,12 @@ Case monthSumsCase(const Context &cx)
            {std::string("Z"), iso(thisMonth), iso(thisMonth.addMonths(1))},
            {std::string("Z"), iso(lastMonth), iso(thisMonth)}};
     std::vector<QueryPtr> queries;
-    for (const QString &s : std::as_const(c.statements))
-        queries.push_back(makeQuery(cx.db, s));
-    c.ours = [queries](int) {
+    for (size_t i = 0; i < sums.size(); ++i)
+        queries.push_back(makeQuery(cx.db));
+    c.ours = [queries, sums](int) {
         Stopwatch sw;
-        for (const QueryPtr &q : queries)
-            q->open();
+        for (size_t i = 0; i < sums.size(); ++i)
+            queries[i]->open(sums[i]);
         Timed t {sw.ms(), {}};
         for (const QueryPtr &q : queries)
             t.outcome += outcomeOf(*q, 0);
@@ -276,6 +263,8 @@ Case monthSumsCase(const Context &cx)
 Case topFiveCase(const Context &cx, bool income)
 {
     const char *cls = income ? "S" : "Z";
+    const store::Statement top
+        = income ? reports::desktop_sql::topIncome() : reports::desktop_sql::topExpenditure();
     Case c {income ? QStringLiteral("top-5 income (all history)")
                    : QStringLiteral("top-5 expenditure (all history)"),
             500,
@@ -283,16 +272,13 @@ Case topFiveCase(const Context &cx, bool income)
             {},
             {},
             {}};
-    c.statements = {
-        QStringLiteral("select top 5  f_name as xxname,sum(s_jine) as jine  from s_z_all "
-                       "where f_class='")
-        + QLatin1StringView(cls) + QStringLiteral("' group  by f_name order by sum(s_jine) desc")};
+    c.statements = {top.text};
     c.handSql = {"SELECT c.f_name AS xxname, total(e.s_jine) AS jine" + Entries
                  + "WHERE p.f_class = '" + cls + "' GROUP BY c.f_name ORDER BY jine DESC LIMIT 5"};
-    auto q = makeQuery(cx.db, c.statements[0]);
-    c.ours = [q](int) {
+    auto q = makeQuery(cx.db);
+    c.ours = [q, top](int) {
         Stopwatch sw;
-        q->open();
+        q->open(top);
         return Timed {sw.ms(), outcomeOf(*q, 1)};
     };
     store::Connection *db = &cx.db;
