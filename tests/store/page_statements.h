@@ -330,9 +330,6 @@ inline auto rows(int n)
 inline const QString kDayList
     = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
       u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
-inline const QString kLoanList = u"select id,j_class,j_date as 日期,z_id,j_chuMoney as 借出金额,"
-                                 u"j_ruMoney as 已还金额,j_shoudate as 预计回收期,j_jiege as 借给,"
-                                 u"j_jiekuanren as 借款人,j_other as 备注 from s_jie where "_s;
 inline const QString kPrint
     = u"select s_date as 日期,f_name as 项目,sys_name as 用户,z_name as 账户,"
       u"s_jine as 金额 from s_z_all where  s_date between #2012-03-01#   and  "

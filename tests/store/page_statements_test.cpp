@@ -9,6 +9,7 @@
 // reads that rely on the data set and the destructive chores come last. A read-back
 // of a scratch table names the refill it needs; that refill runs again first, which
 // also shows that refilling never piles up rows.
+#include "loans/loans_statements.h"
 #include "page_statements.h"
 #include "shell/login_statements.h"
 
@@ -81,37 +82,31 @@ std::vector<Case> buildCases()
     }));
 
     // Loans come before the rebuild: their save stores the outstanding amounts.
-    add({"loans_save_outstanding",
-         u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(r.changed, 4);
-             expectMoney(scalar(r.db, u"select j_yuMoney from s_jie where id=3"_s), "800.5");
-         }});
-    add({"loans_accountList", u"select id,z_name as 账户 from z_zhanghu"_s, {}, rows(4)});
-    for (const char *cls : {"S", "Z"}) {
-        const bool lent = *cls == 'Z';
-        const store::Params range = {{u"j_ZorS"_s, QString::fromLatin1(cls)},
-                                     {u"t1"_s, u"2012-03-01"_s},
-                                     {u"t2"_s, u"2012-03-31"_s}};
-        add({lent ? "lent_Button41Click_all" : "borrowed_Button41Click_all",
-             kLoanList + u"j_class=:j_ZorS and j_date between :t1 and :t2"_s, range,
-             rows(lent ? 2 : 1)});
-        add({lent ? "lent_Button41Click_settled" : "borrowed_Button41Click_settled",
-             kLoanList + u"j_class=:j_ZorS and  j_yuMoney=0 and j_date between :t1 and :t2"_s,
-             range, [lent](Outcome &r) {
-                 expectRows(r, lent ? 1 : 0);
-                 if (lent) {
-                     EXPECT_EQ(text(*r.rows, 0, u"id"_s), u"2"_s);
-                 }
-             }});
-        add({lent ? "lent_Button41Click_outstanding" : "borrowed_Button41Click_outstanding",
-             kLoanList + u"j_class=:j_ZorS and  j_yuMoney<>0 and j_date between :t1 and :t2"_s,
-             range, [lent](Outcome &r) {
-                 expectRows(r, 1);
-                 EXPECT_EQ(text(*r.rows, 0, u"id"_s), lent ? u"3"_s : u"1"_s);
-                 expectMoney(cell(*r.rows, 0, u"借出金额"_s), lent ? "800.5" : "3000");
-             }});
+    add(sent("loans_save_outstanding", loans::sql::refreshOutstanding(), [](Outcome &r) {
+        EXPECT_EQ(r.changed, 4);
+        expectMoney(scalar(r.db, u"select j_yuMoney from s_jie where id=3"_s), "800.5");
+    }));
+    add(sent("loans_accountList", loans::sql::accountList(), rows(4)));
+    for (const store::LoanClass loanClass : {store::LoanClass::Borrowed, store::LoanClass::Lent}) {
+        const bool lent = loanClass == store::LoanClass::Lent;
+        const auto list = [loanClass](loans::sql::Filter filter) {
+            return loans::sql::loanList(filter, loanClass, {2012, 3, 1}, {2012, 3, 31});
+        };
+        add(sent(lent ? "lent_Button41Click_all" : "borrowed_Button41Click_all",
+                 list(loans::sql::Filter::All), rows(lent ? 2 : 1)));
+        add(sent(lent ? "lent_Button41Click_settled" : "borrowed_Button41Click_settled",
+                 list(loans::sql::Filter::Settled), [lent](Outcome &r) {
+                     expectRows(r, lent ? 1 : 0);
+                     if (lent) {
+                         EXPECT_EQ(text(*r.rows, 0, u"id"_s), u"2"_s);
+                     }
+                 }));
+        add(sent(lent ? "lent_Button41Click_outstanding" : "borrowed_Button41Click_outstanding",
+                 list(loans::sql::Filter::Outstanding), [lent](Outcome &r) {
+                     expectRows(r, 1);
+                     EXPECT_EQ(text(*r.rows, 0, u"id"_s), lent ? u"3"_s : u"1"_s);
+                     expectMoney(cell(*r.rows, 0, u"借出金额"_s), lent ? "800.5" : "3000");
+                 }));
     }
 
     // Figures several pages show (the totals were rebuilt when the data set was made).
@@ -468,18 +463,14 @@ std::vector<Case> buildCases()
     // ---- destructive chores, last ----
 
     // Loans: the same for the loan sums.
-    add({"loans_Button36Click", u"delete from s_jie where id=3"_s});
-    add({"loans_Button36Click_zeroLent",
-         u"UPDATE z_zhanghu  SET z_zhanghu.z_jiechu=0"_s,
-         {},
-         [](Outcome &r) { EXPECT_EQ(count(r.db, u"z_zhanghu where z_jiechu<>0"_s), 0); }});
-    add({"loans_Button36Click_zeroBorrowed",
-         u"UPDATE z_zhanghu SET z_zhanghu.z_jieru=0"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(count(r.db, u"z_zhanghu where z_jieru<>0"_s), 0);
-             expectMoney(account(r.db, 2, u"z_yue"_s), "6699.6");
-         }});
+    add(sent("loans_Button36Click", loans::sql::deleteLoan(3),
+             [](Outcome &r) { EXPECT_EQ(r.changed, 1); }));
+    add(sent("loans_Button36Click_zeroLent", loans::sql::zeroLentTotals(),
+             [](Outcome &r) { EXPECT_EQ(count(r.db, u"z_zhanghu where z_jiechu<>0"_s), 0); }));
+    add(sent("loans_Button36Click_zeroBorrowed", loans::sql::zeroBorrowedTotals(), [](Outcome &r) {
+        EXPECT_EQ(count(r.db, u"z_zhanghu where z_jieru<>0"_s), 0);
+        expectMoney(account(r.db, 2, u"z_yue"_s), "6699.6");
+    }));
 
     // Settings page: delete a member with their entries.
     add({"settings_deleteMember", u"delete from s_user where id=2"_s});
