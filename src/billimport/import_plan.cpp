@@ -3,7 +3,6 @@
 #include "import_statements.h"
 #include "store/connection.h"
 #include "store/query.h"
-#include "store/transaction.h"
 
 namespace billimport {
 
@@ -55,11 +54,6 @@ std::optional<store::EntryClass> entryClassOf(const BillRecord &record)
 
 BookContext::BookContext(store::Connection &db)
 {
-    {
-        store::Transaction transaction(db);
-        db.execNative(statements::createImportTables());
-        transaction.commit();
-    }
     m_incomeCategories = readChoices(db, statements::categoriesOf(store::EntryClass::Income), true);
     m_expenditureCategories
         = readChoices(db, statements::categoriesOf(store::EntryClass::Expenditure), true);

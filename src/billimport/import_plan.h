@@ -27,7 +27,7 @@ struct Choice
 class BookContext
 {
 public:
-    // Reads everything once; makes the import's own tables on first use.
+    // Reads everything once; only reads.
     explicit BookContext(store::Connection &db);
 
     const QVector<Choice> &categories(store::EntryClass entryClass) const;

@@ -4,22 +4,6 @@ namespace billimport::statements {
 
 using namespace Qt::StringLiterals;
 
-QString createImportTables()
-{
-    return u"CREATE TABLE IF NOT EXISTS s_import (\n"
-           "  i_order TEXT NOT NULL PRIMARY KEY,\n"
-           "  i_source TEXT,\n"
-           "  i_entry INTEGER\n"
-           ");\n"
-           "CREATE TABLE IF NOT EXISTS s_importrule (\n"
-           "  r_kind TEXT NOT NULL,\n"
-           "  r_class TEXT NOT NULL,\n"
-           "  r_key TEXT NOT NULL,\n"
-           "  r_value INTEGER NOT NULL,\n"
-           "  PRIMARY KEY (r_kind, r_class, r_key)\n"
-           ");"_s;
-}
-
 store::Statement importedOrders()
 {
     return {u"select i_order from s_import"_s, {}};

@@ -9,11 +9,9 @@
 // What the bill import sends. Values always go in as parameters.
 namespace billimport::statements {
 
-// The two tables of the import, made on first use: the order numbers already
-// booked, and the choices learned from the user (counterparty or app category ->
-// category, payment method -> account). Engine SQL, run as it stands.
-QString createImportTables();
-
+// The import's two tables are part of the schema: s_import holds the order numbers
+// already booked, s_importrule the choices learned from the user (counterparty or app
+// category -> category, payment method -> account).
 store::Statement importedOrders();
 store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId);
 

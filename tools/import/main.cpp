@@ -2,14 +2,18 @@
 // Books an Alipay or WeChat bill into a database file with the rules learned in the
 // program; what no rule decides goes to the first category of each class, the first
 // account and member 1. --dry-run only reads: it prints the rows read and the count
-// and exact sum of the income and expenditure rows that would be booked.
+// and exact sum of the income and expenditure rows that would be booked. A book of an
+// older version is brought up to date first, as the program does at start; a dry run
+// leaves such a book alone and asks for it to be brought up to date.
 #include "billimport/bill_error.h"
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
 #include "store/app_settings.h"
 #include "store/connection.h"
+#include "store/schema.h"
 #include "store/store_error.h"
+#include "store/transaction.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -32,6 +36,18 @@ int main(int argc, char **argv)
             err << "line " << m.line << ": " << m.reason << '\n';
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         auto db = store::Connection::open(args[1], settings.databasePassword);
+        store::checkSchemaVersion(*db);
+        if (store::schemaVersion(*db) < store::SchemaVersion) {
+            if (dryRun) {
+                err << "数据库文件 " << args[1]
+                    << " 是旧版本的数据格式，试算不改动账本。请先用Pelora家庭记账本打开它一次，"
+                       "或者不加 --dry-run 直接导入。\n";
+                return 1;
+            }
+            store::Transaction transaction(*db);
+            store::upgradeSchema(*db);
+            transaction.commit();
+        }
         const billimport::BookContext books(*db);
         const auto rows = billimport::planRows(bill, books, billimport::firstChoices(books));
         if (dryRun) {

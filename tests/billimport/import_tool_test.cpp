@@ -1,0 +1,114 @@
+// The command-line import, run as a user runs it: a dry run only reads the book, a
+// book of an older version is left alone by a dry run and brought up to date by an
+// import.
+#include "starter/starter_database.h"
+#include "store/app_settings.h"
+#include "store/connection.h"
+#include "store/query.h"
+#include "store/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class ImportTool : public testing::Test
+{
+protected:
+    const QString tool = QStringLiteral(IMPORT_TOOL);
+    // The password the tool reads from the settings beside it.
+    const QString password
+        = store::AppSettings::load(QFileInfo(tool).dir().filePath(u"sys_set.ini"_s))
+              .databasePassword;
+    QTemporaryDir dir;
+    const QString book = QDir(dir.path()).filePath(u"fmy.dll"_s);
+
+    void SetUp() override { starter::createStarterDatabase(book, password); }
+
+    ToolRun run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    qint64 count(const QString &sql)
+    {
+        auto db = store::Connection::open(book, password);
+        store::Query query(*db);
+        query.open(store::Statement {sql, {}});
+        return query.field(0).asInteger();
+    }
+    // What the folder holds and when each file last changed: a dry run must leave it all.
+    QStringList folderState()
+    {
+        QStringList state;
+        for (const QFileInfo &file : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name))
+            state << file.fileName() + u' ' + file.lastModified().toString(Qt::ISODateWithMs);
+        return state;
+    }
+};
+
+} // namespace
+
+TEST_F(ImportTool, DryRunCountsAndWritesNothing)
+{
+    const QByteArray bytes = fileBytes(book);
+    const QStringList state = folderState();
+    const ToolRun dry = run({book, dataFile(u"alipay.csv"_s), u"--dry-run"_s});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.out,
+              u"rows\tincome_rows\tincome_sum\tspend_rows\tspend_sum\n"
+              u"60\t5\t4479.79\t45\t49138.67\n"_s);
+    EXPECT_EQ(fileBytes(book), bytes);
+    EXPECT_EQ(folderState(), state);
+}
+
+TEST_F(ImportTool, OlderBookIsLeftAloneByADryRunAndUpgradedByAnImport)
+{
+    {
+        auto db = store::Connection::open(book, password);
+        db->execNative(u"DROP TABLE s_import; DROP TABLE s_importrule; PRAGMA user_version = 0;"_s);
+    }
+    const QByteArray bytes = fileBytes(book);
+    const ToolRun dry = run({book, dataFile(u"wechat.csv"_s), u"--dry-run"_s});
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_FALSE(dry.err.isEmpty());
+    EXPECT_EQ(fileBytes(book), bytes);
+
+    const qint64 entries = count(u"select count(*) from s_shouru"_s);
+    const ToolRun booked = run({book, dataFile(u"wechat.csv"_s)});
+    ASSERT_EQ(booked.exitCode, 0) << booked.err.toStdString();
+    EXPECT_EQ(booked.out,
+              u"导入 50 笔：收入 7 笔 ￥1969.10，支出 43 笔 ￥11169.81；跳过 10 笔\n"_s);
+    EXPECT_EQ(count(u"select count(*) from s_shouru"_s), entries + 50);
+    EXPECT_EQ(count(u"select count(*) from s_import"_s), 50);
+    auto db = store::Connection::open(book, password);
+    EXPECT_EQ(store::schemaVersion(*db), store::SchemaVersion);
+}
