@@ -64,7 +64,7 @@ BookContext::BookContext(store::Connection &db)
     query.open(statements::importedOrders());
     for (int row = 0; row < query.recordCount(); ++row) {
         query.setCurrentRow(row);
-        m_imported.insert(query.field(0).asString());
+        m_importedOrders.insert(query.field(0).asString());
     }
     query.open(statements::rules());
     for (int row = 0; row < query.recordCount(); ++row) {
@@ -97,7 +97,7 @@ bool BookContext::isMember(qint64 memberId) const
 
 bool BookContext::alreadyImported(const QString &orderNumber) const
 {
-    return m_imported.contains(orderNumber);
+    return m_importedOrders.contains(orderNumber);
 }
 
 std::optional<qint64> BookContext::categoryFor(const BillRecord &record,

@@ -47,7 +47,7 @@ private:
     QVector<Choice> m_expenditureCategories;
     QVector<Choice> m_accounts;
     QVector<Choice> m_members;
-    QSet<QString> m_imported;
+    QSet<QString> m_importedOrders;
     QHash<QString, qint64> m_rules; // ruleKey() -> category or account id
 };
 

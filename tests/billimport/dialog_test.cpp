@@ -24,9 +24,9 @@ QString dataFile(const QString &name)
 
 qint64 entries(store::Connection &db)
 {
-    store::Query q(db);
-    q.open(store::Statement {u"select count(*) from s_shouru"_s, {}});
-    return q.field(0).asInteger();
+    store::Query query(db);
+    query.open(store::Statement {u"select count(*) from s_shouru"_s, {}});
+    return query.field(0).asInteger();
 }
 
 class Dialog : public testing::Test
@@ -44,14 +44,14 @@ protected:
     // Picks the first category of its class for every ticked row that has none.
     void chooseMissingCategories()
     {
-        ImportModel *m = dialog.model();
-        for (int row = 0; row < m->rowCount(); ++row) {
-            const QModelIndex cell = m->index(row, ImportModel::Category);
-            if (!m->rows()[row].ticked || m->rows()[row].categoryId)
+        ImportModel *model = dialog.model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, ImportModel::Category);
+            if (!model->rows()[row].ticked || model->rows()[row].categoryId)
                 continue;
-            const auto choices = m->choices(row, ImportModel::Category);
+            const auto choices = model->choices(row, ImportModel::Category);
             ASSERT_FALSE(choices.isEmpty());
-            ASSERT_TRUE(m->setData(cell, choices.first().id, ImportModel::IdRole));
+            ASSERT_TRUE(model->setData(cell, choices.first().id, ImportModel::IdRole));
         }
     }
 };
@@ -91,10 +91,10 @@ TEST_F(Dialog, RefusedFileChangesNothing)
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     QTemporaryDir dir;
     const QString junk = dir.filePath(u"notes.csv"_s);
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("just,some\nwords,here\n");
-    f.close();
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just,some\nwords,here\n");
+    file.close();
     EXPECT_FALSE(dialog.openBill(junk));
     EXPECT_EQ(messages.texts(widgets::ScriptedMessageService::Kind::Error).size(), 1);
     EXPECT_EQ(dialog.model()->rowCount(), 60);
@@ -104,27 +104,28 @@ TEST_F(Dialog, RefusedFileChangesNothing)
 TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
-    ImportModel *m = dialog.model();
+    ImportModel *model = dialog.model();
     int neutral = -1, spending = -1;
-    for (int row = 0; row < m->rowCount(); ++row) {
-        if (!m->rows()[row].entryClass() && neutral < 0)
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!model->rows()[row].entryClass() && neutral < 0)
             neutral = row;
-        if (m->rows()[row].entryClass() == store::EntryClass::Expenditure && spending < 0)
+        if (model->rows()[row].entryClass() == store::EntryClass::Expenditure && spending < 0)
             spending = row;
     }
     ASSERT_GE(neutral, 0);
     ASSERT_GE(spending, 0);
-    EXPECT_FALSE(m->setData(m->index(neutral, ImportModel::Tick), Qt::Checked, Qt::CheckStateRole));
-    const qint64 incomeCategory = m->choices(0, ImportModel::Category).isEmpty() ? 0 : [&] {
-        for (int row = 0; row < m->rowCount(); ++row) {
-            if (m->rows()[row].entryClass() == store::EntryClass::Income)
-                return m->choices(row, ImportModel::Category).first().id;
+    EXPECT_FALSE(
+        model->setData(model->index(neutral, ImportModel::Tick), Qt::Checked, Qt::CheckStateRole));
+    const qint64 incomeCategory = model->choices(0, ImportModel::Category).isEmpty() ? 0 : [&] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->rows()[row].entryClass() == store::EntryClass::Income)
+                return model->choices(row, ImportModel::Category).first().id;
         }
         return qint64(0);
     }();
     ASSERT_NE(incomeCategory, 0);
-    EXPECT_FALSE(
-        m->setData(m->index(spending, ImportModel::Category), incomeCategory, ImportModel::IdRole));
+    EXPECT_FALSE(model->setData(model->index(spending, ImportModel::Category), incomeCategory,
+                                ImportModel::IdRole));
 }
 
 // Choosing a category for one trade fills the other trades of that counterparty and
@@ -132,12 +133,12 @@ TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
 TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
-    ImportModel *m = dialog.model();
+    ImportModel *model = dialog.model();
     const auto rowsOf = [&](const QString &party, store::EntryClass entryClass) {
         QVector<int> found;
-        for (int row = 0; row < m->rowCount(); ++row) {
-            if (m->rows()[row].record.counterparty == party
-                && m->rows()[row].entryClass() == entryClass)
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->rows()[row].record.counterparty == party
+                && model->rows()[row].entryClass() == entryClass)
                 found << row;
         }
         return found;
@@ -146,17 +147,17 @@ TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
     const QVector<int> refunds = rowsOf(u"盒马"_s, store::EntryClass::Income);
     ASSERT_GE(spending.size(), 3);
     ASSERT_FALSE(refunds.isEmpty());
-    const auto choices = m->choices(spending[0], ImportModel::Category);
+    const auto choices = model->choices(spending[0], ImportModel::Category);
     ASSERT_GE(choices.size(), 2);
 
-    ASSERT_TRUE(m->setData(m->index(spending[1], ImportModel::Category), choices[1].id,
-                           ImportModel::IdRole));
-    ASSERT_TRUE(m->setData(m->index(spending[0], ImportModel::Category), choices[0].id,
-                           ImportModel::IdRole));
-    EXPECT_EQ(m->rows()[spending[0]].categoryId, choices[0].id);
-    EXPECT_EQ(m->rows()[spending[1]].categoryId, choices[1].id);
+    ASSERT_TRUE(model->setData(model->index(spending[1], ImportModel::Category), choices[1].id,
+                               ImportModel::IdRole));
+    ASSERT_TRUE(model->setData(model->index(spending[0], ImportModel::Category), choices[0].id,
+                               ImportModel::IdRole));
+    EXPECT_EQ(model->rows()[spending[0]].categoryId, choices[0].id);
+    EXPECT_EQ(model->rows()[spending[1]].categoryId, choices[1].id);
     for (int row : spending.mid(2))
-        EXPECT_EQ(m->rows()[row].categoryId, choices[1].id) << row;
+        EXPECT_EQ(model->rows()[row].categoryId, choices[1].id) << row;
     for (int row : refunds)
-        EXPECT_FALSE(m->rows()[row].categoryId) << row;
+        EXPECT_FALSE(model->rows()[row].categoryId) << row;
 }

@@ -21,17 +21,17 @@ QString dataFile(const QString &name)
 
 qint64 count(store::Connection &db, const QString &sql)
 {
-    store::Query q(db);
-    q.open(store::Statement {sql, {}});
-    return q.field(0).asInteger();
+    store::Query query(db);
+    query.open(store::Statement {sql, {}});
+    return query.field(0).asInteger();
 }
 
 // One scalar of the books, as text, for comparing states.
 QString scalar(store::Connection &db, const QString &sql)
 {
-    store::Query q(db);
-    q.open(store::Statement {sql, {}});
-    return q.isEmpty() ? QString() : q.field(0).asString();
+    store::Query query(db);
+    query.open(store::Statement {sql, {}});
+    return query.isEmpty() ? QString() : query.field(0).asString();
 }
 
 class Import : public testing::Test
@@ -201,8 +201,8 @@ TEST_F(Import, RowsThatMovedNoMoneyStartUnticked)
         EXPECT_FALSE(row.reason.isEmpty()) << row.record.line;
     }
     EXPECT_EQ(unticked, 10);
-    const auto refunded = std::find_if(rows.cbegin(), rows.cend(), [](const ImportRow &r) {
-        return r.record.status == u"已全额退款"_s;
+    const auto refunded = std::find_if(rows.cbegin(), rows.cend(), [](const ImportRow &row) {
+        return row.record.status == u"已全额退款"_s;
     });
     ASSERT_NE(refunded, rows.cend());
     EXPECT_EQ(refunded->reason, u"已全额退款"_s);

@@ -30,13 +30,13 @@ struct Expected
 
 Expected expectedFor(const QString &file)
 {
-    QFile f(dataFile(u"expected.tsv"_s));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QFile table(dataFile(u"expected.tsv"_s));
+    EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(table.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line : lines) {
-        const QStringList c = line.split(u'\t');
-        if (c.size() == 6 && c[0] == file)
-            return {c[1].toInt(), c[2].toInt(), c[3], c[4].toInt(), c[5]};
+        const QStringList cells = line.split(u'\t');
+        if (cells.size() == 6 && cells[0] == file)
+            return {cells[1].toInt(), cells[2].toInt(), cells[3], cells[4].toInt(), cells[5]};
     }
     ADD_FAILURE() << "no expected line for " << file.toStdString();
     return {};
@@ -44,9 +44,9 @@ Expected expectedFor(const QString &file)
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -65,15 +65,15 @@ TEST_P(SampleBill, MatchesItsExpectedCountsAndSums)
     EXPECT_EQ(bill.records.size(), expected.rows);
     int incomeRows = 0, spendRows = 0;
     store::Money income, spend;
-    for (const BillRecord &r : bill.records) {
-        if (!movesMoney(bill.source, r))
+    for (const BillRecord &record : bill.records) {
+        if (!movesMoney(bill.source, record))
             continue;
-        if (r.kind == TradeKind::Income) {
+        if (record.kind == TradeKind::Income) {
             ++incomeRows;
-            income += r.amount;
+            income += record.amount;
         } else {
             ++spendRows;
-            spend += r.amount;
+            spend += record.amount;
         }
     }
     EXPECT_EQ(incomeRows, expected.incomeRows);
@@ -106,13 +106,13 @@ TEST(BillReader, ReadsTheFieldsOfATrade)
     ASSERT_EQ(csv.records.size(), xlsx.records.size());
     // The workbook's date cells and text cells give the same trades as the text file.
     for (int i = 0; i < csv.records.size(); ++i) {
-        const BillRecord &a = csv.records[i];
-        const BillRecord &b = xlsx.records[i];
-        EXPECT_EQ(a.time, b.time) << i;
-        EXPECT_EQ(a.amount, b.amount) << i;
-        EXPECT_EQ(a.goods, b.goods) << i;
-        EXPECT_EQ(a.orderNumber, b.orderNumber) << i;
-        EXPECT_EQ(a.status, b.status) << i;
+        const BillRecord &fromText = csv.records[i];
+        const BillRecord &fromWorkbook = xlsx.records[i];
+        EXPECT_EQ(fromText.time, fromWorkbook.time) << i;
+        EXPECT_EQ(fromText.amount, fromWorkbook.amount) << i;
+        EXPECT_EQ(fromText.goods, fromWorkbook.goods) << i;
+        EXPECT_EQ(fromText.orderNumber, fromWorkbook.orderNumber) << i;
+        EXPECT_EQ(fromText.status, fromWorkbook.status) << i;
     }
     EXPECT_EQ(csv.records.first().goods, u"饭团,咖啡"_s);
 }
@@ -151,8 +151,8 @@ TEST(BillReader, ListsMalformedRows)
     EXPECT_EQ(bill.malformed[2].line, 5);
     EXPECT_EQ(bill.malformed[3].line, 6);
     EXPECT_EQ(bill.malformed[4].line, 7);
-    for (const auto &m : bill.malformed)
-        EXPECT_FALSE(m.reason.isEmpty());
+    for (const auto &row : bill.malformed)
+        EXPECT_FALSE(row.reason.isEmpty());
 }
 
 TEST(BillReader, RefusesWhatIsNotABill)
@@ -175,14 +175,14 @@ TEST(BillReader, RefusesWhatIsNotABill)
         {"damaged.xlsx", damagedZip},      {"encoding.csv", badEncoding},
         {"truncated.xlsx", truncatedXlsx},
     };
-    for (const Case &c : cases) {
-        const QString path = dir.filePath(QString::fromLatin1(c.name));
-        writeFile(path, c.bytes);
+    for (const Case &testCase : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(testCase.name));
+        writeFile(path, testCase.bytes);
         try {
             readBill(path);
-            ADD_FAILURE() << c.name << " was read";
+            ADD_FAILURE() << testCase.name << " was read";
         } catch (const BillError &e) {
-            EXPECT_FALSE(e.message().isEmpty()) << c.name;
+            EXPECT_FALSE(e.message().isEmpty()) << testCase.name;
         }
     }
     EXPECT_THROW(readBill(dir.filePath(u"missing.csv"_s)), BillError);

@@ -32,8 +32,8 @@ int main(int argc, char **argv)
     }
     try {
         const billimport::Bill bill = billimport::readBill(args[2]);
-        for (const auto &m : bill.malformed)
-            err << "line " << m.line << ": " << m.reason << '\n';
+        for (const auto &row : bill.malformed)
+            err << "line " << row.line << ": " << row.reason << '\n';
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         auto db = store::Connection::open(args[1], settings.databasePassword);
         store::checkSchemaVersion(*db);
