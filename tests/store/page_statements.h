@@ -51,9 +51,9 @@ struct Case
 
 // A case made from a subsystem's own statement builder: what the page sends.
 inline Case sent(std::string name, const store::Statement &statement,
-                 std::function<void(Outcome &)> check = {})
+                 std::function<void(Outcome &)> check = {}, QStringList needs = {})
 {
-    return {std::move(name), statement.text, statement.params, std::move(check)};
+    return {std::move(name), statement.text, statement.params, std::move(check), std::move(needs)};
 }
 
 // ---- the data set --------------------------------------------------------------
@@ -324,21 +324,6 @@ inline void expectRows(Outcome &r, int n)
 inline auto rows(int n)
 {
     return [n](Outcome &r) { expectRows(r, n); };
-}
-
-// Days written as the pages write them.
-inline const QString kDayList
-    = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
-      u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
-inline const QString kPrint
-    = u"select s_date as 日期,f_name as 项目,sys_name as 用户,z_name as 账户,"
-      u"s_jine as 金额 from s_z_all where  s_date between #2012-03-01#   and  "
-      u"#2012-03-31#  and  f_class='"_s;
-
-inline store::Params journalRange(const char *from, const char *to)
-{
-    return {{QString::fromLatin1(from), u"2012-03-01"_s},
-            {QString::fromLatin1(to), u"2012-03-31"_s}};
 }
 
 // ---- running a table of cases ------------------------------------------------------

@@ -1,19 +1,25 @@
-// The statements the store shares between pages (start-up, figures), and the
-// dialect on the statements of the pages still to come, run in order on one starter
-// database holding a small known data set. Each is translated and run; the result is
-// checked wherever its meaning depends on the translation: the views, TOP, '+' with
-// NULL, dates and BETWEEN, format(), year()/month(), exact money sums and the report
-// scratch refills. Each subsystem's own statements are run the same way by its tests.
+// The statements the store shares between pages (start-up, figures) and those of the
+// pages, each built by its subsystem's builder as the page builds it, run in order on
+// one starter database holding a small known data set. Each is translated and run; the
+// result is checked wherever its meaning depends on the translation: the views, TOP,
+// '+' with NULL, dates and BETWEEN, format(), year()/month(), exact money sums and the
+// report scratch refills. Each subsystem's own statements are run the same way by its tests.
 //
 // The cases share the database and run in table order, so writes come after the
 // reads that rely on the data set and the destructive chores come last. A read-back
 // of a scratch table names the refill it needs; that refill runs again first, which
 // also shows that refilling never piles up rows.
-#include "loans/loans_statements.h"
 #include "page_statements.h"
-#include "shell/login_statements.h"
 
 #include "accounts/account_totals.h"
+#include "budget/budget_statements.h"
+#include "diary/diary_statements.h"
+#include "ledger/ledger_statements.h"
+#include "loans/loans_statements.h"
+#include "printing/printing_statements.h"
+#include "reports/report_statements.h"
+#include "settings/settings_statements.h"
+#include "shell/login_statements.h"
 #include "store/statements.h"
 #include "temp_database.h"
 
@@ -164,18 +170,12 @@ std::vector<Case> buildCases()
     add({"setup_budgetRowWithoutAmount", u"insert into s_yushuan (f_id) values (62)"_s});
 
     // Budget page.
-    add({"budget_cleanUp",
-         u"update s_yushuan set y_money=0 where y_money is null"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(r.changed, 1);
-             expectMoney(scalar(r.db, u"select y_money from s_yushuan where f_id=62"_s), "0");
-         }});
-    add({"budget_budgetList", u"select * from s_yushuan"_s, {}, rows(11)});
-    add({"budget_categoryNames",
-         u"select id,f_name as 项目名称 from s_fenlei where f_id=0 and f_class='Z'"_s,
-         {},
-         rows(11)});
+    add(sent("budget_cleanUp", budget::statements::zeroMissingAmounts(), [](Outcome &r) {
+        EXPECT_EQ(r.changed, 1);
+        expectMoney(scalar(r.db, u"select y_money from s_yushuan where f_id=62"_s), "0");
+    }));
+    add(sent("budget_budgetList", budget::statements::budgetList(), rows(11)));
+    add(sent("budget_categoryNames", budget::statements::categoryNames(), rows(11)));
     using store::statements::budgetComparison;
     add(sent("budget_Button42Click", budgetComparison(2012, 3), [](Outcome &r) {
         expectRows(r, 2); // categories without spending are not listed
@@ -200,265 +200,199 @@ std::vector<Case> buildCases()
     }));
     add(sent("budget_Button42Click_emptyMonth", budgetComparison(2012, 7), rows(0)));
 
-    // The store refuses an amount that is no number.
-    const QString insert = u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, "
-                           u"s_zhanghuid,s_date,f_class) values ("_s;
-    add({"store_refusesAmountOfAPointOnly",
-         insert + u"2,.,1,'',3,'2012-03-07','Z')"_s,
-         {},
-         {},
-         {},
-         true});
-    add({"store_refusesAmountInWords",
-         insert + u"2,除数不能为0,1,'',3,'2012-03-07','Z')"_s,
-         {},
-         {},
-         {},
-         true});
+    // The store refuses an amount that is no number, whatever reaches the entry
+    // page's insert in place of its amount.
+    const auto entryWithAmount = [](const QString &amount) {
+        const ledger::statements::EntryValues values {2, {}, 1, u""_s, 3, {2012, 3, 7}};
+        return ledger::statements::insertEntry(values, store::EntryClass::Expenditure)
+            .with(u"jine"_s, amount);
+    };
+    Case point = sent("store_refusesAmountOfAPointOnly", entryWithAmount(u"."_s));
+    point.refused = true;
+    add(point);
+    Case words = sent("store_refusesAmountInWords", entryWithAmount(u"除数不能为0"_s));
+    words.refused = true;
+    add(words);
 
     // Journal report: refill of s_ls, day summary, day details.
-    add({"journal_Button43Click_empty", u"delete from s_ls"_s});
-    add({"journal_Button43Click_income",
-         u"INSERT INTO s_ls (s_date,s_a) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
-         u"WHERE f_class='S' and s_date between :s1 and :s2 GROUP BY s_date;"_s,
-         journalRange("s1", "s2"), [](Outcome &r) { EXPECT_EQ(r.changed, 3); }});
-    add({"journal_Button43Click_expenditure",
-         u"INSERT INTO s_ls (s_date,s_b) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
-         u"WHERE f_class='Z' and s_date between :s3 and :s4 GROUP BY s_date;"_s,
-         journalRange("s3", "s4"), [](Outcome &r) { EXPECT_EQ(r.changed, 3); }});
+    namespace report_sql = reports::report_sql;
+    using store::EntryClass;
+    const QDate march1(2012, 3, 1), march31(2012, 3, 31);
+    add(sent("journal_Button43Click_empty", report_sql::clearJournal()));
+    add(sent("journal_Button43Click_income", report_sql::journalIncome(march1, march31),
+             [](Outcome &r) { EXPECT_EQ(r.changed, 3); }));
+    add(sent("journal_Button43Click_expenditure", report_sql::journalExpenditure(march1, march31),
+             [](Outcome &r) { EXPECT_EQ(r.changed, 3); }));
     const QStringList journalRefill
         = {u"journal_Button43Click_empty"_s, u"journal_Button43Click_income"_s,
            u"journal_Button43Click_expenditure"_s};
-    add({"journal_daySummary",
-         u"select s_date as x_d,sum(s_a) as a ,sum(s_b) as b from s_ls group by s_date order by "
-         u"s_date desc"_s,
-         {},
-         [](Outcome &r) {
-             expectRows(r, 4);
-             EXPECT_EQ(text(*r.rows, 0, u"x_d"_s), u"2012-03-31"_s);
-             expectSum(cell(*r.rows, 0, u"a"_s), "0.7");
-             expectSum(cell(*r.rows, 0, u"b"_s), "100.7");
-             EXPECT_EQ(text(*r.rows, 1, u"x_d"_s), u"2012-03-20"_s);
-             EXPECT_TRUE(cell(*r.rows, 1, u"b"_s).isNull());
-             expectSum(cell(*r.rows, 2, u"b"_s), "10.3");
-             EXPECT_EQ(text(*r.rows, 3, u"x_d"_s), u"2012-03-01"_s);
-             EXPECT_TRUE(cell(*r.rows, 3, u"a"_s).isNull());
-         },
-         journalRefill});
-    const QString details = u"select f_name as 项目,sys_name as 收付款人,s_jine as 金额,"
-                            u"z_name as 账户,s_other as 备注 from s_z_all where s_date=:s_date "
-                            u"and f_class="_s;
-    add({"journal_ADOQuery17AfterScroll_expenditure",
-         details + u"'Z'"_s,
-         {{u"s_date"_s, u"2012-03-05"_s}},
-         rows(2)});
-    add({"journal_ADOQuery17AfterScroll_income",
-         details + u"'S'"_s,
-         {{u"s_date"_s, u"2012-03-05"_s}},
-         [](Outcome &r) {
-             expectRows(r, 1);
-             EXPECT_EQ(text(*r.rows, 0, u"项目"_s), u"工资"_s);
-         }});
+    add(sent(
+        "journal_daySummary", report_sql::journalSummary(),
+        [](Outcome &r) {
+            expectRows(r, 4);
+            EXPECT_EQ(text(*r.rows, 0, u"x_d"_s), u"2012-03-31"_s);
+            expectSum(cell(*r.rows, 0, u"a"_s), "0.7");
+            expectSum(cell(*r.rows, 0, u"b"_s), "100.7");
+            EXPECT_EQ(text(*r.rows, 1, u"x_d"_s), u"2012-03-20"_s);
+            EXPECT_TRUE(cell(*r.rows, 1, u"b"_s).isNull());
+            expectSum(cell(*r.rows, 2, u"b"_s), "10.3");
+            EXPECT_EQ(text(*r.rows, 3, u"x_d"_s), u"2012-03-01"_s);
+            EXPECT_TRUE(cell(*r.rows, 3, u"a"_s).isNull());
+        },
+        journalRefill));
+    add(sent("journal_ADOQuery17AfterScroll_expenditure",
+             report_sql::journalDetails(EntryClass::Expenditure, u"2012-03-05"_s), rows(2)));
+    add(sent("journal_ADOQuery17AfterScroll_income",
+             report_sql::journalDetails(EntryClass::Income, u"2012-03-05"_s), [](Outcome &r) {
+                 expectRows(r, 1);
+                 EXPECT_EQ(text(*r.rows, 0, u"项目"_s), u"工资"_s);
+             }));
 
     // Category report.
-    const QString byTop = u"SELECT dfenlei AS 项目,Sum(s_jine) AS 金额\nFROM v_flbb\n"
-                          u"WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)\n"
-                          u"GROUP BY dfenlei"_s;
-    add({"categoryReport_Button44Click_Z",
-         byTop,
-         {{u"t1"_s, u"2012-03-01"_s}, {u"t2"_s, u"2012-03-31"_s}, {u"sorz"_s, u"Z"_s}},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             const int food = rowOf(*r.rows, u"项目"_s, u"食品酒水"_s);
-             ASSERT_GE(food, 0);
-             expectSum(cell(*r.rows, food, u"金额"_s), "35.8");
-         }});
-    add({"categoryReport_Button44Click_S",
-         byTop,
-         {{u"t1"_s, u"2012-03-01"_s}, {u"t2"_s, u"2012-03-31"_s}, {u"sorz"_s, u"S"_s}},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             const int job = rowOf(*r.rows, u"项目"_s, u"职业收入"_s);
-             ASSERT_GE(job, 0);
-             expectSum(cell(*r.rows, job, u"金额"_s), "5088.8");
-         }});
-    add({"categoryReport_ADOQuery20AfterScroll",
-         u"SELECT xfenlei AS 项目,Sum(s_jine) AS 金额 FROM v_flbb\r\n"
-         u"WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl)\r\nGROUP BY xfenlei;"_s,
-         {{u"t1"_s, u"2012-03-01"_s}, {u"t2"_s, u"2012-03-31"_s}, {u"dfl"_s, u"食品酒水"_s}},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             const int meals = rowOf(*r.rows, u"项目"_s, u"早午晚餐"_s);
-             ASSERT_GE(meals, 0);
-             expectSum(cell(*r.rows, meals, u"金额"_s), "25.7");
-         }});
-    add({"categoryReport_topList",
-         u"Select * from s_fenlei where f_id=0 and f_class='Z'"_s,
-         {},
-         rows(11)});
-    add({"categoryReport_RadioButton1Click_topList",
-         u"Select * from s_fenlei where f_id=0 and f_class='S'"_s,
-         {},
-         rows(2)});
-    add({"categoryReport_childList",
-         u"Select f_name from s_fenlei where f_id in (select id from s_fenlei where "
-         u"f_name='食品酒水')"_s,
-         {},
-         rows(5)});
-    add({"categoryReport_childList_quoteBound",
-         u"Select f_name from s_fenlei where f_id in (select id from s_fenlei where "
-         u"f_name=:f_name)"_s,
-         {{u"f_name"_s, u"Tom's 礼物"_s}},
-         rows(0)});
-    const store::Params chartRange = {{u"t1"_s, u"2010-01-01"_s}, {u"t2"_s, u"2012-04-30"_s}};
-    add({"categoryReport_Button1Click_top",
-         u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') as aadate,"
-         u"s_jine  from v_flbb where dfenlei='食品酒水' and  s_date between :t1 and :t2) group by  "
-         u"aadate"_s,
-         chartRange, [](Outcome &r) {
-             expectRows(r, 2);
-             const int june = rowOf(*r.rows, u"aadate"_s, u"2010-06"_s);
-             const int march = rowOf(*r.rows, u"aadate"_s, u"2012-03"_s);
-             ASSERT_GE(june, 0);
-             ASSERT_GE(march, 0);
-             expectSum(cell(*r.rows, june, u"YYY"_s), "100");
-             expectSum(cell(*r.rows, march, u"YYY"_s), "35.8");
-         }});
-    add({"categoryReport_Button1Click_second",
-         u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') as aadate,"
-         u"s_jine  from v_flbb where xfenlei='早午晚餐' and  s_date between :t1 and :t2) group by  "
-         u"aadate"_s,
-         chartRange, [](Outcome &r) {
-             expectRows(r, 1);
-             EXPECT_EQ(text(*r.rows, 0, u"aadate"_s), u"2012-03"_s);
-             expectSum(cell(*r.rows, 0, u"YYY"_s), "25.7");
-         }});
-    add({"categoryReport_Button1Click_quoteBound",
-         u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') as aadate,"
-         u"s_jine  from v_flbb where xfenlei=:xfenlei and  s_date between :t1 and :t2) group by  "
-         u"aadate"_s,
-         {{u"xfenlei"_s, u"Tom's 礼物"_s}, {u"t1"_s, u"2010-01-01"_s}, {u"t2"_s, u"2012-04-30"_s}},
-         [](Outcome &r) {
-             expectRows(r, 1);
-             EXPECT_EQ(text(*r.rows, 0, u"aadate"_s), u"2012-02"_s);
-         }});
+    add(sent("categoryReport_Button44Click_Z",
+             report_sql::categoryTotals(march1, march31, EntryClass::Expenditure), [](Outcome &r) {
+                 expectRows(r, 2);
+                 const int food = rowOf(*r.rows, u"项目"_s, u"食品酒水"_s);
+                 ASSERT_GE(food, 0);
+                 expectSum(cell(*r.rows, food, u"金额"_s), "35.8");
+             }));
+    add(sent("categoryReport_Button44Click_S",
+             report_sql::categoryTotals(march1, march31, EntryClass::Income), [](Outcome &r) {
+                 expectRows(r, 2);
+                 const int job = rowOf(*r.rows, u"项目"_s, u"职业收入"_s);
+                 ASSERT_GE(job, 0);
+                 expectSum(cell(*r.rows, job, u"金额"_s), "5088.8");
+             }));
+    add(sent("categoryReport_ADOQuery20AfterScroll",
+             report_sql::categoryBreakdown(march1, march31, u"食品酒水"_s, EntryClass::Expenditure),
+             [](Outcome &r) {
+                 expectRows(r, 2);
+                 const int meals = rowOf(*r.rows, u"项目"_s, u"早午晚餐"_s);
+                 ASSERT_GE(meals, 0);
+                 expectSum(cell(*r.rows, meals, u"金额"_s), "25.7");
+             }));
+    add(sent("categoryReport_topList", report_sql::topCategories(EntryClass::Expenditure),
+             rows(11)));
+    add(sent("categoryReport_RadioButton1Click_topList",
+             report_sql::topCategories(EntryClass::Income), rows(2)));
+    add(sent("categoryReport_childList",
+             report_sql::subCategories(u"食品酒水"_s, EntryClass::Expenditure), rows(5)));
+    add(sent("categoryReport_childList_quoteBound",
+             report_sql::subCategories(u"Tom's 礼物"_s, EntryClass::Expenditure), rows(0)));
+    const QDate chartFrom(2010, 1, 1), chartTo(2012, 4, 30);
+    add(sent("categoryReport_Button1Click_top",
+             report_sql::monthlyOfTop(u"食品酒水"_s, EntryClass::Expenditure, chartFrom, chartTo),
+             [](Outcome &r) {
+                 expectRows(r, 2);
+                 const int june = rowOf(*r.rows, u"aadate"_s, u"2010-06"_s);
+                 const int march = rowOf(*r.rows, u"aadate"_s, u"2012-03"_s);
+                 ASSERT_GE(june, 0);
+                 ASSERT_GE(march, 0);
+                 expectSum(cell(*r.rows, june, u"YYY"_s), "100");
+                 expectSum(cell(*r.rows, march, u"YYY"_s), "35.8");
+             }));
+    add(sent("categoryReport_Button1Click_second",
+             report_sql::monthlyOfSub(u"早午晚餐"_s, EntryClass::Expenditure, chartFrom, chartTo),
+             [](Outcome &r) {
+                 expectRows(r, 1);
+                 EXPECT_EQ(text(*r.rows, 0, u"aadate"_s), u"2012-03"_s);
+                 expectSum(cell(*r.rows, 0, u"YYY"_s), "25.7");
+             }));
+    add(sent("categoryReport_Button1Click_quoteBound",
+             report_sql::monthlyOfSub(u"Tom's 礼物"_s, EntryClass::Expenditure, chartFrom, chartTo),
+             [](Outcome &r) {
+                 expectRows(r, 1);
+                 EXPECT_EQ(text(*r.rows, 0, u"aadate"_s), u"2012-02"_s);
+             }));
 
     // Member report: refill of s_renls, table and chart.
-    add({"memberReport_refill_empty", u"delete from s_renls"_s});
-    add({"memberReport_refill_income",
-         u"INSERT INTO s_renls ( sdate, sname, s_s )\n"
-         u"SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine\n"
-         u"FROM s_z_all\nWHERE f_class='S' and s_date between :t1 and :t2\n"
-         u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
-         {{u"t1"_s, u"2012-01-01"_s}, {u"t2"_s, u"2012-03-31"_s}},
-         [](Outcome &r) { EXPECT_EQ(r.changed, 3); }});
-    add({"memberReport_refill_expenditure",
-         u"INSERT INTO s_renls ( sdate, sname, s_z )\n"
-         u"SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine\n"
-         u"FROM s_z_all\nWHERE f_class='Z' and s_date between :t3 and :t4\n"
-         u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
-         {{u"t3"_s, u"2012-01-01"_s}, {u"t4"_s, u"2012-03-31"_s}},
-         [](Outcome &r) { EXPECT_EQ(r.changed, 3); }});
+    const QDate january1(2012, 1, 1);
+    add(sent("memberReport_refill_empty", report_sql::clearMembers()));
+    add(sent("memberReport_refill_income", report_sql::memberIncome(january1, march31),
+             [](Outcome &r) { EXPECT_EQ(r.changed, 3); }));
+    add(sent("memberReport_refill_expenditure", report_sql::memberExpenditure(january1, march31),
+             [](Outcome &r) { EXPECT_EQ(r.changed, 3); }));
     const QStringList memberRefill
         = {u"memberReport_refill_empty"_s, u"memberReport_refill_income"_s,
            u"memberReport_refill_expenditure"_s};
-    add({"memberReport_Button45Click_all",
-         u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by sname,sdate"_s,
-         {},
-         [](Outcome &r) {
-             expectRows(r, 5);
-             int admin = -1;
-             for (int row = 0; row < r.rows->recordCount(); ++row)
-                 if (text(*r.rows, row, u"sname"_s) == u"管理员"_s
-                     && text(*r.rows, row, u"sdate"_s) == u"2012-03"_s)
-                     admin = row;
-             ASSERT_GE(admin, 0);
-             expectSum(cell(*r.rows, admin, u"s_s"_s), "5000.7");
-             expectSum(cell(*r.rows, admin, u"s_z"_s), "25.7");
-         },
-         memberRefill});
-    add({"memberReport_Button45Click_one",
-         u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls  where sname='小明' "
-         u"group by sname,sdate "_s,
-         {},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             const int feb = rowOf(*r.rows, u"sdate"_s, u"2012-02"_s);
-             ASSERT_GE(feb, 0);
-             expectSum(cell(*r.rows, feb, u"s_s"_s), "800.3");
-             EXPECT_TRUE(cell(*r.rows, feb, u"s_z"_s).isNull());
-         },
-         memberRefill});
-    add({"memberReport_Button45Click_quoteBound",
-         u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls  where sname=:sname "
-         u"group by sname,sdate "_s,
-         {{u"sname"_s, u"O'Neil"_s}},
-         [](Outcome &r) {
-             expectRows(r, 1);
-             expectSum(cell(*r.rows, 0, u"s_s"_s), "88.8");
-         },
-         memberRefill});
-    add({"memberReport_Button56Click_all",
-         u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by sdate "_s,
-         {},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             const int march = rowOf(*r.rows, u"sdate"_s, u"2012-03"_s);
-             ASSERT_GE(march, 0);
-             expectSum(cell(*r.rows, march, u"s_s"_s), "5089.5");
-             expectSum(cell(*r.rows, march, u"s_z"_s), "136.5");
-         },
-         memberRefill});
-    add({"memberReport_Button56Click_one",
-         u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from  s_renls where sname='小明' group by "
-         u"sdate"_s,
-         {},
-         rows(2),
-         memberRefill});
-    add({"memberReport_Button56Click_one_quoteBound",
-         u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from  s_renls where sname=:sname group by "
-         u"sdate"_s,
-         {{u"sname"_s, u"O'Neil"_s}},
-         rows(1),
-         memberRefill});
-    add({"memberReport_FormCreate_members", u"select sys_name from s_user"_s, {}, rows(3)});
+    add(sent(
+        "memberReport_Button45Click_all", report_sql::memberTable(),
+        [](Outcome &r) {
+            expectRows(r, 5);
+            int admin = -1;
+            for (int row = 0; row < r.rows->recordCount(); ++row)
+                if (text(*r.rows, row, u"sname"_s) == u"管理员"_s
+                    && text(*r.rows, row, u"sdate"_s) == u"2012-03"_s)
+                    admin = row;
+            ASSERT_GE(admin, 0);
+            expectSum(cell(*r.rows, admin, u"s_s"_s), "5000.7");
+            expectSum(cell(*r.rows, admin, u"s_z"_s), "25.7");
+        },
+        memberRefill));
+    add(sent(
+        "memberReport_Button45Click_one", report_sql::memberTableOf(u"小明"_s),
+        [](Outcome &r) {
+            expectRows(r, 2);
+            const int feb = rowOf(*r.rows, u"sdate"_s, u"2012-02"_s);
+            ASSERT_GE(feb, 0);
+            expectSum(cell(*r.rows, feb, u"s_s"_s), "800.3");
+            EXPECT_TRUE(cell(*r.rows, feb, u"s_z"_s).isNull());
+        },
+        memberRefill));
+    add(sent(
+        "memberReport_Button45Click_quoteBound", report_sql::memberTableOf(u"O'Neil"_s),
+        [](Outcome &r) {
+            expectRows(r, 1);
+            expectSum(cell(*r.rows, 0, u"s_s"_s), "88.8");
+        },
+        memberRefill));
+    add(sent(
+        "memberReport_Button56Click_all", report_sql::memberChart(),
+        [](Outcome &r) {
+            expectRows(r, 2);
+            const int march = rowOf(*r.rows, u"sdate"_s, u"2012-03"_s);
+            ASSERT_GE(march, 0);
+            expectSum(cell(*r.rows, march, u"s_s"_s), "5089.5");
+            expectSum(cell(*r.rows, march, u"s_z"_s), "136.5");
+        },
+        memberRefill));
+    add(sent("memberReport_Button56Click_one", report_sql::memberChartOf(u"小明"_s), rows(2),
+             memberRefill));
+    add(sent("memberReport_Button56Click_one_quoteBound", report_sql::memberChartOf(u"O'Neil"_s),
+             rows(1), memberRefill));
+    add(sent("memberReport_FormCreate_members", report_sql::memberNames(), rows(3)));
 
     // Diary.
-    add({"diary_Button54Click",
-         u"select id,n_date as 日期,n_info from notebook where Year(n_date)=:y and "
-         u"month(n_date)=:m order by n_date desc"_s,
-         {{u"y"_s, u"2012"_s}, {u"m"_s, u"3"_s}},
-         [](Outcome &r) {
-             expectRows(r, 2);
-             EXPECT_EQ(text(*r.rows, 0, u"日期"_s), u"2012-03-20"_s);
-             EXPECT_EQ(text(*r.rows, 1, u"n_info"_s), u"晴"_s);
-         }});
+    add(sent("diary_Button54Click", diary::statements::notesOfMonth(2012, 3), [](Outcome &r) {
+        expectRows(r, 2);
+        EXPECT_EQ(text(*r.rows, 0, u"日期"_s), u"2012-03-20"_s);
+        EXPECT_EQ(text(*r.rows, 1, u"n_info"_s), u"晴"_s);
+    }));
 
     // Print and export page.
-    add({"print_Button58Click_all", kPrint + u"Z' order by s_date asc"_s, {}, [](Outcome &r) {
-             expectRows(r, 4);
-             EXPECT_EQ(text(*r.rows, 0, u"日期"_s), u"2012-03-01"_s);
-             EXPECT_EQ(text(*r.rows, 3, u"日期"_s), u"2012-03-31"_s);
-         }});
-    add({"print_Button58Click_all_S", kPrint + u"S' order by s_date asc"_s, {}, rows(3)});
-    add({"print_Button58Click_one",
-         kPrint + u"Z' and sys_name='小明' order by s_date asc"_s,
-         {},
-         rows(2)});
-    add({"print_Button58Click_one_quoteBound",
-         kPrint + u"S' and sys_name=:sys_name order by s_date asc"_s,
-         {{u"sys_name"_s, u"O'Neil"_s}},
-         rows(1)});
-    add({"print_FormCreate_members", u"select sys_name from s_user"_s, {}, rows(3)});
+    namespace print_sql = printing::sql;
+    add(sent("print_Button58Click_all",
+             print_sql::entriesOfAll(march1, march31, EntryClass::Expenditure), [](Outcome &r) {
+                 expectRows(r, 4);
+                 EXPECT_EQ(text(*r.rows, 0, u"日期"_s), u"2012-03-01"_s);
+                 EXPECT_EQ(text(*r.rows, 3, u"日期"_s), u"2012-03-31"_s);
+             }));
+    add(sent("print_Button58Click_all_S",
+             print_sql::entriesOfAll(march1, march31, EntryClass::Income), rows(3)));
+    add(sent("print_Button58Click_one",
+             print_sql::entriesOfMember(march1, march31, EntryClass::Expenditure, u"小明"_s),
+             rows(2)));
+    add(sent("print_Button58Click_one_quoteBound",
+             print_sql::entriesOfMember(march1, march31, EntryClass::Income, u"O'Neil"_s),
+             rows(1)));
+    add(sent("print_FormCreate_members", print_sql::memberNames(), rows(3)));
 
     // Settings page (reads and the start page).
-    add({"settings_members",
-         u"select id,sys_name as 用户名 ,sys_pwd as 密码 from s_user"_s,
-         {},
-         rows(3)});
-    add({"settings_saveStartPage", u"update sys_sys set skinx='3'"_s, {}, [](Outcome &r) {
-             EXPECT_EQ(scalar(r.db, u"select skinx from sys_sys where id=1"_s).toString(), u"3"_s);
-         }});
+    namespace settings_sql = settings::statements;
+    add(sent("settings_members", settings_sql::memberGrid(), rows(3)));
+    add(sent("settings_saveStartPage", settings_sql::saveStartPage(u"3"_s), [](Outcome &r) {
+        EXPECT_EQ(scalar(r.db, u"select skinx from sys_sys where id=1"_s).toString(), u"3"_s);
+    }));
 
     // ---- destructive chores, last ----
 
@@ -473,31 +407,25 @@ std::vector<Case> buildCases()
     }));
 
     // Settings page: delete a member with their entries.
-    add({"settings_deleteMember", u"delete from s_user where id=2"_s});
-    add({"settings_deleteMember_entries",
-         u"delete from s_shouru where s_userid=2"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(r.changed, 4);
-             EXPECT_EQ(count(r.db, u"s_z_all where sys_name='小明'"_s), 0);
-         }});
+    add(sent("settings_deleteMember", settings_sql::deleteMember(2)));
+    add(sent("settings_deleteMember_entries", settings_sql::deleteMemberEntries(2), [](Outcome &r) {
+        EXPECT_EQ(r.changed, 4);
+        EXPECT_EQ(count(r.db, u"s_z_all where sys_name='小明'"_s), 0);
+    }));
 
-    // Settings page: clear all data.
-    add({"settings_clearAll_entries", u"delete from s_shouru"_s});
-    add({"settings_clearAll_loans", u"delete from s_jie"_s});
-    add({"settings_clearAll_transfers", u"delete from s_zhanghistory"_s});
-    add({"settings_clearAll_accounts",
-         u"UPDATE z_zhanghu SET z_qcje=0,z_shouru=0,z_zhichu=0,z_jiechu=0,z_jieru=0,"
-         u"z_zhuanchu=0,z_yue=0"_s,
-         {},
-         [](Outcome &r) {
-             EXPECT_EQ(count(r.db, u"s_shouru"_s), 0);
-             EXPECT_EQ(count(r.db, u"s_jie"_s), 0);
-             EXPECT_EQ(count(r.db, u"s_zhanghistory"_s), 0);
-             EXPECT_EQ(count(r.db, u"z_zhanghu where z_yue<>0 or z_qcje<>0"_s), 0);
-             expectMoney(account(r.db, 3, u"z_zhuanru"_s), "50.25"); // left as it was
-             EXPECT_EQ(count(r.db, u"notebook"_s), 3);
-         }});
+    // Settings page: clear all data, one statement of the wipe after the other.
+    const QVector<store::Statement> wipe = settings_sql::wipeBooks();
+    add(sent("settings_clearAll_entries", wipe.at(0)));
+    add(sent("settings_clearAll_loans", wipe.at(1)));
+    add(sent("settings_clearAll_transfers", wipe.at(2)));
+    add(sent("settings_clearAll_accounts", wipe.at(3), [](Outcome &r) {
+        EXPECT_EQ(count(r.db, u"s_shouru"_s), 0);
+        EXPECT_EQ(count(r.db, u"s_jie"_s), 0);
+        EXPECT_EQ(count(r.db, u"s_zhanghistory"_s), 0);
+        EXPECT_EQ(count(r.db, u"z_zhanghu where z_yue<>0 or z_qcje<>0"_s), 0);
+        expectMoney(account(r.db, 3, u"z_zhuanru"_s), "50.25"); // left as it was
+        EXPECT_EQ(count(r.db, u"notebook"_s), 3);
+    }));
     return c;
 }
 
@@ -513,7 +441,7 @@ const std::vector<Case> &cases()
 // main window has rebuilt the account totals.
 void startLikeTheProgram(store::Connection &db)
 {
-    db.exec(u"update s_jie set  j_yuMoney=j_chuMoney-j_ruMoney"_s);
+    db.exec(loans::sql::refreshOutstanding());
     Query rebuild(db);
     accounts::rebuildAccountTotals(rebuild);
 }
