@@ -1,9 +1,12 @@
 // The report pages' refills and aggregates, the budget comparison and the
-// account totals rebuild.
+// account totals rebuild, each statement built as its page builds it.
 #include "bench_support.h"
 
 #include "accounts/account_totals.h"
+#include "reports/report_statements.h"
+#include "store/class_letter.h"
 #include "store/connection.h"
+#include "store/statements.h"
 #include "store/transaction.h"
 
 #include <array>
@@ -12,18 +15,18 @@
 namespace bench {
 namespace {
 
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *p : parts)
-        out << QString::fromUtf8(p);
-    return out.join(u'\n');
-}
+namespace report_sql = reports::report_sql;
+using store::EntryClass;
 
-void setRange(store::Query &q, const char *from, const char *to, const QDate &a, const QDate &b)
+// Queries prepared once with the statements, as a page keeps its datasets.
+std::vector<QueryPtr> prepared(store::Connection &db, const std::vector<store::Statement> &all)
 {
-    q.setParameter(QString::fromLatin1(from), isoText(a));
-    q.setParameter(QString::fromLatin1(to), isoText(b));
+    std::vector<QueryPtr> queries;
+    for (const store::Statement &s : all) {
+        queries.push_back(makeQuery(db));
+        queries.back()->prepare(s);
+    }
+    return queries;
 }
 
 // Daily journal over the last year: empty s_ls, refill it with both classes,
@@ -32,21 +35,15 @@ Case journalCase(const Context &cx)
 {
     const QDate from = cx.today.addYears(-1).addDays(1), to = cx.today;
     Case c {QStringLiteral("journal refill (a year)"), 100, {}, {}, {}, {}};
-    const QString detail = QStringLiteral(
-        "select f_name as 项目,sys_name as 收付款人,s_jine as 金额,z_name as 账户,s_other as "
-        "备注 from s_z_all where s_date=:s_date and f_class='%1'");
-    c.statements
-        = {QStringLiteral("delete from s_ls"),
-           QStringLiteral("INSERT INTO s_ls (s_date,s_a) SELECT s_date, sum(s_z_all.s_jine) AS a "
-                          "FROM s_z_all WHERE f_class='S' and s_date between :s1 and :s2 GROUP "
-                          "BY s_date;"),
-           QStringLiteral("INSERT INTO s_ls (s_date,s_b) SELECT s_date, sum(s_z_all.s_jine) AS a "
-                          "FROM s_z_all WHERE f_class='Z' and s_date between :s3 and :s4 GROUP "
-                          "BY s_date;"),
-           QStringLiteral("select s_date as x_d,sum(s_a) as a ,sum(s_b) as b from s_ls group by "
-                          "s_date order by s_date desc"),
-           detail.arg(QStringLiteral("Z")),
-           detail.arg(QStringLiteral("S"))};
+    const std::vector<store::Statement> statements
+        = {report_sql::clearJournal(),
+           report_sql::journalIncome(from, to),
+           report_sql::journalExpenditure(from, to),
+           report_sql::journalSummary(),
+           report_sql::journalDetails(EntryClass::Expenditure, {}),
+           report_sql::journalDetails(EntryClass::Income, {})};
+    for (const store::Statement &s : statements)
+        c.statements << s.text;
     c.handSql = {"DELETE FROM s_ls",
                  "INSERT INTO s_ls (s_date, s_a) SELECT e.s_date, total(e.s_jine)" + Entries
                      + "WHERE p.f_class = 'S' AND e.s_date BETWEEN ?1 AND ?2 GROUP BY e.s_date",
@@ -57,11 +54,7 @@ Case journalCase(const Context &cx)
                  "SELECT c.f_name, u.sys_name, e.s_jine, a.z_name, e.s_other" + Entries
                      + "WHERE e.s_date = ?1 AND p.f_class = ?2"};
 
-    std::vector<QueryPtr> q;
-    for (const QString &s : std::as_const(c.statements))
-        q.push_back(makeQuery(cx.db, s));
-    setRange(*q[1], "s1", "s2", from, to);
-    setRange(*q[2], "s3", "s4", from, to);
+    const std::vector<QueryPtr> q = prepared(cx.db, statements);
     c.ours = [q](int) {
         Stopwatch sw;
         q[0]->execSql();
@@ -106,20 +99,12 @@ Case memberCase(const Context &cx)
 {
     const QDate from(cx.today.year(), 1, 1), to = cx.today;
     Case c {QStringLiteral("member refill (this year)"), 100, {}, {}, {}, {}};
-    c.statements
-        = {QStringLiteral("delete from s_renls"),
-           lines({"INSERT INTO s_renls ( sdate, sname, s_s )",
-                  "SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine",
-                  "FROM s_z_all", "WHERE f_class='S' and s_date between :t1 and :t2",
-                  "GROUP BY format(s_date,'YYYY-MM'), sys_name;"}),
-           lines({"INSERT INTO s_renls ( sdate, sname, s_z )",
-                  "SELECT format(s_date,'YYYY-MM') AS s_month, sys_name, sum(s_jine) AS s_Xjine",
-                  "FROM s_z_all", "WHERE f_class='Z' and s_date between :t3 and :t4",
-                  "GROUP BY format(s_date,'YYYY-MM'), sys_name;"}),
-           QStringLiteral("SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group "
-                          "by sname,sdate"),
-           QStringLiteral("SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by "
-                          "sdate ")};
+    const std::vector<store::Statement> statements
+        = {report_sql::clearMembers(), report_sql::memberIncome(from, to),
+           report_sql::memberExpenditure(from, to), report_sql::memberTable(),
+           report_sql::memberChart()};
+    for (const store::Statement &s : statements)
+        c.statements << s.text;
     const std::string refill = " SELECT substr(e.s_date, 1, 7), u.sys_name, total(e.s_jine)"
         + Entries + "WHERE p.f_class = ?3 AND e.s_date BETWEEN ?1 AND ?2 "
         + "GROUP BY substr(e.s_date, 1, 7), u.sys_name";
@@ -128,11 +113,7 @@ Case memberCase(const Context &cx)
                  "SELECT sname, sdate, total(s_s), total(s_z) FROM s_renls GROUP BY sname, sdate",
                  "SELECT sdate, total(s_s), total(s_z) FROM s_renls GROUP BY sdate"};
 
-    std::vector<QueryPtr> q;
-    for (const QString &s : std::as_const(c.statements))
-        q.push_back(makeQuery(cx.db, s));
-    setRange(*q[1], "t1", "t2", from, to);
-    setRange(*q[2], "t3", "t4", from, to);
+    const std::vector<QueryPtr> q = prepared(cx.db, statements);
     c.ours = [q](int) {
         Stopwatch sw;
         q[0]->execSql();
@@ -167,26 +148,23 @@ Case categoryTotalsCase(const Context &cx)
 {
     const QDate from = cx.today.addYears(-1).addDays(1), to = cx.today;
     Case c {QStringLiteral("category totals (a year)"), 100, {}, {}, {}, {}};
+    const store::Statement byTop = report_sql::categoryTotals(from, to, EntryClass::Expenditure);
     c.statements
-        = {lines({"SELECT dfenlei AS 项目,Sum(s_jine) AS 金额", "FROM v_flbb",
-                  "WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)", "GROUP BY dfenlei"}),
-           lines({"SELECT xfenlei AS 项目,Sum(s_jine) AS 金额 FROM v_flbb",
-                  "WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl)", "GROUP BY xfenlei;"})};
+        = {byTop.text, report_sql::categoryBreakdown(from, to, {}, EntryClass::Expenditure).text};
+    // The breakdown keeps to the class of its top category, as the page's does.
     c.handSql = {"SELECT p.f_name, total(e.s_jine)" + EntriesByCategory
                      + "WHERE e.s_date BETWEEN ?1 AND ?2 AND p.f_class = ?3 GROUP BY p.f_name",
                  "SELECT c.f_name, total(e.s_jine)" + EntriesByCategory
-                     + "WHERE e.s_date BETWEEN ?1 AND ?2 AND p.f_name = ?3 GROUP BY c.f_name"};
-    auto top = makeQuery(cx.db, c.statements[0]), sub = makeQuery(cx.db, c.statements[1]);
-    setRange(*top, "t1", "t2", from, to);
-    setRange(*sub, "t1", "t2", from, to);
-    top->setParameter(QStringLiteral("sorz"), QStringLiteral("Z"));
-    c.ours = [top, sub](int) {
+                     + "WHERE e.s_date BETWEEN ?1 AND ?2 AND p.f_name = ?3 AND p.f_class = ?4 "
+                       "GROUP BY c.f_name"};
+    auto top = makeQuery(cx.db), sub = makeQuery(cx.db);
+    top->prepare(byTop);
+    c.ours = [top, sub, from, to](int) {
         Stopwatch sw;
         top->open();
-        if (top->recordCount() > 0) {
-            sub->setParameter(QStringLiteral("dfl"), top->field(0).asString());
-            sub->open();
-        }
+        if (top->recordCount() > 0)
+            sub->open(report_sql::categoryBreakdown(from, to, top->field(0).asString(),
+                                                    EntryClass::Expenditure));
         Timed t {sw.ms(), outcomeOf(*top, 1)};
         const Outcome breakdown = outcomeOf(*sub, 1);
         t.outcome.rows += breakdown.rows;
@@ -201,7 +179,7 @@ Case categoryTotalsCase(const Context &cx)
         const auto totals = rawSelect(db, sql[0], {a, b, std::string("Z")});
         std::vector<RawRow> breakdown;
         if (!totals.empty())
-            breakdown = rawSelect(db, sql[1], {a, b, totals[0][0].text});
+            breakdown = rawSelect(db, sql[1], {a, b, totals[0][0].text, std::string("Z")});
         Timed t {sw.ms(), outcomeOf(totals, 1)};
         const Outcome parts = outcomeOf(breakdown, 1);
         t.outcome.rows += parts.rows;
@@ -211,23 +189,22 @@ Case categoryTotalsCase(const Context &cx)
     return c;
 }
 
-// The monthly chart of one top category over the last 180 days; the category
-// name is bound rather than pasted into the text.
+// The monthly chart of one expenditure top category over the last 180 days; the
+// category name is bound rather than pasted into the text.
 Case monthChartCase(const Context &cx)
 {
     const QDate from = cx.today.addDays(-180), to = cx.today;
     const QString category = QStringLiteral("食品酒水");
     Case c {QStringLiteral("category month chart (180 d)"), 100, {}, {}, {}, {}};
-    c.statements = {QStringLiteral(
-        "select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') as "
-        "aadate,s_jine  from v_flbb where dfenlei=:dfl and  s_date between :t1 and :t2) "
-        "group by  aadate")};
+    const store::Statement chart
+        = report_sql::monthlyOfTop(category, EntryClass::Expenditure, from, to);
+    c.statements = {chart.text};
     c.handSql
         = {"SELECT substr(e.s_date, 1, 7) AS aadate, total(e.s_jine) AS YYY" + EntriesByCategory
-           + "WHERE p.f_name = ?1 AND e.s_date BETWEEN ?2 AND ?3 GROUP BY aadate"};
-    auto q = makeQuery(cx.db, c.statements[0]);
-    setRange(*q, "t1", "t2", from, to);
-    q->setParameter(QStringLiteral("dfl"), category);
+           + "WHERE p.f_name = ?1 AND p.f_class = 'Z' AND e.s_date BETWEEN ?2 AND ?3 "
+             "GROUP BY aadate"};
+    auto q = makeQuery(cx.db);
+    q->prepare(chart);
     c.ours = [q](int) {
         Stopwatch sw;
         q->open();
@@ -248,20 +225,16 @@ Case budgetCase(const Context &cx)
 {
     const QDate month(cx.today.year(), cx.today.month(), 1);
     Case c {QStringLiteral("budget comparison (a month)"), 100, {}, {}, {}, {}};
-    c.statements
-        = {lines({"SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, s_yushuan.y_x",
-                  "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, Sum(s_ys.s_jine) AS "
-                  "xxmoney",
-                  "FROM s_ys where year(s_date)=:xyear and month(s_date)=:xmonth",
-                  "GROUP BY s_ys.xid, s_ys.f_name", ") s_ys_2 ON s_yushuan.f_id = s_ys_2.xid;"})};
+    const store::Statement comparison
+        = store::statements::budgetComparison(month.year(), month.month());
+    c.statements = {comparison.text};
     c.handSql = {"SELECT t.f_name, t.xxmoney, y.y_money, y.y_x FROM s_yushuan y JOIN (SELECT p.id "
                  "AS xid, p.f_name, total(e.s_jine) AS xxmoney"
                  + EntriesByCategory
                  + "WHERE p.f_class = 'Z' AND e.s_date >= ?1 AND e.s_date < ?2 "
                    "GROUP BY p.id, p.f_name) t ON y.f_id = t.xid"};
-    auto q = makeQuery(cx.db, c.statements[0]);
-    q->setParameter(QStringLiteral("xyear"), QString::number(month.year()));
-    q->setParameter(QStringLiteral("xmonth"), QString::number(month.month()));
+    auto q = makeQuery(cx.db);
+    q->prepare(comparison);
     c.ours = [q](int) {
         Stopwatch sw;
         q->open();
