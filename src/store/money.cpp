@@ -4,6 +4,17 @@
 #include <limits>
 
 namespace store {
+namespace {
+
+// A Money held in a QVariant reads as a number or a plain text wherever a reader
+// asks for one (grids, charts, comparisons), as the engine's numbers do.
+const bool conversionsRegistered = [] {
+    QMetaType::registerConverter<Money, double>(&Money::toDouble);
+    QMetaType::registerConverter<Money, QString>(&Money::toPlainString);
+    return true;
+}();
+
+} // namespace
 
 Money Money::fromDouble(double value)
 {

@@ -64,6 +64,9 @@ QVariant forColumn(FieldKind kind, const QVariant &value)
     const QString text = value.toString().trimmed();
     switch (kind) {
     case FieldKind::Money:
+        if (const auto money = Money::parse(text))
+            return QVariant::fromValue(*money);
+        break;
     case FieldKind::Number:
         if (const auto money = Money::parse(text))
             return money->toDouble();

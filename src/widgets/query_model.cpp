@@ -237,10 +237,11 @@ std::optional<QVariant> QueryModel::toFieldValue(int column, const QVariant &inp
         return QVariant(); // an emptied cell holds no value
     switch (kind) {
     case FieldKind::Money: {
+        // Kept exact: the store binds it as the engine's number when it writes.
         const auto amount = formats::parseAmount(text);
         if (!amount)
             return std::nullopt;
-        return QVariant(amount->toDouble());
+        return QVariant::fromValue(*amount);
     }
     case FieldKind::Integer: {
         bool ok = false;

@@ -70,4 +70,14 @@ TEST(Money, SumsExactly)
     EXPECT_FALSE(Money::fromVariant(QStringLiteral("abc")).has_value());
 }
 
+// An amount typed into a grid is kept as Money in its row; whoever reads the cell
+// as a number or a text gets the amount, not 0 or an empty text.
+TEST(Money, HeldInAVariantReadsAsNumberAndText)
+{
+    const QVariant cell = QVariant::fromValue(*Money::parse(QStringLiteral("1234.5678")));
+    EXPECT_DOUBLE_EQ(cell.toDouble(), 1234.5678);
+    EXPECT_EQ(cell.toString(), QStringLiteral("1234.5678"));
+    EXPECT_EQ(Money::fromVariant(cell)->units(), 12345678);
+}
+
 } // namespace
