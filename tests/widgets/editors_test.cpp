@@ -57,9 +57,9 @@ protected:
     // The stored text of a column of the only transfer, as the engine holds it.
     QString storedText(const char *column)
     {
-        const auto rows = store::selectNative(
-            database.db(), QStringLiteral("select ") + QLatin1StringView(column)
-                               + QStringLiteral(" from s_zhanghistory"));
+        const auto rows = store::selectNative(database.db(),
+                                              QStringLiteral("select ") + QLatin1StringView(column)
+                                                  + QStringLiteral(" from s_zhanghistory"));
         return rows.empty() ? QString() : rows.front().value(0).toString();
     }
 
