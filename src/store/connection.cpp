@@ -194,15 +194,20 @@ PreparedStatement::~PreparedStatement()
         m_connection.release(m_key, m_stmt);
 }
 
-bool PreparedStatement::step()
+bool stepStatement(const Connection &connection, sqlite3_stmt *stmt)
 {
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    sqlite3_reset(m_stmt); // makes the detailed message available
-    m_connection.raise();
+    sqlite3_reset(stmt); // makes the detailed message available
+    connection.raise();
+}
+
+bool PreparedStatement::step()
+{
+    return stepStatement(m_connection, m_stmt);
 }
 
 int PreparedStatement::columnCount() const

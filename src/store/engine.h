@@ -21,6 +21,10 @@ void registerFunctions(sqlite3 *db);
 // text that is a canonical whole number as a number (so year(d)=:y works with "2012").
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
+// Steps a statement of `connection`: true at a row, false when done; a failure raises
+// the engine's message.
+bool stepStatement(const Connection &connection, sqlite3_stmt *stmt);
+
 // The engine handle of a connection, for the store's engine-level pieces (online
 // backup, integrity checks, engine SQL for tools, rows written back by queries).
 struct EngineAccess

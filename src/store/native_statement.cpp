@@ -63,13 +63,7 @@ void NativeStatement::bindAll(const QVariantList &values)
 
 bool NativeStatement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    sqlite3_reset(m_stmt); // makes the detailed message available
-    m_connection.raise();
+    return stepStatement(m_connection, m_stmt);
 }
 
 int NativeStatement::columnCount() const
