@@ -157,22 +157,24 @@ int runBench(const QString &path, qint64 entries, int runs)
 // A few entries of both classes around today, for the look of the pages.
 void addSamples(store::Connection &db, const QDate &today)
 {
+    constexpr auto Z = store::EntryClass::Expenditure;
+    constexpr auto S = store::EntryClass::Income;
     const struct
     {
         const char16_t *category;
         double amount;
         int daysBack;
         const char16_t *note;
-        const char16_t *cls;
+        store::EntryClass entryClass;
     } rows[] = {
-        {u"早午晚餐", 25.5, 0, u"午饭", u"Z"},   {u"买菜", 48.3, 0, u"菜场", u"Z"},
-        {u"公共交通", 4, 0, u"地铁", u"Z"},      {u"手机话费", 100, 1, u"充值", u"Z"},
-        {u"水果零食", 18.8, 2, u"", u"Z"},       {u"加油停车", 320, 3, u"加满", u"Z"},
-        {u"电影演出", 90, 4, u"周末电影", u"Z"}, {u"日常用品", 56.2, 6, u"超市", u"Z"},
-        {u"房租", 2500, 8, u"三月房租", u"Z"},   {u"工资", 8500, 0, u"三月工资", u"S"},
-        {u"奖金", 1200, 0, u"季度奖", u"S"},     {u"利息收入", 36.45, 2, u"", u"S"},
-        {u"兼职收入", 600, 5, u"翻译", u"S"},    {u"礼金收入", 200, 9, u"生日", u"S"},
-        {u"工资", 8300, 31, u"二月工资", u"S"},
+        {u"早午晚餐", 25.5, 0, u"午饭", Z},   {u"买菜", 48.3, 0, u"菜场", Z},
+        {u"公共交通", 4, 0, u"地铁", Z},      {u"手机话费", 100, 1, u"充值", Z},
+        {u"水果零食", 18.8, 2, u"", Z},       {u"加油停车", 320, 3, u"加满", Z},
+        {u"电影演出", 90, 4, u"周末电影", Z}, {u"日常用品", 56.2, 6, u"超市", Z},
+        {u"房租", 2500, 8, u"三月房租", Z},   {u"工资", 8500, 0, u"三月工资", S},
+        {u"奖金", 1200, 0, u"季度奖", S},     {u"利息收入", 36.45, 2, u"", S},
+        {u"兼职收入", 600, 5, u"翻译", S},    {u"礼金收入", 200, 9, u"生日", S},
+        {u"工资", 8300, 31, u"二月工资", S},
     };
     for (const auto &r : rows)
         db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,s_date,"
@@ -181,7 +183,7 @@ void addSamples(store::Connection &db, const QDate &today)
                  {u"j"_s, r.amount},
                  {u"o"_s, QString::fromUtf16(r.note)},
                  {u"d"_s, today.addDays(-r.daysBack)},
-                 {u"c"_s, QString::fromUtf16(r.cls)}});
+                 {u"c"_s, store::letter(r.entryClass)}});
     db.exec(u"update s_yushuan set y_money=1500 where f_id=(select id from s_fenlei where "
             u"f_name='食品酒水')"_s);
 }

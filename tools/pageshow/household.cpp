@@ -1,6 +1,7 @@
 #include "household.h"
 
 #include "starter/starter_database.h"
+#include "store/class_letter.h"
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/transaction.h"
@@ -16,11 +17,11 @@ struct Category
     QString name;
 };
 
-QVector<Category> categories(store::Connection &db, const QString &fclass)
+QVector<Category> categories(store::Connection &db, store::EntryClass entryClass)
 {
     store::Query q(db);
     q.setSql(QStringLiteral("select id,f_name from v_fenlei where f_class=:c order by id"));
-    q.setParameter(QStringLiteral("c"), fclass);
+    q.setParameter(QStringLiteral("c"), store::letter(entryClass));
     q.open();
     QVector<Category> out;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -54,20 +55,20 @@ void createHousehold(const QString &path, const QString &password, const QDate &
                 {{QStringLiteral("v"), opening[id - 1]}, {QStringLiteral("id"), id}});
     }
 
-    const QVector<Category> spend = categories(db, QStringLiteral("Z"));
-    const QVector<Category> earn = categories(db, QStringLiteral("S"));
+    const QVector<Category> spend = categories(db, store::EntryClass::Expenditure);
+    const QVector<Category> earn = categories(db, store::EntryClass::Income);
     const QString entry = QStringLiteral(
         "insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,s_date,f_class) "
         "values (:f,:j,1,:o,:z,:d,:c)");
     const auto book = [&](int category, double amount, int account, const QDate &day,
-                          const QString &fclass, const QString &note = {}) {
+                          store::EntryClass entryClass, const QString &note = {}) {
         db.exec(entry,
                 {{QStringLiteral("f"), category},
                  {QStringLiteral("j"), amount},
                  {QStringLiteral("o"), note},
                  {QStringLiteral("z"), account},
                  {QStringLiteral("d"), day},
-                 {QStringLiteral("c"), fclass}});
+                 {QStringLiteral("c"), store::letter(entryClass)}});
     };
     const QString transfer = QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney,"
                                             "other) values (:a,:b,:d,:m,:o)");
@@ -93,20 +94,20 @@ void createHousehold(const QString &path, const QString &password, const QDate &
         for (int i = int(random.bounded(3)); i >= 0; --i) {
             const int account = 1 + int(random.bounded(5));
             book(daily[random.bounded(int(std::size(daily)))], 5 + random.bounded(9000) / 100.0,
-                 account == 4 ? 3 : account, day, QStringLiteral("Z"));
+                 account == 4 ? 3 : account, day, store::EntryClass::Expenditure);
         }
         if (random.bounded(6) == 0) {
             book(occasional[random.bounded(int(std::size(occasional)))],
-                 50 + random.bounded(60000) / 100.0, 4, day, QStringLiteral("Z"));
+                 50 + random.bounded(60000) / 100.0, 4, day, store::EntryClass::Expenditure);
         }
         if (day.day() == 5)
-            book(idOf(spend, QStringLiteral("房租")), 3500, 2, day, QStringLiteral("Z"),
+            book(idOf(spend, QStringLiteral("房租")), 3500, 2, day, store::EntryClass::Expenditure,
                  QStringLiteral("房租"));
         if (day.day() == 12)
             book(idOf(spend, QStringLiteral("水电煤气")), 180 + random.bounded(12000) / 100.0, 3,
-                 day, QStringLiteral("Z"));
+                 day, store::EntryClass::Expenditure);
         if (day.day() == 10) {
-            book(idOf(earn, QStringLiteral("工资")), 12800, 2, day, QStringLiteral("S"),
+            book(idOf(earn, QStringLiteral("工资")), 12800, 2, day, store::EntryClass::Income,
                  QStringLiteral("月薪"));
             move(2, 3, day, 2000, QStringLiteral("充值支付宝"));
             move(2, 1, day, 800, QStringLiteral("取现"));
@@ -115,18 +116,18 @@ void createHousehold(const QString &path, const QString &password, const QDate &
             move(2, 4, day, 1500 + random.bounded(100000) / 100.0, QStringLiteral("还信用卡"));
         if (day.day() == 20) {
             book(idOf(earn, QStringLiteral("利息收入")), 30 + random.bounded(3000) / 100.0, 2, day,
-                 QStringLiteral("S"));
+                 store::EntryClass::Income);
             move(3, 5, day, 300, QStringLiteral("零钱"));
         }
         if (day.day() == 25 && day.month() % 3 == 0)
-            book(idOf(earn, QStringLiteral("奖金")), 6000, 2, day, QStringLiteral("S"),
+            book(idOf(earn, QStringLiteral("奖金")), 6000, 2, day, store::EntryClass::Income,
                  QStringLiteral("季度奖"));
         if (random.bounded(25) == 0)
             book(idOf(earn, QStringLiteral("兼职收入")), 200 + random.bounded(150000) / 100.0, 5,
-                 day, QStringLiteral("S"));
+                 day, store::EntryClass::Income);
         if (random.bounded(40) == 0)
             book(idOf(earn, QStringLiteral("礼金收入")), 200 + random.bounded(80000) / 100.0, 1,
-                 day, QStringLiteral("S"));
+                 day, store::EntryClass::Income);
     }
     db.exec(
         QStringLiteral("insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney,"
