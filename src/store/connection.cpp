@@ -246,10 +246,14 @@ QVariant PreparedStatement::value(int i) const
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(m_stmt, i);
         if (m_decoding[size_t(i)] == Decoding::Money)
-            return double(v);
+            return QVariant::fromValue(Money::fromUnits(v * Money::Scale));
         return v;
     }
     case SQLITE_FLOAT:
+        // A money column holds the nearest double of a four-decimal amount: read back
+        // exact, so that what a page adds up or edits never drifts.
+        if (m_decoding[size_t(i)] == Decoding::Money)
+            return QVariant::fromValue(Money::fromDouble(sqlite3_column_double(m_stmt, i)));
         return sqlite3_column_double(m_stmt, i);
     case SQLITE_BLOB: {
         const void *p = sqlite3_column_blob(m_stmt, i);

@@ -8,9 +8,14 @@ namespace {
 
 // A Money held in a QVariant reads as a number or a plain text wherever a reader
 // asks for one (grids, charts, comparisons), as the engine's numbers do.
+// Whole numbers come out as they would from the engine's number.
 const bool conversionsRegistered = [] {
     QMetaType::registerConverter<Money, double>(&Money::toDouble);
     QMetaType::registerConverter<Money, QString>(&Money::toPlainString);
+    QMetaType::registerConverter<Money, int>(
+        [](const Money &m) { return QVariant(m.toDouble()).toInt(); });
+    QMetaType::registerConverter<Money, qlonglong>(
+        [](const Money &m) { return QVariant(m.toDouble()).toLongLong(); });
     return true;
 }();
 

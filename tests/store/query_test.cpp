@@ -57,6 +57,28 @@ TEST_F(QueryTest, ReadsFieldsByNameOrPositionInEveryForm)
     EXPECT_THROW(q.fieldByName(QStringLiteral("nothing")), StoreError);
 }
 
+// Amounts come out of a money column exact, whatever form the engine keeps them in:
+// a page that adds up or compares the values it reads gets the cents it booked.
+TEST_F(QueryTest, MoneyColumnsReadBackExact)
+{
+    db.exec(QStringLiteral("insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,"
+                           "s_zhanghuid,s_date,f_class) values (2, 1234567.89, 1, '', 1, "
+                           "'2012-03-05', 'Z'), (2, 0.1, 1, '', 1, '2012-03-05', 'Z'), "
+                           "(2, 3, 1, '', 1, '2012-03-05', 'Z')"));
+    Query q(db);
+    q.setSql(QStringLiteral("select s_jine from s_shouru order by id"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    Money total;
+    for (int r = 0; r < 3; ++r) {
+        const QVariant v = q.value(r, 0);
+        ASSERT_EQ(v.userType(), qMetaTypeId<Money>()) << r;
+        total += v.value<Money>();
+    }
+    EXPECT_EQ(total.toPlainString(), QStringLiteral("1234570.99"));
+    EXPECT_DOUBLE_EQ(q.value(1, 0).toDouble(), 0.1);
+}
+
 TEST_F(QueryTest, FieldNamesIgnoreCase)
 {
     Query q(db);
