@@ -192,8 +192,11 @@ TEST_F(LoanPage, FiltersAndTheDateRange)
     for (const auto &c : cases) {
         query(c.filter, QDate(2026, 6, 1), QDate(2026, 6, 15));
         EXPECT_EQ(rows().recordCount(), c.listed) << c.filter.toStdString();
-        for (int r = 0; r < rows().recordCount(); ++r)
-            EXPECT_LE(rows().fieldByName(QStringLiteral("日期")).asDate(), QDate(2026, 6, 15));
+        for (int r = 0; r < rows().recordCount(); ++r) {
+            const QDate day = rows().value(r, rows().fieldIndex(QStringLiteral("日期"))).toDate();
+            EXPECT_GE(day, QDate(2026, 6, 1)) << r;
+            EXPECT_LE(day, QDate(2026, 6, 15)) << r;
+        }
     }
     // Both ends of the range are included.
     query(All, QDate(2026, 6, 3), QDate(2026, 6, 20));
