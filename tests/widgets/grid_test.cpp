@@ -79,6 +79,19 @@ TEST_F(GridTest, FooterSumIsExact)
               3000);
 }
 
+// An amount typed into a cell stays what was typed, to the last of its four decimals,
+// even where a double could not hold it.
+TEST_F(GridTest, TypedAmountIsKeptExact)
+{
+    database.db().exec(QStringLiteral("update z_zhanghu set z_qcje=null"));
+    show(AccountSql);
+    grid->setFooterSum(QStringLiteral("起始金额"), DisplayFormat::General);
+    ASSERT_TRUE(edit(0, QStringLiteral("起始金额"), QStringLiteral("999999999999.9999")));
+    EXPECT_EQ(grid->queryModel()->footerSum(query->fieldIndex(QStringLiteral("起始金额")))->units(),
+              Q_INT64_C(9999999999999999));
+    EXPECT_EQ(grid->footerText(QStringLiteral("起始金额")), QStringLiteral("999999999999.9999"));
+}
+
 TEST_F(GridTest, CalculatedColumnSumFollowsItsSources)
 {
     database.db().exec(QStringLiteral("update z_zhanghu set z_qcje=10, z_yue=4"));
