@@ -229,6 +229,7 @@ TEST(DataModule, SecondStartOnTheSameBookIsRefused)
 
 // A lock file left by a start that was killed, at whatever moment, does not keep the
 // book closed: neither one whose holder is gone nor one it had not finished writing.
+// The start that clears it holds the book itself, so a second start is still refused.
 TEST(DataModule, LockFileOfAKilledStartDoesNotBlock)
 {
     const struct
@@ -251,6 +252,10 @@ TEST(DataModule, LockFileOfAKilledStartDoesNotBlock)
         lock.close();
         DataModule data(t.path(), Password);
         EXPECT_FALSE(data.startupFailed()) << data.startupError().toStdString();
+        DataModule second(t.path(), Password);
+        EXPECT_TRUE(second.alreadyOpen());
+        EXPECT_EQ(second.startupError(), DataModule::alreadyOpenMessage(t.path()));
+        EXPECT_FALSE(second.isConnected());
     }
 }
 

@@ -1,5 +1,6 @@
 // The transaction object and the figures that several pages show.
 #include "store/figures.h"
+#include "store/native_statement.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
@@ -25,9 +26,10 @@ protected:
                 {{QStringLiteral("t"), QString::fromUtf8(text)}});
     }
 
+    // What the file holds, also after it was opened again.
     QStringList notes()
     {
-        store::Query q(db);
+        store::Query q(t.db());
         q.setSql(QStringLiteral("select n_info from notebook order by id"));
         q.open();
         QStringList out;
@@ -127,6 +129,34 @@ TEST_F(TransactionTest, OuterRollbackTakesCommittedInnerWorkWithIt)
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_TRUE(notes().isEmpty());
+}
+
+// Another reader of the file (a second window of a tool, a backup reading it) keeps
+// the commit from landing: the refused save is undone and leaves no transaction open,
+// so the next save is a transaction of its own and lands in the file.
+TEST_F(TransactionTest, CommitRefusedByAnotherReaderLeavesNoOpenTransaction)
+{
+    const QString password = QString::fromLatin1(testsupport::TempDatabase::Password);
+    {
+        auto reader = store::Connection::open(t.path(), password);
+        store::NativeStatement reading(*reader, QStringLiteral("select f_name from s_fenlei"));
+        ASSERT_TRUE(reading.step()); // holds the file for reading until it is done
+
+        Transaction transaction(db);
+        note("refused");
+        EXPECT_THROW(transaction.commit(), store::StoreError);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_TRUE(notes().isEmpty());
+    }
+    {
+        Transaction transaction(db);
+        EXPECT_FALSE(transaction.isNested());
+        note("saved later");
+        transaction.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    t.reopen(); // the fixture's connection is gone from here on
+    EXPECT_EQ(notes(), QStringList {QStringLiteral("saved later")});
 }
 
 // ---- figures -----------------------------------------------------------------------
