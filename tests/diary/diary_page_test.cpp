@@ -268,4 +268,36 @@ TEST_F(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
               QStringList {QStringLiteral("不能丢的话")});
 }
 
+// Another month is not shown over text that could not be written: the page stays on
+// the month with the text, and saving once the cause is gone stores it.
+TEST_F(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
+{
+    database.db().execNative(QStringLiteral("CREATE TRIGGER refuse_note BEFORE INSERT ON notebook "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    open();
+    type(QStringLiteral("换月前没存上的话"));
+    showMonth(2024, 4);
+    ASSERT_EQ(messages.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(
+        messages.texts(Kind::Error).front().startsWith(QStringLiteral("对不起，日记没有保存成功")));
+    EXPECT_EQ(dates(),
+              (QStringList {QStringLiteral("2024-05-10"), QStringLiteral("2024-05-03"),
+                            QStringLiteral("2024-05-15")}));
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("换月前没存上的话"));
+    EXPECT_EQ(noteCount(), 3);
+
+    database.db().execNative(QStringLiteral("DROP TRIGGER refuse_note"));
+    messages.clear();
+    click("Button4");
+    expectNoMessages();
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
+              QStringList {QStringLiteral("换月前没存上的话")});
+
+    // Now the month changes.
+    showMonth(2024, 4);
+    EXPECT_EQ(dates(), QStringList {QStringLiteral("2024-04-28")});
+    expectNoMessages();
+}
+
 } // namespace

@@ -240,6 +240,48 @@ TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
     EXPECT_EQ(r[8].text, printing::labelBytes(QStringLiteral("O'Neil \"小\"")));
 }
 
+// Names often hold characters that GBK has and the older GB2312 lacks; the file
+// must carry their two bytes, not a question mark.
+TEST_F(PrintPageData, NamesWithGbkOnlyCharactersAreWrittenWhole)
+{
+    const struct
+    {
+        QString member;
+        QDate day;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("王喆"), QDate(2026, 5, 1), QByteArray::fromHex("cdf586b4")},
+        {QStringLiteral("朱镕基"), QDate(2026, 5, 2), QByteArray::fromHex("d6ece946bbf9")},
+        {QStringLiteral("李堃"), QDate(2026, 5, 3), QByteArray::fromHex("c0ee88d2")},
+    };
+    int id = 10;
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (:i, :n, '')"),
+                {{QStringLiteral("i"), id}, {QStringLiteral("n"), c.member}});
+        entry(Income, 1, c.day, id++);
+    }
+    choose(QDate(2026, 5, 1), QDate(2026, 5, 31), QStringLiteral("全部用户"),
+           QStringLiteral("收入"));
+    const QString path = dir.filePath(QStringLiteral("names.xls"));
+    const QVector<SheetRecord> r = readRecords(exportAs(path, path));
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    // The member column (用户, the third) of the rows, in date order.
+    const auto cellAt = [&](int row, int column) {
+        for (const SheetRecord &record : r)
+            if (record.row == row && record.column == column)
+                return record;
+        return SheetRecord {};
+    };
+    ASSERT_EQ(cellAt(0, 2).text, QByteArray::fromHex("d3c3bba7")); // 用户
+    int row = 1;
+    for (const auto &c : cases) {
+        const SheetRecord cell = cellAt(row++, 2);
+        EXPECT_EQ(cell.type, 0x0204) << c.member.toStdString();
+        EXPECT_EQ(cell.text, c.bytes) << c.member.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
