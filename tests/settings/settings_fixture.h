@@ -61,6 +61,19 @@ protected:
             {{QStringLiteral("m"), member}}});
     }
 
+    // One loan and one transfer between the first two accounts.
+    void addLoanAndTransfer()
+    {
+        database.db().exec(store::Statement {
+            QStringLiteral("insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney) "
+                           "select 'S', '2026-12-01', min(id), 300, 0, 300 from z_zhanghu"),
+            {}});
+        database.db().exec(store::Statement {
+            QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) select min(id), "
+                           "max(id), '2026-12-02', 50 from z_zhanghu"),
+            {}});
+    }
+
     FakeShell fakeShell;
 };
 

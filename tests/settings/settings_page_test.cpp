@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -189,6 +190,38 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     EXPECT_EQ(backupFile.readAll(), backupBytes);
 }
 
+// A backup of a book with a damaged page is refused; nothing is written under the
+// chosen name, and the message says the backup failed.
+TEST_F(SettingsPage, BackupOfADamagedBookIsRefused)
+{
+    for (int i = 0; i < 40; ++i)
+        addEntry(1);
+    const qint64 root
+        = scalar(database.db(), u"select rootpage from sqlite_master where name='s_shouru'"_s);
+    ASSERT_GT(root, 1); // page 1 (the header) stays whole, so the file still opens
+    database.close();
+    {
+        constexpr qint64 PageSize = 4096;
+        QFile file(database.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * PageSize + PageSize / 2));
+        file.write(QByteArray(32, '\x5a'));
+    }
+    database.reopen();
+    open();
+
+    const QString backup = QDir(database.dir()).filePath(u"damaged"_s);
+    page->chooseBackupFile = [&] { return backup; };
+    click("Button5");
+    ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts(Kind::Error)[0].startsWith(u"数据库备份失败"_s))
+        << messages.texts(Kind::Error)[0].toStdString();
+    EXPECT_FALSE(messages.texts().contains(u"数据库备份成功!"_s));
+    EXPECT_FALSE(QFile::exists(backup + u".bak"_s));
+    EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+}
+
 // Restore refuses what is not a good copy of this program's books; nothing changes.
 TEST_F(SettingsPage, RestoreRefusesBadFiles)
 {
@@ -224,6 +257,14 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         db->execNative(u"create table s_user (id integer)"_s);
         bad << other;
     }
+    {
+        // A database made with this book's own password whose tables are another program's.
+        const QString foreign = dir.filePath(u"foreign.bak"_s);
+        auto db = store::Connection::create(foreign, password());
+        db->execNative(u"create table contacts (id integer primary key, name text)"_s);
+        db->execNative(u"insert into contacts (name) values ('x')"_s);
+        bad << foreign;
+    }
     const qint64 before = scalar(database.db(), u"select count(*) from s_shouru"_s);
     for (const QString &file : bad) {
         messages.clear();
@@ -240,11 +281,12 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
     }
 }
 
-// The wipe keeps members, categories, budgets, accounts (zeroed) and diary notes,
-// after a safety copy; Cancel only hides the panel.
+// The wipe empties entries, loans and transfers and keeps members, categories, budgets,
+// accounts (zeroed) and diary notes, after a safety copy; Cancel only hides the panel.
 TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
 {
     addEntry(1);
+    addLoanAndTransfer();
     database.db().exec(store::Statement {
         u"insert into notebook (n_date, n_info) values ('2026-12-01', 'hi')"_s, {}});
     const qint64 members = scalar(database.db(), u"select count(*) from s_user"_s);
@@ -268,6 +310,8 @@ TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
     EXPECT_TRUE(fakeShell.ended);
     EXPECT_FALSE(control<QFrame>("Panel2")->isVisible());
     EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), 0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_jie"_s), 0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_zhanghistory"_s), 0);
     EXPECT_EQ(scalar(database.db(), u"select count(*) from s_user"_s), members);
     EXPECT_EQ(scalar(database.db(), u"select count(*) from s_fenlei"_s), categories);
     EXPECT_EQ(scalar(database.db(), u"select count(*) from s_yushuan"_s), budgets);
@@ -278,6 +322,44 @@ TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
     const QStringList safety = QDir(QDir(database.dir()).filePath(u"backups"_s))
                                    .entryList({u"fmy-*-before-wipe.bak"_s}, QDir::Files);
     EXPECT_EQ(safety.size(), 1);
+}
+
+// When the safety copy cannot be made (a plain file holds the backups folder's name),
+// 确认清空 says so and wipes nothing; the program goes on with the same books.
+TEST_F(SettingsPage, WipeWithoutASafetyCopyChangesNothing)
+{
+    addEntry(1);
+    addLoanAndTransfer();
+    QFile blocker(QDir(database.dir()).filePath(u"backups"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    database.db().exec(store::Statement {u"update z_zhanghu set z_yue=100"_s, {}});
+    open();
+
+    messages.answer(true);
+    click("Button7");
+    click("Button9");
+    ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts(Kind::Error)[0].contains(u"没有清空任何数据"_s))
+        << messages.texts(Kind::Error)[0].toStdString();
+    EXPECT_FALSE(messages.texts().contains(u"操作成功，请重新打开软件！"_s));
+    EXPECT_FALSE(fakeShell.ended);
+    EXPECT_FALSE(fakeShell.closed);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_jie"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_zhanghistory"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from z_zhanghu where z_yue<>100"_s), 0);
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+
+    // The page still works: the user can cancel the wipe and back up elsewhere.
+    click("Button10");
+    EXPECT_FALSE(control<QFrame>("Panel2")->isVisible());
+    messages.clear();
+    const QString copy = QDir(database.dir()).filePath(u"by-hand"_s);
+    page->chooseBackupFile = [&] { return copy; };
+    click("Button5");
+    EXPECT_EQ(messages.texts(), QStringList {u"数据库备份成功!"_s});
 }
 
 TEST_F(SettingsPage, UpdaterOnlyFromTheProgramsFolderAndOnlyIfThere)
