@@ -207,3 +207,128 @@ TEST_F(Import, RowsThatMovedNoMoneyStartUnticked)
     ASSERT_NE(refunded, rows.cend());
     EXPECT_EQ(refunded->reason, u"已全额退款"_s);
 }
+
+namespace {
+
+const QString WeChatHeader = u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+                             u"交易单号,商户单号,备注\n"_s;
+
+} // namespace
+
+// A bill that lists one order twice books it once; the repeat stays unticked with
+// its reason, and the file holds one entry and one remembered order for it.
+TEST_F(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
+{
+    const Bill bill = readBillRows(parseCsv(
+        WeChatHeader
+        + u"2024-04-01 08:00:00,商户消费,全家便利店,牛奶,支出,¥6.50,零钱,支付成功,4301,/,/\n"
+          u"2024-04-01 08:00:00,商户消费,全家便利店,牛奶,支出,¥6.50,零钱,支付成功,4301,/,/\n"
+          u"2024-04-01 09:00:00,商户消费,美团,午饭,支出,¥20.00,零钱,支付成功,4302,/,/\n"_s));
+    ASSERT_EQ(bill.records.size(), 3);
+    const auto rows = plan(bill);
+    EXPECT_TRUE(rows[0].ticked);
+    EXPECT_FALSE(rows[1].ticked);
+    EXPECT_EQ(rows[1].reason, u"交易单号重复"_s);
+    EXPECT_TRUE(rows[2].ticked);
+
+    const qint64 before = count(db, u"select count(*) from s_shouru"_s);
+    const ImportResult result = book(bill);
+    EXPECT_EQ(result.summary(), u"导入 2 笔：收入 0 笔 ￥0.00，支出 2 笔 ￥26.50；跳过 1 笔"_s);
+    EXPECT_EQ(count(db, u"select count(*) from s_shouru"_s), before + 2);
+    EXPECT_EQ(count(db, u"select count(*) from s_shouru where s_other='全家便利店 牛奶'"_s), 1);
+    EXPECT_EQ(count(db, u"select count(*) from s_import where i_order='4301'"_s), 1);
+}
+
+// Rules learned from the choices of earlier imports, and the category each trade of a
+// later bill gets from them (no defaults, so what no rule decides stays empty).
+struct RuleTrade
+{
+    QString counterparty;
+    QString appCategory; // "/" for none
+    QString kind;        // 收入 or 支出
+    char category;       // 'A', 'B' (spending), 'I' (income) or 0: chosen, or expected
+};
+
+struct RuleCase
+{
+    const char *name;
+    QVector<QVector<RuleTrade>> imports; // each booked with its chosen categories
+    QVector<RuleTrade> later;            // planned with the rules learned
+};
+
+class LearnedRules : public testing::TestWithParam<RuleCase>
+{
+protected:
+    testsupport::TempDatabase temp;
+    store::Connection &db = temp.db();
+    int m_order = 5000;
+
+    Bill billOf(const QVector<RuleTrade> &trades)
+    {
+        QString text = WeChatHeader;
+        for (const RuleTrade &trade : trades) {
+            const bool income = trade.kind == u"收入"_s;
+            text += u"2024-04-01 08:00:00,%1,%2,/,%3,¥10.00,零钱,%4,%5,/,/\n"_s.arg(
+                trade.appCategory, trade.counterparty, trade.kind,
+                income ? u"已存入零钱"_s : u"支付成功"_s, QString::number(++m_order));
+        }
+        return readBillRows(parseCsv(text));
+    }
+    std::optional<qint64> categoryOf(const BookContext &books, char letter)
+    {
+        switch (letter) {
+        case 'A':
+            return books.categories(store::EntryClass::Expenditure).at(0).id;
+        case 'B':
+            return books.categories(store::EntryClass::Expenditure).at(1).id;
+        case 'I':
+            return books.categories(store::EntryClass::Income).at(0).id;
+        default:
+            return std::nullopt;
+        }
+    }
+};
+
+TEST_P(LearnedRules, FillTheLaterBillsCategories)
+{
+    const RuleCase &testCase = GetParam();
+    for (const auto &trades : testCase.imports) {
+        const Bill bill = billOf(trades);
+        const BookContext books(db);
+        ASSERT_GE(books.categories(store::EntryClass::Expenditure).size(), 2);
+        ASSERT_GE(books.categories(store::EntryClass::Income).size(), 1);
+        auto rows = planRows(bill, books, firstChoices(books));
+        ASSERT_EQ(rows.size(), trades.size());
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].categoryId = categoryOf(books, trades[i].category);
+        ASSERT_EQ(bookRows(db, bill.source, rows, books).booked(), trades.size());
+    }
+    const Bill later = billOf(testCase.later);
+    const BookContext books(db);
+    const auto rows = planRows(later, books, {});
+    ASSERT_EQ(rows.size(), testCase.later.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].categoryId, categoryOf(books, testCase.later[i].category))
+            << testCase.later[i].counterparty.toStdString() << " "
+            << testCase.later[i].kind.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnedRules,
+    testing::Values(
+        // The counterparty says more than the app's category.
+        RuleCase {"CounterpartyBeforeAppCategory",
+                  {{{u"全家便利店"_s, u"便利店"_s, u"支出"_s, 'A'},
+                    {u"美团"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
+                  {{u"全家便利店"_s, u"商户消费"_s, u"支出"_s, 'A'},
+                   {u"拼多多"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
+        // A refund from a shop teaches an income category; it never fills that shop's
+        // spending, and the spending rule learned before it stays.
+        RuleCase {"IncomeRuleLeavesSpendingAlone",
+                  {{{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}}, {{u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
+                  {{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}, {u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
+        RuleCase {"OnlyAnIncomeRule",
+                  {{{u"甲"_s, u"/"_s, u"收入"_s, 'I'}}},
+                  {{u"甲"_s, u"/"_s, u"支出"_s, 0}, {u"甲"_s, u"/"_s, u"收入"_s, 'I'}}}),
+    [](const testing::TestParamInfo<RuleCase> &param) { return std::string(param.param.name); });

@@ -197,3 +197,99 @@ TEST(CsvText, QuotedFieldsWithCommasQuotesAndLineBreaks)
     EXPECT_EQ(csv.rows[1].line, 2);
     EXPECT_FALSE(csv.unterminated);
 }
+
+// Bills of a few rows under a WeChat header (line 1): which rows are read as trades
+// and which are listed as malformed, each at the line it starts on in the file.
+struct RowsCase
+{
+    const char *name;
+    QString rows;
+    int trades;
+    QVector<int> malformedLines;
+    QString reasonNames; // what the first malformed row's reason quotes
+};
+
+class BillRows : public testing::TestWithParam<RowsCase>
+{
+};
+
+TEST_P(BillRows, ListsTheRowsItCannotReadAtTheirLines)
+{
+    const RowsCase &testCase = GetParam();
+    const Bill bill
+        = readBillRows(parseCsv(u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+                                u"交易单号,商户单号,备注\n"_s
+                                + testCase.rows));
+    EXPECT_EQ(bill.records.size(), testCase.trades);
+    QVector<int> lines;
+    for (const MalformedRow &row : bill.malformed)
+        lines << row.line;
+    EXPECT_EQ(lines, testCase.malformedLines);
+    if (!bill.malformed.isEmpty()) {
+        EXPECT_TRUE(bill.malformed.first().reason.contains(testCase.reasonNames))
+            << bill.malformed.first().reason.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillRows,
+    testing::Values(
+        // A quoted field over two lines takes two lines of the file: the bad row after
+        // it stands on line 4, not 3.
+        RowsCase {"AfterATwoLineQuotedField",
+                  u"2024-03-01 10:00:00,商户消费,全家便利店,\"饭团\n咖啡\",支出,¥12.00,零钱,"
+                  u"支付成功,4201,/,/\n"
+                  u"昨天,商户消费,全家便利店,/,支出,¥3.00,零钱,支付成功,4202,/,/\n"_s,
+                  1,
+                  {4},
+                  u"昨天"_s},
+        RowsCase {"AfterTwoMultiLineQuotedFields",
+                  u"2024-03-01 10:00:00,转账,甲,\"一\n二\n三\",收入,¥1.00,/,已存入零钱,4201,/,"
+                  u"\"备\n注\"\n"
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,一元,/,已存入零钱,4202,/,/\n"_s,
+                  1,
+                  {6},
+                  u"一元"_s},
+        // Money leaving in a bill is written as a positive amount under 支出; a minus
+        // sign is a row that cannot be trusted, never an entry.
+        RowsCase {"NegativeAmount",
+                  u"2024-03-01 10:00:00,商户消费,全家便利店,/,支出,-5.00,零钱,支付成功,4201,/,/\n"
+                  u"2024-03-01 11:00:00,商户消费,全家便利店,/,支出,¥-5.00,零钱,支付成功,4202,/,/\n"
+                  u"2024-03-01 12:00:00,商户消费,全家便利店,/,支出,5.00,零钱,支付成功,4203,/,/\n"_s,
+                  1,
+                  {2, 3},
+                  u"-5.00"_s}),
+    [](const testing::TestParamInfo<RowsCase> &param) { return std::string(param.param.name); });
+
+// A GBK bill with bytes that are not GBK is refused for its encoding, not read
+// with replacement marks in its texts.
+TEST(BillReader, RefusesInvalidGbkForItsEncoding)
+{
+    QFile sample(dataFile(u"alipay.csv"_s));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sample.readAll();
+    const qsizetype order = bytes.indexOf("202403282200375762833125815354");
+    ASSERT_GT(order, 0);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"lead byte before a blank", QByteArray(bytes).insert(order, "\xA1 ")},
+        {"lead byte with a bad trail byte", QByteArray(bytes).insert(order, "\x81\x7F")},
+        {"lead byte cut off at the end", bytes + "\x81"},
+    };
+    QTemporaryDir dir;
+    for (const Case &testCase : cases) {
+        const QString path = dir.filePath(u"bill.csv"_s);
+        writeFile(path, testCase.bytes);
+        try {
+            readBill(path);
+            ADD_FAILURE() << testCase.name << ": read";
+        } catch (const BillError &e) {
+            EXPECT_TRUE(e.message().contains(u"文字编码无法识别"_s))
+                << testCase.name << ": " << e.message().toStdString();
+        }
+    }
+}
