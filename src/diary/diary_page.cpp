@@ -147,10 +147,15 @@ void DiaryPage::loadInitialData()
 void DiaryPage::showMonth()
 {
     QScopedValueRollback busy(m_busy, true);
-    if (m_notes->isOpen() && !leaveNotes())
+    if (m_notes->isOpen() && !leaveNotes()) {
+        // The list stays on its month; so do the boxes that name it.
+        m_yearBox->setValue(m_shownMonth.year());
+        m_monthBox->setValue(m_shownMonth.month());
         return;
+    }
     m_notes->close();
     m_notes->open(statements::notesOfMonth(m_yearBox->value(), m_monthBox->value()));
+    m_shownMonth = QDate(m_yearBox->value(), m_monthBox->value(), 1);
     m_noteList->setColumnHidden(IdField);
     m_noteList->setColumnHidden(TextField);
     m_noteList->setDisplayFormat(DateField, widgets::DisplayFormat::Date);

@@ -2,6 +2,7 @@
 
 #include "widgets/page_context.h"
 
+#include <QDate>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -58,6 +59,7 @@ private:
     QPushButton *m_saveButton = nullptr;
     QSpinBox *m_yearBox = nullptr;
     QSpinBox *m_monthBox = nullptr;
+    QDate m_shownMonth; // the month the list shows
     QPushButton *m_showMonthButton = nullptr;
     QPlainTextEdit *m_noteText = nullptr;
 };

@@ -286,6 +286,9 @@ TEST_F(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
     EXPECT_EQ(currentRow(), 2);
     EXPECT_EQ(memo()->toPlainText(), QStringLiteral("换月前没存上的话"));
     EXPECT_EQ(noteCount(), 3);
+    // The boxes name the month the list still shows.
+    EXPECT_EQ(control<QSpinBox>("SpinEdit3")->value(), 2024);
+    EXPECT_EQ(control<QSpinBox>("SpinEdit4")->value(), 5);
 
     database.db().execNative(QStringLiteral("DROP TRIGGER refuse_note"));
     messages.clear();
