@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 using namespace settingstest;
 using namespace Qt::StringLiterals;
 using Kind = widgets::ScriptedMessageService::Kind;
@@ -190,36 +192,61 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     EXPECT_EQ(backupFile.readAll(), backupBytes);
 }
 
-// A backup of a book with a damaged page is refused; nothing is written under the
-// chosen name, and the message says the backup failed.
+// A backup of a damaged book is refused: the message says the backup failed and
+// nothing is written under the chosen name. Each case adds its damage to the book.
 TEST_F(SettingsPage, BackupOfADamagedBookIsRefused)
 {
     for (int i = 0; i < 40; ++i)
         addEntry(1);
-    const qint64 root
-        = scalar(database.db(), u"select rootpage from sqlite_master where name='s_shouru'"_s);
-    ASSERT_GT(root, 1); // page 1 (the header) stays whole, so the file still opens
-    database.close();
-    {
-        constexpr qint64 PageSize = 4096;
-        QFile file(database.path());
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((root - 1) * PageSize + PageSize / 2));
-        file.write(QByteArray(32, '\x5a'));
-    }
-    database.reopen();
-    open();
+    addLoanAndTransfer();
 
-    const QString backup = QDir(database.dir()).filePath(u"damaged"_s);
-    page->chooseBackupFile = [&] { return backup; };
-    click("Button5");
-    ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << messages.texts().join(u'|').toStdString();
-    EXPECT_TRUE(messages.texts(Kind::Error)[0].startsWith(u"数据库备份失败"_s))
-        << messages.texts(Kind::Error)[0].toStdString();
-    EXPECT_FALSE(messages.texts().contains(u"数据库备份成功!"_s));
-    EXPECT_FALSE(QFile::exists(backup + u".bak"_s));
-    EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> damage; // on the closed file
+    };
+    const Case cases[] = {
+        {"two indexes share one root page: every page decrypts, the tree is broken",
+         [&] {
+             auto db = store::Connection::open(database.path(), password());
+             db->execNative(u"PRAGMA writable_schema=ON"_s);
+             db->execNative(u"update sqlite_master set rootpage=(select rootpage from "
+                            u"sqlite_master where name='s_jie_class_date') "
+                            u"where name='s_jie_account'"_s);
+         }},
+        {"bytes overwritten in the middle of a table's page", [&] {
+             qint64 root = 0;
+             {
+                 auto db = store::Connection::open(database.path(), password());
+                 root = scalar(*db, u"select rootpage from sqlite_master where name='s_shouru'"_s);
+             }
+             ASSERT_GT(root, 1); // page 1 (the header) stays whole, so the file still opens
+             constexpr qint64 PageSize = 4096;
+             QFile file(database.path());
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek((root - 1) * PageSize + PageSize / 2));
+             file.write(QByteArray(32, '\x5a'));
+         }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        page.reset();
+        database.close();
+        c.damage();
+        database.reopen();
+        open();
+        messages.clear();
+        const QString backup = QDir(database.dir()).filePath(u"damaged"_s);
+        page->chooseBackupFile = [&] { return backup; };
+        click("Button5");
+        ASSERT_EQ(messages.texts(Kind::Error).size(), 1)
+            << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(messages.texts(Kind::Error)[0].startsWith(u"数据库备份失败"_s))
+            << messages.texts(Kind::Error)[0].toStdString();
+        EXPECT_FALSE(messages.texts().contains(u"数据库备份成功!"_s));
+        EXPECT_FALSE(QFile::exists(backup + u".bak"_s));
+        EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    }
 }
 
 // Restore refuses what is not a good copy of this program's books; nothing changes.
