@@ -228,7 +228,7 @@ TEST_F(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
     const auto rows = plan(bill);
     EXPECT_TRUE(rows[0].ticked);
     EXPECT_FALSE(rows[1].ticked);
-    EXPECT_EQ(rows[1].reason, u"交易单号重复"_s);
+    EXPECT_EQ(rows[1].reason.toStdString(), "交易单号重复");
     EXPECT_TRUE(rows[2].ticked);
 
     const qint64 before = count(db, u"select count(*) from s_shouru"_s);
@@ -255,6 +255,11 @@ struct RuleCase
     QVector<QVector<RuleTrade>> imports; // each booked with its chosen categories
     QVector<RuleTrade> later;            // planned with the rules learned
 };
+
+void PrintTo(const RuleCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class LearnedRules : public testing::TestWithParam<RuleCase>
 {

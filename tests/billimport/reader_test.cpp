@@ -209,6 +209,11 @@ struct RowsCase
     QString reasonNames; // what the first malformed row's reason quotes
 };
 
+void PrintTo(const RowsCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
 class BillRows : public testing::TestWithParam<RowsCase>
 {
 };
