@@ -66,7 +66,7 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
                 throw MaintenanceError(e.message());
             }
         }
-        verifyDatabaseFile(part, password, Check::Quick);
+        verifyDatabaseFile(part, password, Check::Quick, target); // named as the user chose it
         renameOver(part, target);
     } catch (...) {
         removeQuietly(part);

@@ -243,6 +243,9 @@ TEST_F(SettingsPage, BackupOfADamagedBookIsRefused)
         EXPECT_TRUE(messages.texts(Kind::Error)[0].startsWith(u"数据库备份失败"_s))
             << messages.texts(Kind::Error)[0].toStdString();
         EXPECT_FALSE(messages.texts().contains(u"数据库备份成功!"_s));
+        // The message names the file the user chose, not the part file made on the way.
+        EXPECT_FALSE(messages.texts(Kind::Error)[0].contains(u".part"_s))
+            << messages.texts(Kind::Error)[0].toStdString();
         EXPECT_FALSE(QFile::exists(backup + u".bak"_s));
         EXPECT_FALSE(QFile::exists(backup + u".bak.part"_s));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
