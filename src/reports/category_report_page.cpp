@@ -229,7 +229,8 @@ void CategoryReportPage::showBreakdown()
                                                     m_totalsClass));
 }
 
-// Every showing starts over: the last 180 days and the expenditure categories.
+// Every showing starts over: the last 180 days and the expenditure categories,
+// with the chart of the first one drawn so the tab never opens empty.
 void CategoryReportPage::startChartTab()
 {
     const QDate today = m_context.clock.today();
@@ -237,6 +238,8 @@ void CategoryReportPage::startChartTab()
     m_chartTo->setDate(today);
     fillTopList(store::EntryClass::Expenditure);
     fillSubList();
+    if (m_topCategoryBox->count() > 0)
+        showMonthChart();
 }
 
 void CategoryReportPage::switchChartClass()

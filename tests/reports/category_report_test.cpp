@@ -184,4 +184,20 @@ TEST_F(CategoryReport, MonthlyChart)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
+// Showing the chart tab draws the chart of its range and first category at
+// once; no click on 查询 is needed.
+TEST_F(CategoryReport, ChartTabShowsItsChartWhenShown)
+{
+    entry(u"买菜"_s, 10, QDate(2026, 5, 20));
+    entry(u"早午晚餐"_s, 4, QDate(2026, 6, 2));
+    open();
+    showChartTab();
+    EXPECT_EQ(chartView()->chart()->title(), u"食品酒水-月统计分析"_s);
+    Bars b = bars(chartView());
+    EXPECT_EQ(b.labels, (QStringList {u"2026-05"_s, u"2026-06"_s}));
+    EXPECT_EQ(b.values, (std::vector<std::vector<double>> {{10, 4}}));
+    EXPECT_EQ(reports::chartNote(chartView()->chart()), QString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
 } // namespace
