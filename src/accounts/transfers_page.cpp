@@ -198,11 +198,37 @@ void TransfersPage::saveTransfers()
         listTransfers();
         return;
     }
+    const QString missing = missingValueMessage();
+    if (!missing.isEmpty()) {
+        m_messages.notice(missing);
+        return;
+    }
     // The batch runs in one transaction of its own.
     const bool saved = widgets::runSilently([this] { m_transfers->updateBatch(); });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
         m_messages.notice(QStringLiteral("对不起，请选择时间"));
+}
+
+// Names the first required value missing from a changed row; empty when none is.
+QString TransfersPage::missingValueMessage() const
+{
+    const std::pair<QString, QString> required[] = {
+        {QStringLiteral("转账时间"), QStringLiteral("对不起，请选择时间")},
+        {QStringLiteral("zh1"), QStringLiteral("对不起，请选择转出账户")},
+        {QStringLiteral("zh2"), QStringLiteral("对不起，请选择转入账户")},
+        {QStringLiteral("转账金额"), QStringLiteral("对不起，请输入金额")},
+    };
+    for (int row = 0; row < m_transfers->recordCount(); ++row) {
+        if (!m_transfers->isRowModified(row))
+            continue;
+        for (const auto &[field, message] : required) {
+            const QVariant value = m_transfers->value(row, m_transfers->fieldIndex(field));
+            if (value.isNull() || value.toString().trimmed().isEmpty())
+                return message;
+        }
+    }
+    return {};
 }
 
 void TransfersPage::deleteCurrentTransfer()

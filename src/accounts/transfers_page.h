@@ -41,6 +41,7 @@ private:
     void appendDatedRow();
     void startRowInEmptyList();
     void saveTransfers();
+    QString missingValueMessage() const;
     void deleteCurrentTransfer();
     void arrangeColumns();
 

@@ -168,6 +168,30 @@ TEST_F(TransfersPage, RefusedSaveKeepsTheRows)
     EXPECT_EQ(count("s_zhanghistory"), 2);
 }
 
+// A row missing one of the four required values is not sent; the message names what
+// is missing and the row stays to be completed.
+TEST_F(TransfersPage, SaveNamesTheMissingValue)
+{
+    const std::pair<const char *, QString> cases[] = {
+        {"转账时间", QStringLiteral("对不起，请选择时间")},
+        {"转出账户", QStringLiteral("对不起，请选择转出账户")},
+        {"转入账户", QStringLiteral("对不起，请选择转入账户")},
+        {"转账金额", QStringLiteral("对不起，请输入金额")},
+    };
+    for (const auto &[missing, message] : cases) {
+        SCOPED_TRACE(missing);
+        open();
+        click("Button38");
+        fillRow(0, QDate(2026, 6, 3), 1, 2, QStringLiteral("10"));
+        ASSERT_TRUE(type(grid(), 0, QString::fromUtf8(missing), QVariant()));
+        messages.clear();
+        save();
+        EXPECT_EQ(messages.texts(Kind::Notice), QStringList {message});
+        EXPECT_EQ(count("s_zhanghistory"), 0);
+        EXPECT_TRUE(rows().hasPendingChanges());
+    }
+}
+
 // A new row starts dated today: accounts and amount are all it needs.
 TEST_F(TransfersPage, NewRowStartsDatedToday)
 {
