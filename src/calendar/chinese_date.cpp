@@ -92,6 +92,11 @@ QString stemBranchName(int index)
     return QString::fromUtf16(kStems[index % 10]) + QString::fromUtf16(kBranches[index % 12]);
 }
 
+int lunarYearStemBranchIndex(int lunarYear)
+{
+    return mod((lunarYear < 0 ? lunarYear + 1 : lunarYear) - 4, 60);
+}
+
 int animalIndex(int lunarYear)
 {
     return mod((lunarYear < 0 ? lunarYear + 1 : lunarYear) - 4, 12);

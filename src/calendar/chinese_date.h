@@ -29,12 +29,15 @@ inline constexpr int kLastLunarYear = 2100;
 // Lunar date of a Gregorian date; false outside the years -849 to 2100 or for an invalid date.
 bool lunarDate(int year, int month, int day, LunarDate *out);
 
-// Stem-branch indexes 0-59 (0 = 甲子). The year changes on the day of 立春, the
-// month on the day of each term that opens a month.
+// Stem-branch indexes 0-59 (0 = 甲子) of the four pillars. The year changes on the day
+// of 立春, the month on the day of each term that opens a month.
 int yearStemBranchIndex(int year, int month, int day);
 int monthStemBranchIndex(int year, int month, int day);
 int dayStemBranchIndex(int year, int month, int day);
 QString stemBranchName(int index);
+
+// Stem-branch index of a lunar year, which changes with its animal at 春节.
+int lunarYearStemBranchIndex(int lunarYear);
 
 // 0 = 鼠.
 int animalIndex(int lunarYear);

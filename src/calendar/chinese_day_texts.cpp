@@ -112,7 +112,7 @@ void ChineseDayTexts::setDateTime(const QDateTime &value)
     if (newYear) {
         m_lastLunarYear = lunar.year;
         m_lunarYear = QString::number(lunar.year);
-        m_yearStemBranch = stemBranchName(yearStemBranchIndex(y, m, d));
+        m_yearStemBranch = stemBranchName(lunarYearStemBranchIndex(lunar.year));
         m_yearAnimal = animalName(animalIndex(lunar.year));
         m_eraYear = eraText(y);
     }

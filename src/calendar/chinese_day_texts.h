@@ -37,7 +37,7 @@ public:
     QString lunarYear() const { return m_lunarYear; }   // "2024"
     QString lunarMonth() const { return m_lunarMonth; } // "正月", "闰四"
     QString lunarDay() const { return m_lunarDay; }     // "初一"
-    // Stem-branch names (干支) of the year, month and day.
+    // Stem-branch names (干支) of the lunar year, the month and the day.
     QString yearStemBranch() const { return m_yearStemBranch; }
     QString monthStemBranch() const { return m_monthStemBranch; }
     QString dayStemBranch() const { return m_dayStemBranch; }

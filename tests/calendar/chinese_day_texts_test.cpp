@@ -124,8 +124,8 @@ TEST(CalendarDayTexts, LeapMonthAfterItsOrdinaryMonthGetsItsOwnName)
 
 TEST(CalendarDayTexts, YearTextsFollowTheLunarYear)
 {
-    // 立春 2024 is 4 February, the lunar new year 10 February: a date in between keeps
-    // the year texts of the lunar year as first seen.
+    // 立春 2024 is 4 February, the lunar new year 10 February: a date in between has
+    // the year texts of the lunar year before.
     ChineseDayTexts cal;
     cal.setDate({2024, 1, 20});
     EXPECT_EQ(cal.yearStemBranch(), u"癸卯"_s);
@@ -134,6 +134,43 @@ TEST(CalendarDayTexts, YearTextsFollowTheLunarYear)
     EXPECT_EQ(cal.yearAnimal(), u"兔"_s);
     cal.setDate({2024, 2, 10});
     EXPECT_EQ(cal.yearStemBranch(), u"甲辰"_s);
+}
+
+TEST(CalendarDayTexts, YearStemBranchAndAnimalChangeTogetherAtTheLunarNewYear)
+{
+    // The year's stem-branch shown beside the animal is the lunar year's, whether 立春
+    // falls before or after 春节, and whatever day was set before.
+    const struct
+    {
+        QDate date;
+        QDate before; // a day of the same lunar year, set first
+        const char16_t *stemBranch;
+        const char16_t *animal;
+    } cases[] = {
+        {{2023, 1, 21}, {2022, 2, 1}, u"壬寅", u"虎"},  // 除夕
+        {{2023, 1, 22}, {2024, 2, 5}, u"癸卯", u"兔"},  // 春节, before 立春
+        {{2024, 2, 6}, {2023, 1, 22}, u"癸卯", u"兔"},  // after 立春, before 春节
+        {{2025, 1, 28}, {2024, 2, 10}, u"甲辰", u"龙"}, // 除夕
+        {{2025, 1, 29}, {2025, 2, 3}, u"乙巳", u"蛇"},  // 春节, before 立春
+        {{2025, 2, 2}, {2025, 1, 29}, u"乙巳", u"蛇"},
+        {{2025, 2, 3}, {2025, 1, 29}, u"乙巳", u"蛇"},  // 立春
+        {{2026, 2, 16}, {2025, 1, 29}, u"乙巳", u"蛇"}, // 除夕, after 立春
+        {{2026, 2, 17}, {2027, 2, 5}, u"丙午", u"马"},  // 春节
+    };
+    for (const auto &c : cases) {
+        const std::string at = c.date.toString(Qt::ISODate).toStdString();
+        ChineseDayTexts fresh;
+        fresh.setDate(c.date);
+        EXPECT_EQ(fresh.yearStemBranch(), QString::fromUtf16(c.stemBranch)) << at;
+        EXPECT_EQ(fresh.yearAnimal(), QString::fromUtf16(c.animal)) << at;
+
+        ChineseDayTexts primed;
+        primed.setDate(c.before);
+        primed.setDate(c.date);
+        EXPECT_EQ(primed.yearStemBranch(), QString::fromUtf16(c.stemBranch))
+            << at << " after " << c.before.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(primed.yearAnimal(), QString::fromUtf16(c.animal)) << at;
+    }
 }
 
 TEST(CalendarDayTexts, DateOutsideRangeKeepsTexts)
