@@ -183,6 +183,13 @@ std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow
     const auto amount = parseAmount(cell(fields, columns.amount));
     if (!amount)
         return u"金额“%1”不是有效的金额"_s.arg(cell(fields, columns.amount));
+    // What the entry editor would refuse is not a trade either.
+    if (amount->units() > AmountBoundYuan * store::Money::Scale)
+        return u"金额“%1”太大，不能超过一万亿元"_s.arg(cell(fields, columns.amount));
+    if (*amount == store::Money())
+        return u"金额“%1”为零"_s.arg(cell(fields, columns.amount));
+    if (amount->units() < store::Money::Scale / 100)
+        return u"金额“%1”不足一分"_s.arg(cell(fields, columns.amount));
     record.amount = *amount;
     record.counterparty = textField(fields, columns.counterparty);
     record.goods = textField(fields, columns.goods);

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace billimport {
 
 using namespace Qt::StringLiterals;
@@ -148,7 +150,8 @@ bool BillImportDialog::openBill(const QString &path)
     m_model->setRows(books.get(), std::move(rows));
     m_books = std::move(books);
 
-    const int ticked = tally(m_model->rows()).booked();
+    const auto ticked = std::count_if(m_model->rows().cbegin(), m_model->rows().cend(),
+                                      [](const ImportRow &row) { return row.ticked; });
     QString info = u"%1账单 %2：%3 笔交易，%4 笔勾选待导入"_s
                        .arg(sourceName(bill.source), QFileInfo(path).fileName())
                        .arg(bill.records.size())

@@ -6,6 +6,8 @@
 #include "store/query.h"
 #include "store/transaction.h"
 
+#include <cstdint>
+
 namespace billimport {
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,19 @@ QString ImportResult::summary() const
         .arg(skipped);
 }
 
+namespace {
+
+// Adds an amount to a sum, refusing a sum beyond what an amount holds.
+void addTo(store::Money &sum, store::Money amount)
+{
+    std::int64_t units = 0;
+    if (__builtin_add_overflow(sum.units(), amount.units(), &units))
+        throw ImportRefused(u"勾选的交易金额合计太大，无法导入"_s);
+    sum = store::Money::fromUnits(units);
+}
+
+} // namespace
+
 ImportResult tally(const QVector<ImportRow> &rows)
 {
     ImportResult result;
@@ -28,10 +43,10 @@ ImportResult tally(const QVector<ImportRow> &rows)
             ++result.skipped;
         } else if (row.entryClass() == store::EntryClass::Income) {
             ++result.incomeCount;
-            result.incomeSum += row.record.amount;
+            addTo(result.incomeSum, row.record.amount);
         } else {
             ++result.expenditureCount;
-            result.expenditureSum += row.record.amount;
+            addTo(result.expenditureSum, row.record.amount);
         }
     }
     return result;
@@ -64,8 +79,15 @@ ImportRefused::ImportRefused(QVector<MissingChoice> missing)
 {
 }
 
+ImportRefused::ImportRefused(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
 QString ImportRefused::message() const
 {
+    if (!m_message.isEmpty())
+        return m_message;
     QStringList lines;
     for (const MissingChoice &choice : m_missing.mid(0, 10))
         lines << u"第 %1 行：缺少%2"_s.arg(choice.line).arg(choice.what);
@@ -80,6 +102,8 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
     const QVector<MissingChoice> missing = missingChoices(rows, books);
     if (!missing.isEmpty())
         throw ImportRefused(missing);
+    // Summed before anything is written, so that sums too large refuse the import whole.
+    const ImportResult result = tally(rows);
 
     // The rules the choices teach; the last choice for a key wins.
     struct Rule
@@ -117,7 +141,7 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
     store::Query totals(db);
     accounts::rebuildAccountTotals(totals);
     transaction.commit();
-    return tally(rows);
+    return result;
 }
 
 } // namespace billimport

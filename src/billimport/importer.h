@@ -27,7 +27,8 @@ struct ImportResult
 };
 
 // What booking the rows would give: the ticked rows counted and summed by class,
-// the others counted as skipped.
+// the others counted as skipped. Throws ImportRefused when a sum is beyond what an
+// amount holds.
 ImportResult tally(const QVector<ImportRow> &rows);
 
 // The bill lines of ticked rows that cannot be booked yet, each with what it lacks
@@ -42,7 +43,8 @@ QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const Book
 // Books the ticked rows in one transaction, all or nothing: one entry each,
 // the order numbers remembered (a second import of the same bill adds nothing),
 // the choices learned for the next bill, and the account totals rebuilt.
-// Throws ImportRefused when a ticked row still lacks a choice; the engine's error
+// Throws ImportRefused when a ticked row still lacks a choice or the sums are too
+// large; the engine's error
 // on any failure, with the books as they were.
 ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
                       const BookContext &books);
@@ -51,11 +53,14 @@ class ImportRefused : public std::runtime_error
 {
 public:
     explicit ImportRefused(QVector<MissingChoice> missing);
+    // A refusal for the import as a whole, with no row to name.
+    explicit ImportRefused(const QString &message);
     const QVector<MissingChoice> &missing() const { return m_missing; }
     QString message() const;
 
 private:
     QVector<MissingChoice> m_missing;
+    QString m_message;
 };
 
 } // namespace billimport

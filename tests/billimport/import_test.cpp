@@ -167,6 +167,41 @@ TEST_F(Import, RowsWithoutACategoryRefuseTheWholeImport)
     EXPECT_EQ(booksState(), state);
 }
 
+// Trades at the editor's limit, enough of them that their sum is beyond what an
+// amount holds: the import is refused whole instead of summing into a wrong figure.
+TEST_F(Import, SumsBeyondWhatAnAmountHoldsRefuseTheImport)
+{
+    Bill bill;
+    bill.source = BillSource::WeChat;
+    const auto atTheLimit = store::Money::parse(u"1000000000000"_s);
+    ASSERT_TRUE(atTheLimit);
+    for (int i = 0; i < 923; ++i) {
+        BillRecord record;
+        record.line = i + 2;
+        record.time = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+        record.kind = TradeKind::Income;
+        record.amount = *atTheLimit;
+        record.status = u"已存入零钱"_s;
+        record.orderNumber = u"order%1"_s.arg(i);
+        bill.records.push_back(record);
+    }
+    const QString state = booksState();
+    const BookContext books(db);
+    const auto rows = planRows(bill, books, firstChoices(books));
+    EXPECT_THROW(tally(rows), ImportRefused);
+    try {
+        bookRows(db, bill.source, rows, books);
+        ADD_FAILURE() << "booked";
+    } catch (const ImportRefused &e) {
+        EXPECT_TRUE(e.message().contains(u"合计太大"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(booksState(), state);
+
+    // One trade fewer sums exactly.
+    const ImportResult result = tally(rows.mid(1));
+    EXPECT_EQ(result.incomeSum.toFixed(2), u"922000000000000.00"_s);
+}
+
 // A failure in the middle of an import leaves the books as they were.
 TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
 {

@@ -2,6 +2,7 @@
 #include "billimport/bill_reader.h"
 #include "billimport/csv.h"
 #include "billimport/text_decoding.h"
+#include "ledger/amount_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+// A bill's trades are held to the entry editor's limit.
+static_assert(AmountBoundYuan == ledger::AmountBoundYuan);
 
 class SampleBill : public testing::TestWithParam<const char *>
 {
@@ -263,7 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
                   u"2024-03-01 12:00:00,商户消费,全家便利店,/,支出,5.00,零钱,支付成功,4203,/,/\n"_s,
                   1,
                   {2, 3},
-                  u"-5.00"_s}),
+                  u"-5.00"_s},
+        // The entry editor's limit holds for a bill's trades too: beyond it, a zero
+        // amount and an amount below a cent are listed, not read as trades.
+        RowsCase {"AmountBeyondTheEditorsLimit",
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,92233720368547,/,已存入零钱,4201,/,/\n"
+                  u"2024-03-01 11:00:00,转账,甲,/,收入,1000000000000.01,/,已存入零钱,4202,/,/\n"
+                  u"2024-03-01 12:00:00,转账,甲,/,收入,1000000000000.00,/,已存入零钱,4203,/,/\n"_s,
+                  1,
+                  {2, 3},
+                  u"太大"_s},
+        RowsCase {"ZeroAmount",
+                  u"2024-03-01 10:00:00,商户消费,甲,/,支出,¥-0.00,零钱,支付成功,4201,/,/\n"
+                  u"2024-03-01 11:00:00,商户消费,甲,/,支出,0,零钱,支付成功,4202,/,/\n"
+                  u"2024-03-01 12:00:00,商户消费,甲,/,支出,0.01,零钱,支付成功,4203,/,/\n"_s,
+                  1,
+                  {2, 3},
+                  u"为零"_s},
+        RowsCase {"AmountBelowACent",
+                  u"2024-03-01 10:00:00,商户消费,甲,/,支出,0.0001,零钱,支付成功,4201,/,/\n"
+                  u"2024-03-01 11:00:00,商户消费,甲,/,支出,¥0.009,零钱,支付成功,4202,/,/\n"_s,
+                  0,
+                  {2, 3},
+                  u"不足一分"_s}),
     [](const testing::TestParamInfo<RowsCase> &param) { return std::string(param.param.name); });
 
 // A GBK bill with bytes that are not GBK is refused for its encoding, not read
