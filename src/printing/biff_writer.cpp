@@ -12,6 +12,7 @@ namespace {
 
 enum : quint16 {
     Bof = 0x0809,
+    CodePage = 0x0042,
     Label = 0x0204,
     Number = 0x0203,
     Blank = 0x0201,
@@ -127,6 +128,9 @@ public:
         m_stream.record(Bof, 8);
         for (quint16 word : {0, 0x0010, 0, 0})
             m_stream.word(word);
+        // Names the texts' code page; without it a reader takes its own locale's.
+        m_stream.record(CodePage, 2);
+        m_stream.word(936);
     }
 
     // The next cell: the column advances, and the row after the last column.

@@ -9,8 +9,9 @@
 class QIODevice;
 
 // A worksheet in the old Excel stream form that every spreadsheet program reads:
-// BOF, one record per cell written row by row, EOF. No code page, font or format
-// records: text cells are in code page 936, as a Simplified-Chinese system writes them.
+// BOF, CODEPAGE, one record per cell written row by row, EOF. No font or format
+// records: text cells are in code page 936, as a Simplified-Chinese system writes them,
+// and the CODEPAGE record says so to readers in any locale.
 namespace printing {
 
 // One cell of the sheet: empty, a number, an amount of money, or a text. An amount

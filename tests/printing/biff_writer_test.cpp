@@ -40,6 +40,7 @@ QByteArray fixture(const char *name)
 // tests/printing/data/small_sheet.xls, typed record by record from the layout
 // (little-endian words; LABEL text in code page 936):
 //   BOF 0809/8: 0, 0x0010, 0, 0
+//   CODEPAGE 0042/2: 936 (a803), so that readers outside a Chinese locale decode the texts
 //   row 0, LABELs: 日期 项目 金额 备注
 //   row 1: LABEL "2026-01-05", LABEL 工资, NUMBER 512.5, BLANK (no note)
 //   row 2: LABEL "2026-01-06", LABEL 长 x 127 (254 bytes: a 128th would pass 255),
@@ -69,6 +70,21 @@ TEST(Worksheet, MatchesTheHandMadeFile)
     EXPECT_EQ(buffer.data(), expected);
 }
 
+// Without the code page a reader decodes the texts in its own locale's code page.
+TEST(Worksheet, TheCodePageFollowsBof)
+{
+    TableSheet sheet;
+    sheet.titles = {QStringLiteral("日期")};
+    sheet.footers = {SheetCell::label(QStringLiteral("合计:"))};
+    const QByteArray bytes = printing::worksheet(sheet);
+    const QVector<SheetRecord> records = readRecords(bytes);
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0].type, 0x0809);
+    EXPECT_EQ(records[1].type, 0x0042);
+    EXPECT_EQ(bytes.mid(12, 6), QByteArray::fromHex("42000200a803"));
+    EXPECT_EQ(records[1].number, 936);
+}
+
 TEST(Worksheet, LabelTextIsCodePage936CutToWholeCharacters)
 {
     struct Case
@@ -96,7 +112,7 @@ TEST(Worksheet, RowsBeyondSixteenBitRowNumbersAreRefused)
 
     sheet.fakeRows = printing::MaxSheetRows;
     const QVector<SheetRecord> records = readRecords(printing::worksheet(sheet));
-    ASSERT_EQ(records.size(), 1 + 2 * (printing::MaxSheetRows + 2) + 1);
+    ASSERT_EQ(records.size(), 2 + 2 * (printing::MaxSheetRows + 2) + 1);
     EXPECT_EQ(records[records.size() - 2].row, 65535); // the footer's row, the last there is
 
     sheet.fakeRows = printing::MaxSheetRows + 1;

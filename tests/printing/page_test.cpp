@@ -151,22 +151,22 @@ TEST_F(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
               (QStringList {QStringLiteral("导出Excel"), QStringLiteral("Excel表格 (*.xls)")}));
     ASSERT_FALSE(bytes.isEmpty());
     const QVector<SheetRecord> r = readRecords(bytes);
-    // BOF, five titles, two rows of five, the footer, EOF.
-    ASSERT_EQ(r.size(), 1 + 5 + 10 + 5 + 1);
+    // BOF, the code page, five titles, two rows of five, the footer, EOF.
+    ASSERT_EQ(r.size(), 2 + 5 + 10 + 5 + 1);
     EXPECT_EQ(r.first().type, 0x0809);
     EXPECT_EQ(r.last().type, 0x000A);
-    EXPECT_EQ(r[1].text, printing::labelBytes(QStringLiteral("日期")));
-    EXPECT_EQ(r[6].text, QByteArray("2026-03-01"));
-    EXPECT_EQ(r[10].type, 0x0203); // the amount is a number
-    EXPECT_EQ(r[10].number, 100);
-    EXPECT_EQ(r[13].text, printing::labelBytes(QStringLiteral("小王")));
-    EXPECT_EQ(r[15].number, 412.5);
-    EXPECT_EQ((std::pair {r[16].row, r[16].column}), (std::pair {3, 0}));
-    EXPECT_EQ(r[16].text, printing::labelBytes(QStringLiteral("合计:")));
-    EXPECT_EQ(r[17].type, 0x0204);
-    EXPECT_TRUE(r[17].text.isEmpty());
-    EXPECT_EQ(r[20].type, 0x0203);
-    EXPECT_EQ(r[20].number, 512.5);
+    EXPECT_EQ(r[2].text, printing::labelBytes(QStringLiteral("日期")));
+    EXPECT_EQ(r[7].text, QByteArray("2026-03-01"));
+    EXPECT_EQ(r[11].type, 0x0203); // the amount is a number
+    EXPECT_EQ(r[11].number, 100);
+    EXPECT_EQ(r[14].text, printing::labelBytes(QStringLiteral("小王")));
+    EXPECT_EQ(r[16].number, 412.5);
+    EXPECT_EQ((std::pair {r[17].row, r[17].column}), (std::pair {3, 0}));
+    EXPECT_EQ(r[17].text, printing::labelBytes(QStringLiteral("合计:")));
+    EXPECT_EQ(r[18].type, 0x0204);
+    EXPECT_TRUE(r[18].text.isEmpty());
+    EXPECT_EQ(r[21].type, 0x0203);
+    EXPECT_EQ(r[21].number, 512.5);
     // The export queried: the grid shows what the file holds.
     EXPECT_EQ(column(QStringLiteral("日期")).size(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -177,11 +177,11 @@ TEST_F(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
     choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"), QStringLiteral("支出"));
     const QString path = dir.filePath(QStringLiteral("empty.xls"));
     const QVector<SheetRecord> r = readRecords(exportAs(path, path));
-    ASSERT_EQ(r.size(), 1 + 5 + 5 + 1);
-    EXPECT_EQ(r[6].row, 1);
-    EXPECT_EQ(r[6].text, printing::labelBytes(QStringLiteral("合计:")));
-    EXPECT_EQ(r[10].type, 0x0203);
-    EXPECT_EQ(r[10].number, 0);
+    ASSERT_EQ(r.size(), 2 + 5 + 5 + 1);
+    EXPECT_EQ(r[7].row, 1);
+    EXPECT_EQ(r[7].text, printing::labelBytes(QStringLiteral("合计:")));
+    EXPECT_EQ(r[11].type, 0x0203);
+    EXPECT_EQ(r[11].number, 0);
 }
 
 TEST_F(PrintPageData, ChosenFileNamesGetOneXlsEnding)
@@ -236,8 +236,8 @@ TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
         return file.open(QIODevice::ReadOnly) ? readRecords(file.readAll())
                                               : QVector<SheetRecord>();
     }();
-    ASSERT_EQ(r.size(), 1 + 5 + 5 + 5 + 1);
-    EXPECT_EQ(r[8].text, printing::labelBytes(QStringLiteral("O'Neil \"小\"")));
+    ASSERT_EQ(r.size(), 2 + 5 + 5 + 5 + 1);
+    EXPECT_EQ(r[9].text, printing::labelBytes(QStringLiteral("O'Neil \"小\"")));
 }
 
 // Names often hold characters that GBK has and the older GB2312 lacks; the file

@@ -11,8 +11,8 @@ struct SheetRecord
     quint16 type = 0;
     int row = -1;
     int column = -1;
-    QByteArray text; // LABEL bytes as written
-    double number = 0;
+    QByteArray text;   // LABEL bytes as written
+    double number = 0; // NUMBER value, or the CODEPAGE's code page
     bool operator==(const SheetRecord &) const = default;
 };
 
@@ -41,6 +41,8 @@ inline QVector<SheetRecord> readRecords(const QByteArray &bytes)
             r.text = bytes.mid(data + 8, word(data + 6));
         if (r.type == 0x0203)
             r.number = qFromLittleEndian<double>(bytes.constData() + data + 6);
+        if (r.type == 0x0042)
+            r.number = word(data);
         records.append(r);
         at = data + length;
     }
