@@ -22,8 +22,16 @@ namespace {
 const QString IdField = QStringLiteral("id");
 const QString DateField = QStringLiteral("日期");
 const QString TextField = QStringLiteral("n_info");
+const QString FirstLineField = QStringLiteral("内容");
 
 constexpr int ListWidth = 153;
+
+// The first line of a note, shown beside its date.
+QVariant firstLine(const store::Query &notes, int row)
+{
+    const QString text = notes.value(row, notes.fieldIndex(TextField)).toString();
+    return text.section(u'\n', 0, 0).trimmed();
+}
 
 QSpinBox *spinBox(const QString &name, int minimum, int maximum, QWidget *parent)
 {
@@ -77,7 +85,12 @@ void DiaryPage::buildControls()
     m_noteList->setFitToWidth(true);
     m_noteList->setReadOnly(true);
     m_noteList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notes->addCalculatedField(FirstLineField, firstLine);
     m_noteList->setQuery(m_notes);
+    // The date keeps its room; the first line gets the rest, cut at the end.
+    m_noteList->column(DateField).width = 76;
+    m_noteList->column(FirstLineField).width = 56;
+    m_noteList->applyColumns();
 
     m_addButton = widgets::toolButton(QStringLiteral("Button1"), QStringLiteral("增加"), this);
     m_deleteButton = widgets::toolButton(QStringLiteral("Button3"), QStringLiteral("删除"), this);

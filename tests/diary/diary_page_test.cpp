@@ -7,6 +7,7 @@
 #include "widgets/query_model.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -196,6 +197,68 @@ TEST_F(DiaryPageTest, TextTypedBeforeLeavingTheMonthOrThePageIsKept)
     page.reset();
     EXPECT_EQ(storedTexts(QStringLiteral("2024-05-15")),
               (QStringList {QStringLiteral("换个月份前写的"), QStringLiteral("离开页面前写的")}));
+    expectNoMessages();
+}
+
+// Counts the paints of one widget that cover a point.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, QPoint point) : m_point(point) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(event)->region().contains(m_point))
+            ++count;
+        return false;
+    }
+
+private:
+    QPoint m_point;
+};
+
+// Beside each date the list shows the note's first line, cut to what fits; an empty
+// note shows nothing, and typing changes the line at once.
+TEST_F(DiaryPageTest, ListShowsTheFirstLineOfEachNote)
+{
+    const QString firstLine = QStringLiteral("十号：交了房租");
+    addNote(QStringLiteral("2024-05-12"),
+            QStringLiteral("很长的第一行，写了很多很多的字，列表里放不下，只能截断显示\r\n第二行"));
+    addNote(QStringLiteral("2024-05-11"), QString());
+    open();
+    const QString line = QStringLiteral("内容");
+    auto lines = [&] {
+        QStringList shown;
+        for (int row = 0; row < list()->query()->recordCount(); ++row)
+            shown << list()->cellText(row, line);
+        return shown;
+    };
+    EXPECT_EQ(lines(),
+              (QStringList {QStringLiteral("很长的第一行，写了很多很多的字，列表里放不下，"
+                                           "只能截断显示"),
+                            QString(), firstLine, QStringLiteral("三号：买了菜"), QString()}));
+
+    // Both columns lie inside the list; the date is not squeezed.
+    auto *model = list()->queryModel();
+    const int dateColumn = model->columnOf(DateField), lineColumn = model->columnOf(line);
+    ASSERT_FALSE(list()->isColumnHidden(lineColumn));
+    EXPECT_LE(list()->columnViewportPosition(lineColumn) + list()->columnWidth(lineColumn),
+              list()->viewport()->width());
+    EXPECT_GE(list()->columnWidth(dateColumn),
+              list()->fontMetrics().horizontalAdvance(QStringLiteral("2024-05-10")) + 8);
+
+    // Typing into the new note repaints its line.
+    memo()->setFocus();
+    QCoreApplication::processEvents();
+    const QRect cell = list()->visualRect(model->index(4, lineColumn));
+    PaintWatch watch(list()->viewport(), cell.center());
+    type(QStringLiteral("发工资\n还了信用卡"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->cellText(4, line), QStringLiteral("发工资"));
+    EXPECT_GT(watch.count, 0);
     expectNoMessages();
 }
 
