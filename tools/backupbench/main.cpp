@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QTextStream>
 
-int main(int argc, char **argv)
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
@@ -28,8 +33,22 @@ int main(int argc, char **argv)
             << QFile(target).size() / (1024 * 1024) << " MiB\n";
         QFile::remove(target);
     } catch (const settings::MaintenanceError &e) {
-        err << e.message() << '\n';
+        err << "pelora-backupbench: " << e.message() << '\n';
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-backupbench: %s\n", e.what());
+        return 1;
+    }
 }

@@ -20,7 +20,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -165,9 +168,7 @@ void printTable(const std::vector<Measured> &rows)
     out.flush();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -278,10 +279,10 @@ int main(int argc, char **argv)
                 QFile::remove(path);
         }
     } catch (const store::StoreError &e) {
-        err << e.message() << Qt::endl;
+        err << "pelora-bench: " << e.message() << Qt::endl;
         return 1;
     } catch (const std::exception &e) {
-        err << e.what() << Qt::endl;
+        err << "pelora-bench: " << e.what() << Qt::endl;
         return 1;
     }
 
@@ -297,4 +298,18 @@ int main(int argc, char **argv)
     const bool clean = std::all_of(table.begin(), table.end(),
                                    [](const Measured &m) { return m.same && m.error.isEmpty(); });
     return clean ? 0 : 1;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-bench: %s\n", e.what());
+        return 1;
+    }
 }

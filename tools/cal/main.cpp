@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +29,7 @@ QDate parseDate(const QString &text)
     return QDate::fromString(text, u"yyyy-MM-dd"_s);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--bench") == 0) {
         // The month view is measured too, so widgets are needed; no screen is.
@@ -73,4 +72,18 @@ int main(int argc, char **argv)
         out << fields.join(u'\t') << '\n';
     }
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-cal: %s\n", e.what());
+        return 1;
+    }
 }

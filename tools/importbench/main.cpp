@@ -18,6 +18,9 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <cstdio>
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,9 +50,7 @@ void writeBill(const QString &path, int rows)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -97,4 +98,18 @@ int main(int argc, char **argv)
     db.reset();
     QFile::remove(work);
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-importbench: %s\n", e.what());
+        return 1;
+    }
 }

@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char **argv)
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
@@ -19,8 +24,22 @@ int main(int argc, char **argv)
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         starter::createStarterDatabase(args[1], settings.databasePassword);
     } catch (const store::StoreError &e) {
-        err << e.message() << '\n';
+        err << "pelora-initdb: " << e.message() << '\n';
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-initdb: %s\n", e.what());
+        return 1;
+    }
 }

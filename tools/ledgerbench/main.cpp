@@ -29,8 +29,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -226,9 +228,7 @@ int show(QApplication &app, bool expenditure, int seconds, const QString &shot,
     return app.exec();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     widgets::applyAppearance(app);
@@ -255,4 +255,18 @@ int main(int argc, char **argv)
                     p.value(shotOption), p.value(openOption));
     return runBench(p.value(dbOption), p.value(entriesOption).toLongLong(),
                     std::max(1, p.value(runsOption).toInt()));
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-ledgerbench: %s\n", e.what());
+        return 1;
+    }
 }

@@ -35,8 +35,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -283,9 +285,7 @@ int show(QApplication &app, LoanClass cls, int seconds, const QString &shot, con
     return app.exec();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     widgets::applyAppearance(app);
@@ -316,4 +316,18 @@ int main(int argc, char **argv)
     }
     return timing(p.value(dbOption), p.value(entriesOption).toLongLong(),
                   p.value(loansOption).toInt(), p.value(runsOption).toInt());
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-loansbench: %s\n", e.what());
+        return 1;
+    }
 }

@@ -31,7 +31,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
 #include <ctime>
+#include <exception>
 
 namespace {
 
@@ -161,7 +164,9 @@ int show(const QStringList &args)
     return QApplication::exec();
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -181,4 +186,18 @@ int main(int argc, char **argv)
     timeExport(*db, data, dir.path());
     timePreview(*db, data, previewRows);
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-printbench: %s\n", e.what());
+        return 1;
+    }
 }

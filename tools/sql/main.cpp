@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QTextStream>
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 
 QString cell(const QVariant &v, store::FieldKind kind)
@@ -34,9 +37,7 @@ QString cell(const QVariant &v, store::FieldKind kind)
     return text;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
@@ -73,8 +74,22 @@ int main(int argc, char **argv)
             out << line.join(u'\t') << '\n';
         }
     } catch (const store::StoreError &e) {
-        err << e.message() << '\n';
+        err << "pelora-sql: " << e.message() << '\n';
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+// Any failure ends the tool with one line on stderr and a non-zero exit, never
+// with an unhandled exception.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "pelora-sql: %s\n", e.what());
+        return 1;
+    }
 }
