@@ -4,6 +4,10 @@
 #include "store/connection.h"
 #include "store/query.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace billimport {
 
 using namespace Qt::StringLiterals;
@@ -134,7 +138,15 @@ QString ImportRow::note() const
             text += u' ';
         text += record.goods;
     }
-    return text.left(NoteLength);
+    if (text.size() <= NoteLength)
+        return text;
+    // Cut at the last character boundary within the length, so that no surrogate
+    // pair is halved and no base character loses its combining marks.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.setPosition(NoteLength);
+    if (!boundaries.isAtBoundary())
+        boundaries.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(boundaries.position(), 0));
 }
 
 QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const RowDefaults &defaults)

@@ -70,7 +70,7 @@ struct ImportRow
     qint64 memberId = 1;
 
     std::optional<store::EntryClass> entryClass() const { return entryClassOf(record); }
-    // The entry's note: counterparty and goods, cut to the note's length.
+    // The entry's note: counterparty and goods, cut to the note's length at whole characters.
     QString note() const;
 };
 

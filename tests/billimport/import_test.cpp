@@ -202,6 +202,46 @@ TEST_F(Import, SumsBeyondWhatAnAmountHoldsRefuseTheImport)
     EXPECT_EQ(result.incomeSum.toFixed(2), u"922000000000000.00"_s);
 }
 
+// A note longer than its column is cut at whole characters: an emoji (two UTF-16
+// units) or a letter with its combining mark at the cut is left out whole.
+TEST_F(Import, LongNotesAreCutAtWholeCharacters)
+{
+    const QString emoji = u"\U0001F600"_s;
+    const QString accented = u"e\u0301"_s;
+    const QString fill(NoteLength - 1, u'a');
+    const struct
+    {
+        QString counterparty;
+        QString stored;
+    } cases[] = {
+        {fill + emoji, fill},
+        {fill + accented, fill},
+        {fill.left(NoteLength - 2) + emoji, fill.left(NoteLength - 2) + emoji},
+        {fill.left(NoteLength - 2) + accented + u"b"_s, fill.left(NoteLength - 2) + accented},
+    };
+    Bill bill;
+    bill.source = BillSource::WeChat;
+    for (const auto &testCase : cases) {
+        BillRecord record;
+        record.line = int(bill.records.size()) + 2;
+        record.time = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+        record.kind = TradeKind::Expenditure;
+        record.amount = store::Money::fromUnits(10000);
+        record.counterparty = testCase.counterparty;
+        record.status = u"支付成功"_s;
+        record.orderNumber = u"order%1"_s.arg(record.line);
+        bill.records.push_back(record);
+    }
+    book(bill);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        store::Query query(db);
+        query.open(store::Statement {u"select s_other from s_shouru e inner join s_import i on "
+                                     u"i.i_entry=e.id where i.i_order=:ord"_s,
+                                     {{u"ord"_s, bill.records[i].orderNumber}}});
+        EXPECT_EQ(query.field(0).asString(), cases[i].stored) << i;
+    }
+}
+
 // A failure in the middle of an import leaves the books as they were.
 TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
 {
