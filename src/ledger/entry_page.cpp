@@ -52,6 +52,7 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
     , m_db(context.db)
     , m_messages(context.messages)
     , m_clock(context.clock)
+    , m_loggedInMember(context.shell.memberId())
     , m_members(new store::Query(m_db, this))
     , m_accounts(new store::Query(m_db, this))
     , m_chartQuery(new store::Query(m_db, this))
@@ -315,7 +316,10 @@ void EntryPage::loadInitialData()
     m_member->setSource(m_members, u"id"_s, u"Sys_name"_s);
     m_account->setSource(m_accounts, u"id"_s, u"z_name"_s);
     m_picker->openTops();
-    m_member->selectRow(0);
+    // The member who logged in pays; the first member when that one is not listed.
+    m_member->setKeyValue(m_loggedInMember);
+    if (!m_member->keyValue().isValid())
+        m_member->selectRow(0);
     m_account->selectRow(0);
 
     m_chartQuery->open(statements::sevenDays(m_entryClass));

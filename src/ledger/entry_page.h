@@ -113,6 +113,7 @@ private:
     store::Connection &m_db;
     widgets::MessageService &m_messages;
     const store::Clock &m_clock;
+    const qint64 m_loggedInMember; // the payer a new entry starts with
     Mode m_mode = Mode::Add;
     std::optional<qint64> m_selectedEntry;
     std::optional<qint64> m_pickedCategory;

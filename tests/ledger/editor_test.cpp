@@ -260,6 +260,53 @@ TEST_F(EditorTest, PickKeepsTheRowsIdUntilTheTextChanges)
     EXPECT_EQ(page->pickedCategory(), std::nullopt); // "增加" empties the category
 }
 
+// The frame as a member other than the first logged in.
+class LoggedInShell final : public widgets::ShellServices
+{
+public:
+    explicit LoggedInShell(qint64 member) : m_member(member) { }
+    qint64 memberId() const override { return m_member; }
+
+private:
+    qint64 m_member;
+};
+
+// The payer (payee) starts as the member who logged in; a member no longer in the
+// list leaves the first one.
+TEST_F(EditorTest, PayerStartsAsTheLoggedInMember)
+{
+    database.db().exec(u"insert into s_user (id, sys_name) values (2, :a), (3, :b)"_s,
+                       {{u"a"_s, u"儿子"_s}, {u"b"_s, u"女儿"_s}});
+    const struct
+    {
+        qint64 member;
+        QString shown;
+    } cases[] = {{2, u"儿子"_s}, {3, u"女儿"_s}, {1, u"管理员"_s}, {99, u"管理员"_s}};
+    for (const auto &c : cases) {
+        LoggedInShell loggedIn(c.member);
+        shell = &loggedIn;
+        for (const bool expenditure : {true, false}) {
+            SCOPED_TRACE(QString::number(c.member).toStdString() + (expenditure ? " Z" : " S"));
+            open(expenditure);
+            EXPECT_EQ(combo(u"DBLookupComboboxEh1")->currentText(), c.shown);
+        }
+        page.reset();
+        shell = &widgets::ShellServices::none();
+    }
+
+    // An entry saved without touching the payer is the logged-in member's; so is the next.
+    LoggedInShell son(2);
+    shell = &son;
+    open();
+    pickCategory(u"mc"_s);
+    typeAmount(u"5"_s);
+    click(u"Button3");
+    EXPECT_EQ(scalar(u"select s_userid from s_shouru"_s).toLongLong(), 2);
+    EXPECT_EQ(combo(u"DBLookupComboboxEh1")->currentText(), u"儿子"_s);
+    page.reset();
+    shell = &widgets::ShellServices::none();
+}
+
 TEST_F(EditorTest, MemberTextThatNamesNoMemberIsRefused)
 {
     open();
