@@ -18,10 +18,10 @@ class DataGrid;
 
 namespace diary {
 
-// The diary page: the notes of one month as a list of dates, and the text of the
-// current note beside it. A note is written when the user leaves it for another,
-// chooses another month, saves, or leaves the page; a new note nobody wrote in is
-// dropped instead.
+// The diary page: the notes of one month as a list of dates and first lines, and the
+// text of the current note beside it. A note is written when the user leaves it for
+// another, chooses another month, saves, or leaves the page; a new note nobody wrote
+// in is dropped instead.
 class DiaryPage final : public QWidget
 {
     Q_OBJECT
