@@ -31,7 +31,10 @@ QVector<store::Statement> wipeBooks()
             {u"delete from s_zhanghistory"_s, {}},
             {u"UPDATE z_zhanghu SET z_qcje=0,z_shouru=0,z_zhichu=0,z_jiechu=0,z_jieru=0,"
              u"z_zhuanchu=0,z_yue=0"_s,
-             {}}};
+             {}},
+            // The bills' order numbers go with their entries, so the same bill can be
+            // imported again; the learned rules stay.
+            {u"delete from s_import"_s, {}}};
 }
 
 store::Statement programTables()

@@ -15,7 +15,8 @@ store::Statement deleteMember(qint64 id);
 store::Statement deleteMemberEntries(qint64 id);
 // The start page of the next start ("1" to "5").
 store::Statement saveStartPage(const QString &code);
-// Wiping the books: entries, loans, transfers, and every account's amounts to 0.
+// Wiping the books: entries, loans, transfers, the imported order numbers, and every
+// account's amounts to 0.
 QVector<store::Statement> wipeBooks();
 // Whether a file holds the tables of this program.
 store::Statement programTables();

@@ -312,7 +312,8 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
 }
 
 // The wipe empties entries, loans and transfers and keeps members, categories, budgets,
-// accounts (zeroed) and diary notes, after a safety copy; Cancel only hides the panel.
+// accounts (zeroed), diary notes and learned import rules, after a safety copy; Cancel only
+// hides the panel.
 TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
 {
     addEntry(1);
@@ -324,6 +325,13 @@ TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
     const qint64 budgets = scalar(database.db(), u"select count(*) from s_yushuan"_s);
     const qint64 accounts = scalar(database.db(), u"select count(*) from z_zhanghu"_s);
     database.db().exec(store::Statement {u"update z_zhanghu set z_qcje=100, z_yue=100"_s, {}});
+    // A bill's order numbers go with the entries they booked; the learned rules stay.
+    database.db().exec(store::Statement {
+        u"insert into s_import (i_order, i_source, i_entry) values ('A1', 'alipay', 1)"_s, {}});
+    database.db().exec(store::Statement {
+        u"insert into s_importrule (r_kind, r_class, r_key, r_value) values ('party', 'Z', "
+        u"'shop', 1)"_s,
+        {}});
     open();
 
     messages.answer(true);
@@ -349,6 +357,8 @@ TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
     EXPECT_EQ(
         scalar(database.db(), u"select count(*) from z_zhanghu where z_qcje<>0 or z_yue<>0"_s), 0);
     EXPECT_EQ(scalar(database.db(), u"select count(*) from notebook"_s), 1);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_import"_s), 0);
+    EXPECT_EQ(scalar(database.db(), u"select count(*) from s_importrule"_s), 1);
     const QStringList safety = QDir(QDir(database.dir()).filePath(u"backups"_s))
                                    .entryList({u"fmy-*-before-wipe.bak"_s}, QDir::Files);
     EXPECT_EQ(safety.size(), 1);
