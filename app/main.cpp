@@ -8,15 +8,11 @@
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 
-#include <QLocale>
 #include <QScreen>
 
 int main(int argc, char **argv)
 {
     shell::Application app(argc, argv);
-    // Dates and amounts use the program's own fixed formats everywhere; names of
-    // months and days come in Chinese whatever the desktop's language.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     widgets::applyAppearance(app);
 
     widgets::BoxMessageService messages;

@@ -57,6 +57,9 @@ bool installQtTranslations(QApplication &app)
 
 void applyAppearance(QApplication &app)
 {
+    // Dates and amounts use the program's own fixed formats everywhere; names of
+    // months and days come in Chinese whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installFontSubstitutions();
     installQtTranslations(app);
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))

@@ -19,9 +19,9 @@ QFont pageFont();
 // are not installed: those texts then stay English.
 bool installQtTranslations(QApplication &app);
 
-// The program's base look: Fusion style, the font substitutions, Qt's Chinese texts,
-// the page font for every widget and pop-ups that fit their text. The skin, when it
-// loads, goes on top.
+// The program's base look: the Chinese locale, Fusion style, the font substitutions, Qt's Chinese
+// texts, the page font for every widget and pop-ups that fit their text. The skin, when it loads,
+// goes on top.
 void applyAppearance(QApplication &app);
 
 } // namespace widgets

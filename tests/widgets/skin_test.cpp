@@ -1,3 +1,4 @@
+#include "program_look.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 #include "widgets/skin.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,21 @@ TEST(Translations, QtsOwnTextsAreChinese)
     EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Paste"));
     EXPECT_NE(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
               QStringLiteral("Print Preview"));
+}
+
+// Month and day names, in the pages and in Qt's own dialogs, come in Chinese whatever
+// the desktop's language.
+TEST(Translations, DefaultLocaleIsChinese)
+{
+    const QLocale before;
+    {
+        const ProgramLook look;
+    }
+    const QLocale locale;
+    QLocale::setDefault(before);
+    EXPECT_EQ(locale.language(), QLocale::Chinese);
+    EXPECT_EQ(locale.territory(), QLocale::China);
+    EXPECT_EQ(locale.monthName(12, QLocale::ShortFormat), QStringLiteral("12月"));
 }
 
 } // namespace
