@@ -74,6 +74,22 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
     }
 }
 
+QString damaged(const QString &shownAs)
+{
+    return u"文件 %1 已损坏或不完整，不能使用"_s.arg(shownAs);
+}
+
+QString notOurs(const QString &shownAs)
+{
+    return u"文件 %1 不是本软件的数据库"_s.arg(shownAs);
+}
+
+bool isPlainDatabase(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16).startsWith("SQLite format 3");
+}
+
 } // namespace
 
 void verifyDatabaseFile(const QString &path, const QString &password, Check check)
@@ -90,25 +106,41 @@ void verifyDatabaseFile(const QString &path, const QString &password, Check chec
     } catch (const store::StoreError &e) {
         switch (e.kind()) {
         case store::StoreError::Kind::WrongPassword:
-            throw MaintenanceError(u"文件 %1 的密码与本账本不同，无法使用"_s.arg(shownAs));
+            // Another password and noise look the same from outside: say both.
+            throw MaintenanceError(u"文件 %1 用本账本的密码打不开：它不是本软件的数据库、"
+                                   u"已经损坏，或者是用别的密码加密的"_s.arg(shownAs),
+                                   e.message());
         case store::StoreError::Kind::MissingFile:
-            throw MaintenanceError(u"找不到文件 %1"_s.arg(shownAs));
+            throw MaintenanceError(u"找不到文件 %1"_s.arg(shownAs), e.message());
+        case store::StoreError::Kind::Damaged:
+            throw MaintenanceError(damaged(shownAs), e.message());
+        case store::StoreError::Kind::NotADatabase:
+            // Our files are whole encrypted pages: a plain database is another program's,
+            // anything else may be one of ours cut short.
+            if (isPlainDatabase(path))
+                throw MaintenanceError(notOurs(shownAs), e.message());
+            throw MaintenanceError(
+                u"文件 %1 已损坏或不完整，或者不是本软件的数据库，不能使用"_s.arg(shownAs),
+                e.message());
+        case store::StoreError::Kind::IoError:
+            if (!QFileInfo(path).isReadable())
+                throw MaintenanceError(u"没有读取文件 %1 的权限"_s.arg(shownAs), e.message());
+            throw MaintenanceError(u"读取文件 %1 时出错"_s.arg(shownAs), e.message());
         default:
-            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
+            throw MaintenanceError(notOurs(shownAs), e.message());
         }
     }
     const QStringList problems = store::integrityCheck(
         *db, check == Check::Full ? store::IntegrityDepth::Full : store::IntegrityDepth::Quick);
     if (!problems.isEmpty())
-        throw MaintenanceError(
-            u"文件 %1 已损坏，不能使用（%2）"_s.arg(shownAs, problems.join(QString()).left(200)));
+        throw MaintenanceError(damaged(shownAs), problems.join(u'\n'));
     try {
         store::Query tables(*db);
         tables.open(statements::programTables());
         if (tables.field(0).asInteger() != ProgramTableCount)
-            throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
-    } catch (const store::StoreError &) {
-        throw MaintenanceError(u"文件 %1 不是本软件的数据库"_s.arg(shownAs));
+            throw MaintenanceError(notOurs(shownAs));
+    } catch (const store::StoreError &e) {
+        throw MaintenanceError(notOurs(shownAs), e.message());
     }
 }
 
@@ -140,13 +172,19 @@ QString stageReplacement(const QString &source, const QString &databasePath,
     // The chosen file is only read: it is copied beside the data file and the copy is
     // checked. So a backup on read-only media or marked read-only restores, and the
     // engine never writes into the user's backup.
-    if (!QFileInfo::exists(source))
+    const QFileInfo info(source);
+    if (!info.exists())
         throw MaintenanceError(u"找不到文件 %1"_s.arg(source));
+    if (!info.isFile())
+        throw MaintenanceError(notOurs(source));
+    if (!info.isReadable())
+        throw MaintenanceError(u"没有读取文件 %1 的权限"_s.arg(source));
     const QString part = partName(databasePath);
     removeQuietly(part);
     try {
-        if (!QFile::copy(source, part))
-            throw MaintenanceError(u"无法复制 %1"_s.arg(source));
+        QFile original(source);
+        if (!original.copy(part))
+            throw MaintenanceError(u"无法复制 %1"_s.arg(source), original.errorString());
         {
             // The copy becomes the data file: it must be writable whatever the source was.
             QFile written(part);

@@ -15,18 +15,21 @@ class Connection;
 // daily automatic backups.
 namespace settings {
 
-// A copy or a check that did not work; the message says why in the user's words.
+// A copy or a check that did not work; the message says why in the user's words, the
+// details (possibly empty) carry the engine's or the system's own text.
 class MaintenanceError : public std::runtime_error
 {
 public:
-    explicit MaintenanceError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit MaintenanceError(const QString &message, const QString &details = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_details(details)
     {
     }
     const QString &message() const { return m_message; }
+    const QString &details() const { return m_details; }
 
 private:
     QString m_message;
+    QString m_details;
 };
 
 // Copies the open database to `target` with the engine's online backup, so the copy

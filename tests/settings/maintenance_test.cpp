@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <unistd.h>
+
 using namespace settingstest;
 using namespace Qt::StringLiterals;
 
@@ -93,4 +95,68 @@ TEST(Backup, AFailedCopyLeavesNoFile)
     EXPECT_THROW(settings::backupDatabase(temp.db(), password(), target),
                  settings::MaintenanceError);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A restore from a file that cannot be used says why in words, never with the engine's lines.
+TEST(Restore, SaysWhyAFileCannotBeUsed)
+{
+    testsupport::TempDatabase temp;
+    const QString good = QDir(temp.dir()).filePath(u"good.bak"_s);
+    settings::backupDatabase(temp.db(), password(), good);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    goodFile.close();
+    ASSERT_GE(bytes.size(), 8 * 4096);
+
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        const QString path = QDir(temp.dir()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    };
+    QByteArray noise(bytes.size(), '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QByteArray overwritten = bytes;
+    const qsizetype middle = (bytes.size() / 4096 / 2) * 4096;
+    for (qsizetype i = middle; i < middle + 4096; ++i)
+        overwritten[i] = char(i % 253);
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString says;
+    };
+    QString unreadable = write(u"unreadable.bak"_s, bytes);
+    QFile::setPermissions(unreadable, {});
+    const QString folder = QDir(temp.dir()).filePath(u"folder.bak"_s);
+    QDir().mkpath(folder);
+    const Case cases[] = {
+        {"truncated", write(u"truncated.bak"_s, bytes.left(bytes.size() / 2 + 100)),
+         u"已损坏或不完整"_s},
+        {"truncated at a page", write(u"cut.bak"_s, bytes.left(bytes.size() / 2)),
+         u"已损坏或不完整"_s},
+        {"random bytes", write(u"noise.bak"_s, noise), u"不是本软件的数据库"_s},
+        {"a page overwritten", write(u"overwritten.bak"_s, overwritten), u"已损坏或不完整"_s},
+        {"a folder", folder, u"不是本软件的数据库"_s},
+        {"no permission to read", unreadable, u"没有读取"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path == unreadable && ::geteuid() == 0)
+            continue; // root reads a file of mode 000 all the same
+        try {
+            settings::stageReplacement(c.path, temp.path(), password());
+            ADD_FAILURE() << "accepted";
+        } catch (const settings::MaintenanceError &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+            for (const char *engine : {"btree", "Page ", "database disk image", "密码与本账本不同"})
+                EXPECT_FALSE(e.message().contains(QLatin1StringView(engine)))
+                    << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
+    }
 }
