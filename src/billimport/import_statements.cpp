@@ -6,7 +6,18 @@ using namespace Qt::StringLiterals;
 
 store::Statement importedOrders()
 {
-    return {u"select i_order from s_import"_s, {}};
+    // A marker counts while the entry it booked exists; one without an entry recorded
+    // is kept as booked.
+    return {u"select i_order from s_import i where i.i_entry is null or exists (select 1 "
+            u"from s_shouru e where e.id=i.i_entry)"_s,
+            {}};
+}
+
+store::Statement forgetStaleOrder(const QString &orderNumber)
+{
+    return {u"delete from s_import where i_order=:ord and i_entry is not null and not exists "
+            u"(select 1 from s_shouru e where e.id=s_import.i_entry)"_s,
+            {{u"ord"_s, orderNumber}}};
 }
 
 store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId)

@@ -11,8 +11,11 @@ namespace billimport::statements {
 
 // The import's two tables are part of the schema: s_import holds the order numbers
 // already booked, s_importrule the choices learned from the user (counterparty or app
-// category -> category, payment method -> account).
+// category -> category, payment method -> account). An order number counts as booked
+// only while the entry it booked exists.
 store::Statement importedOrders();
+// Drops the marker of an order whose entry has been deleted, so it can be booked again.
+store::Statement forgetStaleOrder(const QString &orderNumber);
 store::Statement rememberOrder(const QString &orderNumber, const QString &source, qint64 entryId);
 
 store::Statement rules();

@@ -124,6 +124,8 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
             continue;
         // Every ticked row has a class: missingChoices() refused the import otherwise.
         const store::EntryClass entryClass = *row.entryClass();
+        // Before the entry, so that its id cannot make a stale marker look alive.
+        db.exec(statements::forgetStaleOrder(row.record.orderNumber));
         db.exec(statements::insertEntry(*row.categoryId, QVariant::fromValue(row.record.amount),
                                         row.memberId, row.note(), *row.accountId,
                                         row.record.time.date(), entryClass));

@@ -242,6 +242,35 @@ TEST_F(Import, LongNotesAreCutAtWholeCharacters)
     }
 }
 
+// An order number blocks a second booking only while its entry exists: once the entry
+// is deleted, the same bill books that trade again, once, with one marker for it.
+TEST_F(Import, ADeletedEntryCanBeImportedAgain)
+{
+    const Bill bill = readBill(dataFile(u"alipay.csv"_s));
+    book(bill);
+    const QString order
+        = scalar(db, u"select i_order from s_import order by i_entry limit 1 offset 7"_s);
+    ASSERT_FALSE(order.isEmpty());
+    db.exec(store::Statement {
+        u"delete from s_shouru where id=(select i_entry from s_import where i_order=:o)"_s,
+        {{u"o"_s, order}}});
+    const qint64 entries = count(db, u"select count(*) from s_shouru"_s);
+
+    QStringList ticked;
+    for (const ImportRow &row : plan(bill)) {
+        if (row.ticked)
+            ticked << row.record.orderNumber;
+    }
+    EXPECT_EQ(ticked.join(u','), order);
+    EXPECT_EQ(book(bill).booked(), 1);
+    EXPECT_EQ(count(db, u"select count(*) from s_shouru"_s), entries + 1);
+    EXPECT_EQ(count(db,
+                    u"select count(*) from s_import i inner join s_shouru e on "
+                    u"e.id=i.i_entry"_s),
+              50);
+    EXPECT_EQ(book(bill).booked(), 0);
+}
+
 // A failure in the middle of an import leaves the books as they were.
 TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
 {
