@@ -96,12 +96,44 @@ QString ImportRefused::message() const
     return u"以下勾选的交易还不能导入，请先选好：\n"_s + lines.join(u'\n');
 }
 
+namespace {
+
+// Refuses ticked rows that would book an order a second time: one already imported,
+// or one the bill lists again. Ticked by hand, they would otherwise fail in the engine.
+void refuseRepeats(const QVector<ImportRow> &rows, const BookContext &books)
+{
+    QStringList lines;
+    QSet<QString> seen;
+    for (const ImportRow &row : rows) {
+        if (!row.ticked)
+            continue;
+        const QString &order = row.record.orderNumber;
+        if (books.alreadyImported(order))
+            lines << u"第 %1 行：已导入过"_s.arg(row.record.line);
+        else if (seen.contains(order))
+            lines << u"第 %1 行：交易单号重复"_s.arg(row.record.line);
+        seen.insert(order);
+    }
+    if (lines.isEmpty())
+        return;
+    const qsizetype total = lines.size();
+    if (total > 10) {
+        lines.resize(10);
+        lines << u"……共 %1 行"_s.arg(total);
+    }
+    throw ImportRefused(u"以下勾选的交易已经记过账，不能再次导入，请取消勾选：\n"_s
+                        + lines.join(u'\n'));
+}
+
+} // namespace
+
 ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
                       const BookContext &books)
 {
     const QVector<MissingChoice> missing = missingChoices(rows, books);
     if (!missing.isEmpty())
         throw ImportRefused(missing);
+    refuseRepeats(rows, books);
     // Summed before anything is written, so that sums too large refuse the import whole.
     const ImportResult result = tally(rows);
 

@@ -343,6 +343,47 @@ TEST_F(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
     EXPECT_EQ(count(db, u"select count(*) from s_import where i_order='4301'"_s), 1);
 }
 
+// A row ticked by hand that would book an order a second time is refused in the
+// program's words before anything is written.
+TEST_F(Import, ATickedRepeatIsRefusedBeforeAnythingIsWritten)
+{
+    const QString milk
+        = u"2024-04-01 08:00:00,商户消费,全家便利店,牛奶,支出,¥6.50,零钱,支付成功,4301,/,/\n"_s;
+    const QString lunch
+        = u"2024-04-01 09:00:00,商户消费,美团,午饭,支出,¥20.00,零钱,支付成功,4302,/,/\n"_s;
+    const struct
+    {
+        const char *name;
+        QString bookedBefore; // bill lines booked first
+        QString bill;
+        int handTicked; // the row ticked by hand
+        QString says;
+    } cases[] = {
+        {"already imported", milk, milk + lunch, 0, u"第 2 行：已导入过"_s},
+        {"listed twice", QString(), milk + lunch + milk, 2, u"第 4 行：交易单号重复"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(store::Statement {u"delete from s_shouru"_s, {}});
+        db.exec(store::Statement {u"delete from s_import"_s, {}});
+        if (!c.bookedBefore.isEmpty())
+            book(readBillRows(parseCsv(WeChatHeader + c.bookedBefore)));
+        const Bill bill = readBillRows(parseCsv(WeChatHeader + c.bill));
+        const BookContext books(db);
+        auto rows = planRows(bill, books, firstChoices(books));
+        ASSERT_FALSE(rows[c.handTicked].ticked);
+        rows[c.handTicked].ticked = true;
+        const QString state = booksState();
+        try {
+            bookRows(db, bill.source, rows, books);
+            ADD_FAILURE() << "booked";
+        } catch (const ImportRefused &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(booksState(), state);
+    }
+}
+
 // Rules learned from the choices of earlier imports, and the category each trade of a
 // later bill gets from them (no defaults, so what no rule decides stays empty).
 struct RuleTrade
