@@ -15,6 +15,9 @@ QThread *startAutoBackup(const AutoBackupPlan &plan, QObject *context,
                          std::function<void(const QString &)> onFailure,
                          std::function<void()> onDone)
 {
+    // Runs at each start, so the leftovers of a copy ended midway go even on days
+    // without a backup.
+    removeLeftoverParts(plan.databasePath);
     if (!plan.enabled || !autoBackupDue(plan.databasePath, plan.today))
         return nullptr;
     auto failure = std::make_shared<QString>();

@@ -231,13 +231,28 @@ bool autoBackupDue(const QString &databasePath, const QDate &day)
     return !QFileInfo::exists(QDir(backupFolder(databasePath)).filePath(autoBackupName(day)));
 }
 
+void removeLeftoverParts(const QString &databasePath)
+{
+    // A program ended in the middle of a copy leaves its part file; it is never used.
+    const QFileInfo book(databasePath);
+    const QStringList patterns {partName(book.fileName()),
+                                partName(book.fileName()) + u"-journal"_s, u"*.bak.part"_s,
+                                u"*.bak.part-journal"_s};
+    for (const QDir &folder : {book.absoluteDir(), QDir(backupFolder(databasePath))}) {
+        for (const QString &stale : folder.entryList(patterns, QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(stale));
+    }
+}
+
 void runAutoBackup(const QString &databasePath, const QString &password, const QDate &day, int keep)
 {
     const QString folder = backupFolder(databasePath);
     if (!QDir().mkpath(folder))
         throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
-    // A program ended in the middle of a backup leaves its part file; it is never used.
-    for (const QString &stale : QDir(folder).entryList({u"fmy-auto-*.bak.part"_s}, QDir::Files))
+    // Only its own: this runs beside the user, whose copies may be under way. The rest
+    // goes at start (removeLeftoverParts).
+    for (const QString &stale : QDir(folder).entryList(
+             {u"fmy-auto-*.bak.part"_s, u"fmy-auto-*.bak.part-journal"_s}, QDir::Files))
         QFile::remove(QDir(folder).filePath(stale));
     std::unique_ptr<store::Connection> db;
     try {

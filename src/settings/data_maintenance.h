@@ -73,6 +73,11 @@ void wipeBooks(store::Connection &db);
 
 // -- automatic backups -----------------------------------------------------------------
 
+// Removes the part files (and their journals) a copy ended midway may have left beside
+// the data file and in the backups folder: the book's own restore copy and every
+// "*.bak.part". Other files are left alone.
+void removeLeftoverParts(const QString &databasePath);
+
 // The automatic backup of a day: backups/fmy-auto-YYYY-MM-DD.bak.
 QString autoBackupName(const QDate &day);
 // Whether the day still needs its automatic backup.

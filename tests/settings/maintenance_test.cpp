@@ -160,3 +160,30 @@ TEST(Restore, SaysWhyAFileCannotBeUsed)
         EXPECT_FALSE(QFile::exists(temp.path() + u".part"_s));
     }
 }
+
+// Each start removes the part files of copies ended midway, whether or not a backup is due.
+TEST(AutoBackup, StartRemovesLeftoverPartFiles)
+{
+    testsupport::TempDatabase temp;
+    const QString path = temp.path();
+    const QDir backups(settings::backupFolder(path));
+    QDir().mkpath(backups.path());
+    const QStringList left {path + u".part"_s, path + u".part-journal"_s,
+                            backups.filePath(u"x.bak.part"_s),
+                            backups.filePath(u"x.bak.part-journal"_s)};
+    const QStringList kept {backups.filePath(u"keep.bak"_s),
+                            QDir(temp.dir()).filePath(u"download.part"_s)};
+    for (const QString &file : left + kept) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QObject context;
+    EXPECT_EQ(
+        settings::startAutoBackup({path, password(), QDate(2026, 12, 13), false, 10}, &context, {}),
+        nullptr);
+    for (const QString &file : left)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(backups.entryList(QDir::Files), QStringList {u"keep.bak"_s});
+}
