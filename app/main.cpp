@@ -13,6 +13,8 @@
 int main(int argc, char **argv)
 {
     shell::Application app(argc, argv);
+    // Logout and shutdown close the program as 退出 does, releasing the book's lock.
+    shell::quitOnTerminationSignals();
     widgets::applyAppearance(app);
 
     widgets::BoxMessageService messages;

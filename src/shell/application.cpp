@@ -3,6 +3,13 @@
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace shell {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -20,6 +27,46 @@ bool Application::notify(QObject *receiver, QEvent *event)
             widgets::reportException(*m_messages, std::current_exception());
         return false;
     }
+}
+
+namespace {
+
+// [0] is written by the signal handler, [1] read on the event loop.
+int signalSockets[2] = {-1, -1};
+
+extern "C" void writeSignalByte(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    // Nothing to do if the socket is full: a quit is already on its way.
+    [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void quitOnTerminationSignals()
+{
+    if (signalSockets[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets)
+            != 0) {
+            signalSockets[0] = signalSockets[1] = -1;
+            return;
+        }
+        auto *notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read,
+                                             QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char bytes[16];
+            while (::read(signalSockets[1], bytes, sizeof bytes) > 0) { }
+            QCoreApplication::quit();
+        });
+    }
+    struct sigaction action = {};
+    action.sa_handler = writeSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace shell

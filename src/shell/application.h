@@ -22,4 +22,9 @@ private:
     widgets::MessageService *m_messages = nullptr;
 };
 
+// SIGTERM (logout, shutdown), SIGINT and SIGHUP end the program as 退出 does: the
+// event loop ends and the normal shutdown releases the book's lock. The handler only
+// writes a byte to a socket pair; the application quits when the other end reads it.
+void quitOnTerminationSignals();
+
 } // namespace shell

@@ -1,5 +1,6 @@
 // Login, start page, navigation and clock of the main window, driven headless.
 #include "billimport/import_dialog.h"
+#include "shell/application.h"
 #include "shell/clock_text.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using shell::LoginDialog;
 using shell::MainWindow;
@@ -434,6 +437,31 @@ TEST(MainWindowStart, MissingFile)
     w.show();
     EXPECT_TRUE(terminate.wait(10000));
     EXPECT_EQ(messages.texts().last(), LoginDialog::missingFileMessage());
+}
+
+// Logout, shutdown, Ctrl+C and a closed terminal end the event loop like 退出, so the
+// normal shutdown runs instead of the process dying with the book's lock left behind.
+TEST(TerminationSignals, EndTheEventLoopInsteadOfTheProcess)
+{
+    shell::quitOnTerminationSignals();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        bool timedOut = false;
+        QTimer::singleShot(0, qApp, [signal] { std::raise(signal); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(2000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_FALSE(timedOut);
+        EXPECT_EQ(quitting.size(), 1);
+    }
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
 }
 
 } // namespace
