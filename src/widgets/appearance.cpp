@@ -3,12 +3,54 @@
 #include "popups.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace widgets {
+
+namespace {
+
+// Qt's own file dialog opens too narrow for its columns: sizes and file types were cut
+// to "18…iB" and "备…件". It opens wide enough, and the columns after the name fit
+// their text.
+class FileDialogFitter final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (!dialog)
+            return false;
+        dialog->resize(dialog->size().expandedTo(QSize(760, 460)));
+        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            QHeaderView *header = details->header();
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+        return false;
+    }
+};
+
+void installFileDialogFitting(QApplication &app)
+{
+    static QPointer<FileDialogFitter> fitter;
+    if (fitter)
+        return;
+    fitter = new FileDialogFitter(&app);
+    app.installEventFilter(fitter);
+}
+
+} // namespace
 
 void installFontSubstitutions()
 {
@@ -66,6 +108,7 @@ void applyAppearance(QApplication &app)
         QApplication::setStyle(fusion);
     app.setFont(pageFont());
     installPopupFitting(app);
+    installFileDialogFitting(app);
 }
 
 } // namespace widgets

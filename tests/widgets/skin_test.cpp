@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using Kind = widgets::ScriptedMessageService::Kind;
@@ -110,6 +113,23 @@ TEST(Translations, DefaultLocaleIsChinese)
     EXPECT_EQ(locale.language(), QLocale::Chinese);
     EXPECT_EQ(locale.territory(), QLocale::China);
     EXPECT_EQ(locale.monthName(12, QLocale::ShortFormat), QStringLiteral("12月"));
+}
+
+// The file dialogs of backup, restore, export and import open wide enough for their
+// columns, and the columns after the name fit their text.
+TEST(FileDialogs, OpenWideWithFittedColumns)
+{
+    const ProgramLook look;
+    QFileDialog dialog(nullptr, QStringLiteral("数据库备份"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    EXPECT_GE(dialog.width(), 760);
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    for (int column = 1; column < details->header()->count(); ++column)
+        EXPECT_EQ(details->header()->sectionResizeMode(column), QHeaderView::ResizeToContents)
+            << column;
 }
 
 } // namespace
