@@ -360,7 +360,7 @@ void SettingsPage::backupDatabase()
         const widgets::BusyCursor busy;
         settings::backupDatabase(m_context.db, databasePassword(), chosen + u".bak"_s);
     } catch (const MaintenanceError &e) {
-        m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()));
+        m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()), e.details());
         return;
     }
     m_context.messages.notice(u"数据库备份成功!"_s);
@@ -382,7 +382,8 @@ void SettingsPage::restoreDatabase()
     } catch (const MaintenanceError &e) {
         if (!staged.isEmpty())
             discardStaged(staged);
-        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()));
+        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()),
+                                 e.details());
         return;
     }
     m_context.shell.closeDatabase();
@@ -390,7 +391,8 @@ void SettingsPage::restoreDatabase()
         putInPlace(staged, databasePath);
     } catch (const MaintenanceError &e) {
         discardStaged(staged);
-        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()));
+        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()),
+                                 e.details());
         m_context.shell.endProgram();
         return;
     }
@@ -412,7 +414,8 @@ void SettingsPage::confirmWipe()
         const widgets::BusyCursor busy;
         safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
     } catch (const MaintenanceError &e) {
-        m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()));
+        m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()),
+                                 e.details());
         return;
     }
     wipeBooks(m_context.db);

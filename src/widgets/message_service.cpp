@@ -80,9 +80,9 @@ QWidget *BoxMessageService::parent() const
     return QApplication::activeWindow();
 }
 
-void BoxMessageService::error(const QString &text)
+void BoxMessageService::error(const QString &text, const QString &details)
 {
-    showBox(parent(), QMessageBox::Critical, text, false);
+    showBox(parent(), QMessageBox::Critical, text, false, details);
 }
 
 bool BoxMessageService::question(const QString &text)
@@ -100,9 +100,9 @@ void BoxMessageService::generalError(const QString &text, const QString &details
     showBox(parent(), QMessageBox::Critical, text, false, details);
 }
 
-void ScriptedMessageService::error(const QString &text)
+void ScriptedMessageService::error(const QString &text, const QString &details)
 {
-    m_messages.push_back({Kind::Error, text});
+    m_messages.push_back({Kind::Error, text, details});
 }
 
 bool ScriptedMessageService::question(const QString &text)

@@ -16,8 +16,9 @@ class MessageService
 public:
     virtual ~MessageService() = default;
 
-    // A refusal: error icon and OK.
-    virtual void error(const QString &text) = 0;
+    // A refusal: error icon and OK; details (the engine's or the system's own words),
+    // when there are any, wait behind "详细信息".
+    virtual void error(const QString &text, const QString &details = QString()) = 0;
     // A confirmation: question icon, OK and Cancel; true only on OK.
     virtual bool question(const QString &text) = 0;
     // A plain notice without icon, OK only.
@@ -41,7 +42,7 @@ public:
     // Boxes are centred over the parent's window (over the active window when null).
     explicit BoxMessageService(QWidget *parent = nullptr) : m_parent(parent) { }
 
-    void error(const QString &text) override;
+    void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;
@@ -62,11 +63,11 @@ public:
     {
         Kind kind;
         QString text;
-        QString details = {}; // of a general error; not compared
+        QString details = {}; // of an error or a general error; not compared
         bool operator==(const Message &o) const { return kind == o.kind && text == o.text; }
     };
 
-    void error(const QString &text) override;
+    void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;

@@ -304,6 +304,14 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         ASSERT_EQ(messages.texts(Kind::Error).size(), 1) << file.toStdString();
         EXPECT_TRUE(messages.texts(Kind::Error)[0].contains(file))
             << messages.texts(Kind::Error)[0].toStdString();
+        if (file.endsWith(u"truncated.bak"_s)) {
+            // The reason in the program's words; the engine's own behind 详细信息.
+            for (const auto &m : messages.messages()) {
+                if (m.kind == Kind::Error) {
+                    EXPECT_FALSE(m.details.isEmpty()) << m.text.toStdString();
+                }
+            }
+        }
         EXPECT_FALSE(fakeShell.ended) << file.toStdString();
         EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), before);
         EXPECT_FALSE(QFile::exists(database.path() + u".part"_s));
