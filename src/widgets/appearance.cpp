@@ -41,6 +41,29 @@ public:
     }
 };
 
+// Texts Qt's Chinese translations lack: the file type Qt 6 gives folders and drives
+// in the file dialogs moved to a context the installed translations do not have.
+class MissingQtTexts final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        if (qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(sourceText, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        if (qstrcmp(sourceText, "File") == 0)
+            return QStringLiteral("文件");
+        return QString();
+    }
+};
+
 void installFileDialogFitting(QApplication &app)
 {
     static QPointer<FileDialogFitter> fitter;
@@ -94,6 +117,7 @@ bool installQtTranslations(QApplication &app)
         delete translator;
         return false;
     }
+    QCoreApplication::installTranslator(new MissingQtTexts(&app));
     return QCoreApplication::installTranslator(translator);
 }
 
