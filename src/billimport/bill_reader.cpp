@@ -223,8 +223,7 @@ Bill readBillRows(const CsvText &text)
         const CsvRow &row = text.rows.at(i);
         if (blank(row.fields))
             continue;
-        const bool last = i + 1 == text.rows.size();
-        if (last && text.unterminated) {
+        if (row.unterminated) {
             bill.malformed.push_back({row.line, u"引号没有闭合，这一行不完整"_s});
             continue;
         }

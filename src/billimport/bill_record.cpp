@@ -35,4 +35,10 @@ QString sourceName(BillSource source)
     return source == BillSource::Alipay ? u"支付宝"_s : u"微信"_s;
 }
 
+QString readCount(const Bill &bill)
+{
+    return u"账单共 %1 笔交易，读出 %2 笔"_s.arg(bill.records.size() + bill.malformed.size())
+        .arg(bill.records.size());
+}
+
 } // namespace billimport

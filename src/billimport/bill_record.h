@@ -58,4 +58,7 @@ QString whyNotBooked(BillSource source, const BillRecord &record);
 
 QString sourceName(BillSource source);
 
+// "账单共 N 笔交易，读出 M 笔": the trades the bill held, the unread ones counted in.
+QString readCount(const Bill &bill);
+
 } // namespace billimport

@@ -2,36 +2,49 @@
 
 namespace billimport {
 
-CsvText parseCsv(const QString &text)
+namespace {
+
+// Reads the record that starts at `at` (on line `line`) and moves both past it. A
+// quote that pairs with nothing up to the end of the text, or whose closing quote on
+// a later line is followed by text (it paired with another field's quote), marks the
+// record unterminated; reading then goes on from the line after the one the quote
+// opened on, so one stray quote spoils one record only.
+CsvRow readRecord(const QString &text, qsizetype &at, int &line)
 {
-    CsvText result;
     CsvRow row;
+    row.line = line;
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
-    int line = 1;
-    row.line = 1;
+    bool closedAcrossLines = false; // the last quoted field was closed on a later line
+    qsizetype quoteAt = 0;
+    int quoteLine = 0;
 
     const auto endField = [&] {
         row.fields.push_back(field);
         field.clear();
         fieldStarted = false;
+        closedAcrossLines = false;
     };
-    const auto endRow = [&] {
-        endField();
-        result.rows.push_back(row);
-        row = {};
+    const auto malformed = [&] {
+        row.fields.push_back(field);
+        row.unterminated = true;
+        const qsizetype end = text.indexOf(u'\n', quoteAt);
+        at = end < 0 ? text.size() : end + 1;
+        line = quoteLine + 1;
+        return row;
     };
 
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar character = text.at(i);
+    for (; at < text.size(); ++at) {
+        const QChar character = text.at(at);
         if (quoted) {
             if (character == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                if (at + 1 < text.size() && text.at(at + 1) == u'"') {
                     field += u'"';
-                    ++i;
+                    ++at;
                 } else {
                     quoted = false;
+                    closedAcrossLines = line != quoteLine;
                 }
             } else {
                 if (character == u'\n')
@@ -41,33 +54,50 @@ CsvText parseCsv(const QString &text)
             continue;
         }
         switch (character.unicode()) {
-        case u'"':
-            // A quote opens a quoted field only at its start; elsewhere it is text.
-            if (!fieldStarted && field.isEmpty())
-                quoted = true;
-            else
-                field += character;
-            fieldStarted = true;
-            break;
         case u',':
             endField();
-            break;
+            continue;
         case u'\r':
-            break;
+            continue;
         case u'\n':
-            endRow();
+            endField();
+            ++at;
             ++line;
-            row.line = line;
-            break;
+            return row;
         default:
-            field += character;
-            fieldStarted = true;
+            break;
         }
+        if (closedAcrossLines)
+            return malformed();
+        if (character == u'"' && !fieldStarted && field.isEmpty()) {
+            // A quote opens a quoted field only at its start; elsewhere it is text.
+            quoted = true;
+            quoteAt = at;
+            quoteLine = line;
+        } else {
+            field += character;
+        }
+        fieldStarted = true;
     }
     if (quoted)
-        result.unterminated = true;
-    if (quoted || fieldStarted || !field.isEmpty() || !row.fields.isEmpty())
-        endRow();
+        return malformed();
+    if (fieldStarted || !field.isEmpty() || !row.fields.isEmpty())
+        endField();
+    return row;
+}
+
+} // namespace
+
+CsvText parseCsv(const QString &text)
+{
+    CsvText result;
+    qsizetype at = 0;
+    int line = 1;
+    while (at < text.size()) {
+        CsvRow row = readRecord(text, at, line);
+        if (!row.fields.isEmpty())
+            result.rows.push_back(std::move(row));
+    }
     return result;
 }
 

@@ -11,15 +11,15 @@ struct CsvRow
 {
     int line = 0;
     QStringList fields;
+    bool unterminated = false; // a quote in it pairs with nothing; its fields are not whole
 };
 
 // Splits comma-separated text into records: fields in double quotes may hold
-// commas, line breaks and doubled quotes. A quote left open at the end makes the
-// last record `unterminated`.
+// commas, line breaks and doubled quotes. A record whose quote pairs with nothing is
+// kept `unterminated`, and the lines after the quote's own are read as records again.
 struct CsvText
 {
     QVector<CsvRow> rows;
-    bool unterminated = false;
 };
 CsvText parseCsv(const QString &text);
 

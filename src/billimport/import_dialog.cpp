@@ -152,9 +152,11 @@ bool BillImportDialog::openBill(const QString &path)
 
     const auto ticked = std::count_if(m_model->rows().cbegin(), m_model->rows().cend(),
                                       [](const ImportRow &row) { return row.ticked; });
-    QString info = u"%1账单 %2：%3 笔交易，%4 笔勾选待导入"_s
-                       .arg(sourceName(bill.source), QFileInfo(path).fileName())
-                       .arg(bill.records.size())
+    // With rows left unread, the count says how many trades the bill held and read.
+    const QString trades
+        = bill.malformed.isEmpty() ? u"%1 笔交易"_s.arg(bill.records.size()) : readCount(bill);
+    QString info = u"%1账单 %2：%3，%4 笔勾选待导入"_s
+                       .arg(sourceName(bill.source), QFileInfo(path).fileName(), trades)
                        .arg(ticked);
     if (!bill.malformed.isEmpty()) {
         QStringList lines;

@@ -112,3 +112,31 @@ TEST_F(ImportTool, OlderBookIsLeftAloneByADryRunAndUpgradedByAnImport)
     auto db = store::Connection::open(book, password);
     EXPECT_EQ(store::schemaVersion(*db), store::SchemaVersion);
 }
+
+// A row the tool cannot read is listed with its reason, the rows after it are still
+// booked, and the run ends with a failure code and the count of what was read.
+TEST_F(ImportTool, UnreadRowsAreListedCountedAndFailTheRun)
+{
+    const QString bill = QDir(dir.path()).filePath(u"bill.csv"_s);
+    QFile file(bill);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+               u"交易单号,商户单号,备注\n"
+               u"2024-03-01 10:00:00,商户消费,甲,/,支出,¥1.00,零钱,支付成功,4201,/,/\n"
+               u"2024-03-01 11:00:00,商户消费,甲,\"饭团,支出,¥2.00,零钱,支付成功,4202,/,/\n"
+               u"2024-03-01 12:00:00,商户消费,甲,/,支出,¥3.00,零钱,支付成功,4203,/,/\n"
+               u"2024-03-01 13:00:00,商户消费,甲,/,支出,¥4.00,零钱,支付成功,4204,/,/\n"_s.toUtf8());
+    file.close();
+
+    const ToolRun dry = run({book, bill, u"--dry-run"_s});
+    EXPECT_NE(dry.exitCode, 0);
+    EXPECT_TRUE(dry.out.endsWith(u"\n3\t0\t0.00\t3\t8.00\n"_s)) << dry.out.toStdString();
+    EXPECT_TRUE(dry.err.contains(u"line 3: "_s)) << dry.err.toStdString();
+    EXPECT_TRUE(dry.err.contains(u"账单共 4 笔交易，读出 3 笔"_s)) << dry.err.toStdString();
+
+    const ToolRun booked = run({book, bill});
+    EXPECT_NE(booked.exitCode, 0);
+    EXPECT_TRUE(booked.err.contains(u"line 3: "_s)) << booked.err.toStdString();
+    EXPECT_TRUE(booked.err.contains(u"账单共 4 笔交易，读出 3 笔"_s)) << booked.err.toStdString();
+    EXPECT_EQ(count(u"select count(*) from s_import"_s), 3);
+}

@@ -199,7 +199,8 @@ TEST(CsvText, QuotedFieldsWithCommasQuotesAndLineBreaks)
     EXPECT_EQ(csv.rows[0].fields, (QStringList {u"a"_s, u"b,c"_s, u"say \"hi\""_s}));
     EXPECT_EQ(csv.rows[1].fields, (QStringList {u"two\nlines"_s, u"x"_s, u""_s}));
     EXPECT_EQ(csv.rows[1].line, 2);
-    EXPECT_FALSE(csv.unterminated);
+    EXPECT_FALSE(csv.rows[0].unterminated);
+    EXPECT_FALSE(csv.rows[1].unterminated);
 }
 
 // Bills of a few rows under a WeChat header (line 1): which rows are read as trades
@@ -259,6 +260,24 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {6},
                   u"一元"_s},
+        // A quote never closed spoils only the row that opened it: the rows after it
+        // are read on their own, each at its own line.
+        RowsCase {"UnclosedQuoteInTheMiddle",
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,¥1.00,/,已存入零钱,4201,/,/\n"
+                  u"2024-03-01 10:00:00,转账,甲,\"没有结束,收入,¥1.00,/,已存入零钱,4202,/,/\n"
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,¥1.00,/,已存入零钱,4203,/,/\n"
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,一元,/,已存入零钱,4204,/,/\n"
+                  u"2024-03-01 10:00:00,转账,甲,\"好\n的\",收入,¥1.00,/,已存入零钱,4205,/,/\n"_s,
+                  3,
+                  {3, 5},
+                  u"引号"_s},
+        RowsCase {"UnclosedQuoteAfterATwoLineQuotedField",
+                  u"2024-03-01 10:00:00,转账,甲,\"一\n二\",收入,¥1.00,/,已存入零钱,4201,/,/\n"
+                  u"2024-03-01 10:00:00,转账,\"甲,/,收入,¥1.00,/,已存入零钱,4202,/,/\n"
+                  u"2024-03-01 10:00:00,转账,甲,/,收入,¥1.00,/,已存入零钱,4203,/,/\n"_s,
+                  2,
+                  {4},
+                  u"引号"_s},
         // Money leaving in a bill is written as a positive amount under 支出; a minus
         // sign is a row that cannot be trusted, never an entry.
         RowsCase {"NegativeAmount",

@@ -5,6 +5,9 @@
 // and exact sum of the income and expenditure rows that would be booked. A book of an
 // older version is brought up to date first, as the program does at start; a dry run
 // leaves such a book alone and asks for it to be brought up to date.
+// Rows that cannot be read are listed on stderr with their line and reason, with the
+// count of trades the bill held and read; the rest is still booked (or counted), and
+// the tool then exits 3.
 #include "billimport/bill_error.h"
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
@@ -34,6 +37,11 @@ int main(int argc, char **argv)
         const billimport::Bill bill = billimport::readBill(args[2]);
         for (const auto &row : bill.malformed)
             err << "line " << row.line << ": " << row.reason << '\n';
+        // Trades left unread fail the run, once what could be read is done.
+        const int unreadExit = bill.malformed.isEmpty() ? 0 : 3;
+        if (unreadExit != 0)
+            err << billimport::readCount(bill) << "，" << bill.malformed.size()
+                << " 笔无法读取，未导入\n";
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         auto db = store::Connection::open(args[1], settings.databasePassword);
         store::checkSchemaVersion(*db);
@@ -56,11 +64,11 @@ int main(int argc, char **argv)
                 << bill.records.size() << '\t' << would.incomeCount << '\t'
                 << would.incomeSum.toFixed(2) << '\t' << would.expenditureCount << '\t'
                 << would.expenditureSum.toFixed(2) << '\n';
-            return 0;
+            return unreadExit;
         }
         const auto result = billimport::bookRows(*db, bill.source, rows, books);
         out << result.summary() << '\n';
-        return 0;
+        return unreadExit;
     } catch (const billimport::BillError &e) {
         err << e.message() << '\n';
     } catch (const billimport::ImportRefused &e) {
