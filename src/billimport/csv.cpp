@@ -4,6 +4,11 @@ namespace billimport {
 
 namespace {
 
+// The most lines one quoted field may span. A bill's notes run to a few lines; a quote
+// that would take in more is a stray one, and this bound keeps the reading after each
+// stray quote short, so a hostile file cannot make it take time by the square of its size.
+constexpr int MaxQuotedLines = 50;
+
 // Reads the record that starts at `at` (on line `line`) and moves both past it. A
 // quote that pairs with nothing up to the end of the text, or whose closing quote on
 // a later line is followed by text (it paired with another field's quote), marks the
@@ -47,8 +52,8 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
                     closedAcrossLines = line != quoteLine;
                 }
             } else {
-                if (character == u'\n')
-                    ++line;
+                if (character == u'\n' && ++line - quoteLine > MaxQuotedLines)
+                    return malformed();
                 field += character;
             }
             continue;

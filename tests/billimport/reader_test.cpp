@@ -203,6 +203,25 @@ TEST(CsvText, QuotedFieldsWithCommasQuotesAndLineBreaks)
     EXPECT_FALSE(csv.rows[1].unterminated);
 }
 
+// A quote that would take in more lines than any note has is a stray one: its record is
+// malformed and every row after the line it opened on is read as a row of its own.
+TEST(CsvText, AQuoteSpanningTooManyLinesSpoilsOnlyItsRecord)
+{
+    QString text = u"a,\"stray\n"_s;
+    for (int i = 0; i < 60; ++i)
+        text += u"row%1,x\n"_s.arg(i);
+    text += u"end\",tail\n"_s;
+    const CsvText csv = parseCsv(text);
+    ASSERT_FALSE(csv.rows.isEmpty());
+    EXPECT_TRUE(csv.rows[0].unterminated);
+    EXPECT_EQ(csv.rows[0].line, 1);
+    ASSERT_GE(csv.rows.size(), 61);
+    EXPECT_EQ(csv.rows[1].fields, (QStringList {u"row0"_s, u"x"_s}));
+    EXPECT_EQ(csv.rows[1].line, 2);
+    EXPECT_FALSE(csv.rows[60].unterminated);
+    EXPECT_EQ(csv.rows[60].fields, (QStringList {u"row59"_s, u"x"_s}));
+}
+
 // Bills of a few rows under a WeChat header (line 1): which rows are read as trades
 // and which are listed as malformed, each at the line it starts on in the file.
 struct RowsCase
