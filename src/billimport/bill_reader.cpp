@@ -184,7 +184,7 @@ std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow
     if (!amount)
         return u"金额“%1”不是有效的金额"_s.arg(cell(fields, columns.amount));
     // What the entry editor would refuse is not a trade either.
-    if (amount->units() > AmountBoundYuan * store::Money::Scale)
+    if (amount->units() > store::Money::BoundYuan * store::Money::Scale)
         return u"金额“%1”太大，不能超过一万亿元"_s.arg(cell(fields, columns.amount));
     if (*amount == store::Money())
         return u"金额“%1”为零"_s.arg(cell(fields, columns.amount));

@@ -15,11 +15,6 @@ enum class BillSource { Alipay, WeChat };
 // Which way a trade moved money, as the bill's 收/支 column says.
 enum class TradeKind { Income, Expenditure, Neutral };
 
-// The largest trade amount read, either sign: the entry editor's limit of one trillion
-// yuan (ledger::AmountBoundYuan, which this library may not include; the reader tests
-// check that the two agree).
-inline constexpr std::int64_t AmountBoundYuan = 1'000'000'000'000;
-
 // One trade of a payment-app bill.
 struct BillRecord
 {

@@ -20,9 +20,8 @@ bool amountKeyAccepted(const QString &amountText, QChar key);
 bool amountKeyAccepted(const QString &amountText, qsizetype selectionStart,
                        qsizetype selectionLength, QChar key);
 
-// The largest amount the editor takes, either sign: one trillion yuan. Money keeps
-// every amount up to it exactly through the store and back.
-inline constexpr std::int64_t AmountBoundYuan = 1'000'000'000'000;
+// The largest amount the editor takes, either sign: the program's one limit.
+inline constexpr std::int64_t AmountBoundYuan = store::Money::BoundYuan;
 
 // The amount as the store takes it: blanks around it are ignored, a sign and a
 // decimal point are allowed (the calculator writes "-3" or "3.33333333333333"),

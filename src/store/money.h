@@ -15,6 +15,10 @@ class Money
 {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // The largest amount the program takes from outside (typed, or read from a bill),
+    // either sign: one trillion yuan. Every amount up to it is kept exactly through the
+    // store and back, and sums of many stay far from the integer's end.
+    static constexpr std::int64_t BoundYuan = 1'000'000'000'000;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }

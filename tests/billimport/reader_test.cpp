@@ -2,7 +2,6 @@
 #include "billimport/bill_reader.h"
 #include "billimport/csv.h"
 #include "billimport/text_decoding.h"
-#include "ledger/amount_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +50,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
-
-// A bill's trades are held to the entry editor's limit.
-static_assert(AmountBoundYuan == ledger::AmountBoundYuan);
 
 class SampleBill : public testing::TestWithParam<const char *>
 {
