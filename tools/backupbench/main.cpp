@@ -3,14 +3,12 @@
 // engine's integrity check), as the settings page and the automatic backup make it.
 #include "settings/data_maintenance.h"
 #include "store/connection.h"
+#include "store/tool_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -41,14 +39,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-backupbench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-backupbench", [&] { return run(argc, argv); });
 }

@@ -12,6 +12,7 @@
 #include "store/connection.h"
 #include "store/dialect.h"
 #include "store/store_error.h"
+#include "store/tool_main.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -302,14 +303,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-bench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-bench", [&] { return run(argc, argv); });
 }

@@ -2,6 +2,7 @@
 // tab-separated line a day. pelora-cal --bench: timings of the calendar computations.
 #include "bench.h"
 #include "calendar/chinese_day_texts.h"
+#include "store/tool_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -76,14 +76,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-cal: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-cal", [&] { return run(argc, argv); });
 }

@@ -8,6 +8,7 @@
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
 #include "store/connection.h"
+#include "store/tool_main.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,9 +18,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
-
-#include <cstdio>
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -102,14 +100,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-importbench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-importbench", [&] { return run(argc, argv); });
 }

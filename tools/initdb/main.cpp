@@ -2,12 +2,10 @@
 #include "starter/starter_database.h"
 #include "store/app_settings.h"
 #include "store/store_error.h"
+#include "store/tool_main.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -32,14 +30,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-initdb: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-initdb", [&] { return run(argc, argv); });
 }

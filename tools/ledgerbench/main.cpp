@@ -15,6 +15,7 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/tool_main.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 #include "widgets/page_context.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -259,14 +259,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-ledgerbench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-ledgerbench", [&] { return run(argc, argv); });
 }

@@ -13,6 +13,7 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/tool_main.h"
 #include "store/transaction.h"
 #include "widgets/appearance.h"
 #include "widgets/data_grid.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -320,14 +320,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-loansbench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-loansbench", [&] { return run(argc, argv); });
 }

@@ -17,6 +17,7 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/tool_main.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 
@@ -32,9 +33,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <ctime>
-#include <exception>
 
 namespace {
 
@@ -190,14 +189,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-printbench: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-printbench", [&] { return run(argc, argv); });
 }

@@ -5,14 +5,12 @@
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/store_error.h"
+#include "store/tool_main.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QTextStream>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -82,14 +80,7 @@ int run(int argc, char **argv)
 
 } // namespace
 
-// Any failure ends the tool with one line on stderr and a non-zero exit, never
-// with an unhandled exception.
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "pelora-sql: %s\n", e.what());
-        return 1;
-    }
+    return store::runTool("pelora-sql", [&] { return run(argc, argv); });
 }
