@@ -10,6 +10,7 @@
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
+#include "widgets/pending_edits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -226,9 +227,12 @@ sql::Filter LoanRegister::filter() const
     return sql::Filter::All;
 }
 
-// Lists the loans of the filter and date range; held-back changes are dropped.
+// Lists the loans of the filter and date range, once the user has said what becomes
+// of the changes not saved yet.
 void LoanRegister::listLoans()
 {
+    if (!widgets::settlePendingEdits(this, m_context.messages))
+        return;
     m_lastQuery = sql::loanList(filter(), m_loanClass, m_fromDate->date(), m_toDate->date());
     openList();
 }
@@ -324,12 +328,35 @@ void LoanRegister::stampNewRows()
     }
 }
 
+// 取消 goes back to editing: the changes stay in the list.
 void LoanRegister::saveLoans()
 {
-    store::Connection &db = m_context.db;
-    if (!m_context.messages.question(QStringLiteral("是否确定保存数据？"))) {
-        m_loans->cancelBatch();
+    if (!m_context.messages.question(QStringLiteral("是否确定保存数据？")))
         return;
+    writeLoans();
+}
+
+// A loan needs its amount: saved without one it would be owed by nobody.
+QString LoanRegister::missingAmountMessage() const
+{
+    const int amount = m_loans->fieldIndex(Amount);
+    for (int row = 0; row < m_loans->recordCount(); ++row) {
+        if (!m_loans->isRowModified(row))
+            continue;
+        const QVariant value = m_loans->value(row, amount);
+        if (value.isNull() || value.toString().trimmed().isEmpty())
+            return m_loanClass == store::LoanClass::Borrowed ? QStringLiteral("请输入借入金额")
+                                                             : QStringLiteral("请输入借出金额");
+    }
+    return {};
+}
+
+// Writes the held-back changes; false when they were refused and stay in the list.
+bool LoanRegister::writeLoans()
+{
+    if (const QString missing = missingAmountMessage(); !missing.isEmpty()) {
+        m_context.messages.error(missing);
+        return false;
     }
     try {
         stampNewRows();
@@ -338,9 +365,25 @@ void LoanRegister::saveLoans()
         // Nothing was written; the changes stay in the list to be corrected.
         m_context.messages.error(QStringLiteral("对不起，数据没有保存：")
                                  + widgets::errorText(std::current_exception()));
-        return;
+        return false;
     }
-    db.exec(sql::refreshOutstanding());
+    m_context.db.exec(sql::refreshOutstanding());
+    return true;
+}
+
+bool LoanRegister::hasPendingEdits() const
+{
+    return widgets::holdsEdits(*m_loans);
+}
+
+bool LoanRegister::savePendingEdits()
+{
+    return writeLoans();
+}
+
+void LoanRegister::discardPendingEdits()
+{
+    m_loans->cancelBatch();
 }
 
 void LoanRegister::deleteCurrentLoan()
@@ -350,6 +393,9 @@ void LoanRegister::deleteCurrentLoan()
         return;
     const QVariant id = m_loans->value(row, m_loans->fieldIndex(Id));
     if (isEmptyId(id))
+        return;
+    // The list is read again after the delete: other changes are settled first.
+    if (!widgets::settlePendingEdits(this, m_context.messages))
         return;
     if (!m_context.messages.question(QStringLiteral("是否确定删除？") + id.toString()))
         return;

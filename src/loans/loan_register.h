@@ -3,6 +3,7 @@
 #include "loans_statements.h"
 #include "store/class_letter.h"
 #include "widgets/page_context.h"
+#include "widgets/pending_edits.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ class AccountColumnDelegate;
 // Button35 增加, Button36 删除, Button37 保存, DateTimePicker3 / DateTimePicker4 date
 // range, ComboBox1 filter and Button41 查询; DBGridEh6 the grid over ADOQuery11, the
 // accounts of its 账户 column in ADOQuery12; Timer1 brings the first list.
-class LoanRegister : public QWidget
+class LoanRegister : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoanRegister)
@@ -39,6 +40,10 @@ public:
     ~LoanRegister() override;
 
     store::LoanClass loanClass() const { return m_loanClass; }
+
+    bool hasPendingEdits() const override;
+    bool savePendingEdits() override;
+    void discardPendingEdits() override;
 
 protected:
     LoanRegister(store::LoanClass loanClass, const widgets::PageContext &context, QWidget *parent);
@@ -52,6 +57,8 @@ private:
     void addLoan();
     void stampClickedRow();
     void saveLoans();
+    bool writeLoans();
+    QString missingAmountMessage() const;
     void deleteCurrentLoan();
     void openList();
     void arrangeColumns();

@@ -8,13 +8,22 @@ const QString ListColumns
                      "已还金额,j_shoudate as 预计回收期,j_jiege as 借给,j_jiekuanren as "
                      "借款人,j_other as 备注 from s_jie where ");
 
+// The outstanding amount is j_yuMoney, kept as j_chuMoney-j_ruMoney; where that is
+// empty (a loan stored without an amount, or never repaid), an empty amount counts as
+// 0, so such a loan is listed under 未还清 or 已还清 like any other.
 QString condition(Filter filter)
 {
     switch (filter) {
     case Filter::Settled:
-        return QStringLiteral("j_class=:j_ZorS and  j_yuMoney=0 and j_date between :t1 and :t2");
+        return QStringLiteral(
+            "j_class=:j_ZorS and  (j_yuMoney=0 or j_yuMoney is null and (j_chuMoney=j_ruMoney "
+            "or (j_chuMoney is null or j_chuMoney=0) and (j_ruMoney is null or j_ruMoney=0))) "
+            "and j_date between :t1 and :t2");
     case Filter::Outstanding:
-        return QStringLiteral("j_class=:j_ZorS and  j_yuMoney<>0 and j_date between :t1 and :t2");
+        return QStringLiteral(
+            "j_class=:j_ZorS and  (j_yuMoney<>0 or j_yuMoney is null and (j_chuMoney<>j_ruMoney "
+            "or j_chuMoney is null and j_ruMoney<>0 or j_ruMoney is null and j_chuMoney<>0)) "
+            "and j_date between :t1 and :t2");
     case Filter::All:
         break;
     }

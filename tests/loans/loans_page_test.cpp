@@ -331,7 +331,8 @@ TEST_F(LoanPage, NewLoanStartsDatedTodaySoItIsListed)
     EXPECT_EQ(cell(0, "日期"), QStringLiteral("2026-06-15"));
 }
 
-TEST_F(LoanPage, CancelDiscardsThePendingChanges)
+// 取消 of the save question goes back to editing: nothing is written, nothing is lost.
+TEST_F(LoanPage, CancelKeepsThePendingChanges)
 {
     loan(LoanClass::Lent, "2026-06-02", 1, 100);
     open(LoanClass::Lent);
@@ -339,10 +340,11 @@ TEST_F(LoanPage, CancelDiscardsThePendingChanges)
     click("Button35");
     fillRow(1, QDate(2026, 6, 4), QStringLiteral("现金"), QStringLiteral("80"));
     save(false);
-    EXPECT_EQ(rows().recordCount(), 1);
-    EXPECT_FALSE(rows().hasPendingChanges());
-    EXPECT_EQ(cell(0, "已还金额"), QStringLiteral("￥0.00"));
+    EXPECT_EQ(rows().recordCount(), 2);
+    EXPECT_TRUE(rows().hasPendingChanges());
+    EXPECT_EQ(cell(0, "已还金额"), QStringLiteral("￥60.00"));
     EXPECT_EQ(loanCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select j_ruMoney from s_jie")).toDouble(), 0);
 }
 
 // Delete asks with the id, removes the loan, reloads the last query and zeroes

@@ -1,0 +1,109 @@
+#include "pending_edits.h"
+
+#include "message_service.h"
+#include "store/query.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace widgets {
+namespace {
+
+bool isBlank(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+// A row the page appended that nobody typed into: every stored field empty.
+bool isBlankRow(const store::Query &list, int row)
+{
+    for (int column = 0; column < list.fieldCount(); ++column) {
+        const store::FieldKind kind = list.fieldInfo(column).kind;
+        if (kind == store::FieldKind::Calculated || kind == store::FieldKind::Lookup)
+            continue;
+        if (!isBlank(list.value(row, column)))
+            return false;
+    }
+    return true;
+}
+
+// A cell editor open inside the page hands its text to the list when it loses the
+// focus, as it would on a click elsewhere.
+void commitTyping(QWidget *page)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+} // namespace
+
+QString unsavedEditsQuestion()
+{
+    return QStringLiteral("有未保存的修改，是否保存？");
+}
+
+QString discardEditsQuestion()
+{
+    return QStringLiteral("不保存，放弃这些修改？");
+}
+
+SaveChoice askToSaveEdits(MessageService &messages, QWidget *over)
+{
+    if (dynamic_cast<BoxMessageService *>(&messages)) {
+        QWidget *parent = over ? over->window() : QApplication::activeWindow();
+        const auto box
+            = makeMessageBox(parent, QMessageBox::Question, unsavedEditsQuestion(), true);
+        QAbstractButton *save = box->defaultButton();
+        save->setText(QStringLiteral("保存"));
+        QPushButton *discard
+            = box->addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+        box->exec();
+        if (box->clickedButton() == save)
+            return SaveChoice::Save;
+        return box->clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+    }
+    if (messages.question(unsavedEditsQuestion()))
+        return SaveChoice::Save;
+    return messages.question(discardEditsQuestion()) ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
+bool settlePendingEdits(QWidget *page, MessageService &messages)
+{
+    auto *edits = dynamic_cast<PendingEdits *>(page);
+    if (!edits)
+        return true;
+    commitTyping(page);
+    if (!edits->hasPendingEdits())
+        return true;
+    switch (askToSaveEdits(messages, page)) {
+    case SaveChoice::Save:
+        return edits->savePendingEdits();
+    case SaveChoice::Discard:
+        edits->discardPendingEdits();
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool holdsEdits(const store::Query &list)
+{
+    if (!list.hasPendingChanges())
+        return false;
+    bool changedRows = false;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        if (!list.isRowModified(row))
+            continue;
+        changedRows = true;
+        if (!isBlankRow(list, row))
+            return true;
+    }
+    // Pending without a changed row: rows were deleted.
+    return !changedRows;
+}
+
+} // namespace widgets

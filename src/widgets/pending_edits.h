@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace store {
+class Query;
+}
+
+namespace widgets {
+
+class MessageService;
+
+// A page whose lists hold edits the file does not have yet. Before anything would
+// drop them (查询, another page, the end of the program) the page or the frame
+// calls settlePendingEdits(), which asks the user what becomes of them.
+class PendingEdits
+{
+public:
+    virtual ~PendingEdits() = default;
+
+    virtual bool hasPendingEdits() const = 0;
+    // Writes them as the page's 保存 does, without its question. False when they
+    // were refused: the page has told the user why, and the edits stay.
+    virtual bool savePendingEdits() = 0;
+    virtual void discardPendingEdits() = 0;
+};
+
+enum class SaveChoice { Save, Discard, Cancel };
+
+// "有未保存的修改，是否保存？"
+QString unsavedEditsQuestion();
+// Asked after 取消 of the save question by a service that only asks yes or no.
+QString discardEditsQuestion();
+
+// Asks unsavedEditsQuestion() with 保存 / 不保存 / 取消, centred over `over`'s window.
+// The program's own boxes show the three buttons; a service that only asks yes or no
+// (the scripted one of the tests) is asked twice: OK saves, then OK discards.
+SaveChoice askToSaveEdits(MessageService &messages, QWidget *over);
+
+// Before work that drops what `page` holds: true when the user may go on. A page
+// without pending edits (or one that is not a PendingEdits) goes on without a word;
+// otherwise 保存 saves and goes on unless the save is refused, 不保存 discards and
+// goes on, 取消 stays with the edits kept. A cell being typed in counts as an edit.
+bool settlePendingEdits(QWidget *page, MessageService &messages);
+
+// Whether a list holds changes the user made: a new row the page added and nobody
+// filled in does not count.
+bool holdsEdits(const store::Query &list);
+
+} // namespace widgets
