@@ -4,7 +4,6 @@
 #include "bill_reader.h"
 #include "import_model.h"
 #include "importer.h"
-#include "store/store_error.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
@@ -15,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -104,6 +104,22 @@ BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget 
     auto *closeButton = new QPushButton(u"关闭"_s, this);
     closeButton->setObjectName(u"btnClose"_s);
     auto *bottom = new QHBoxLayout;
+    const struct
+    {
+        const char16_t *name;
+        const char16_t *text;
+    } setAll[] = {{u"btnSetAllCategory", u"类别全部设为…"},
+                  {u"btnSetAllAccount", u"账户全部设为…"},
+                  {u"btnSetAllMember", u"人员全部设为…"}};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton(QString::fromUtf16(setAll[i].text), this);
+        button->setObjectName(QString::fromUtf16(setAll[i].name));
+        button->setToolTip(u"为每一笔勾选的交易选同一项"_s);
+        button->setMenu(new QMenu(button));
+        button->setEnabled(false);
+        bottom->addWidget(button);
+        m_setAllButtons[i] = button;
+    }
     bottom->addWidget(m_missingLabel, 1);
     bottom->addWidget(m_importButton);
     bottom->addWidget(closeButton);
@@ -125,53 +141,138 @@ BillImportDialog::BillImportDialog(const widgets::PageContext &context, QWidget 
     widgets::connectGuarded(m_importButton, &QPushButton::clicked, this, m_context.messages,
                             [this] { importTicked(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showMissing(); });
+    widgets::connectGuarded(m_model, &QAbstractItemModel::dataChanged, this, m_context.messages,
+                            [this] { showMissing(); });
 }
 
 BillImportDialog::~BillImportDialog() = default;
 
 bool BillImportDialog::openBill(const QString &path)
 {
-    const widgets::BusyCursor busy;
-    Bill bill;
+    // What the user reads when a step fails unexpectedly.
+    QString step = u"账单没有读入。"_s;
     try {
-        bill = readBill(path);
-    } catch (const BillError &e) {
-        m_context.messages.error(e.message());
+        Bill bill;
+        std::unique_ptr<BookContext> books;
+        try {
+            const widgets::BusyCursor busy;
+            bill = readBill(path);
+            books = std::make_unique<BookContext>(m_context.db);
+        } catch (const BillError &e) {
+            m_context.messages.error(e.message());
+            return false;
+        }
+        const QString app = sourceName(bill.source);
+        if (lacksAppAccount(bill, *books)) {
+            QString question
+                = u"账本里还没有“%1”账户。\n要新建“%1”账户，把这份账单里的交易记入它吗？"_s.arg(
+                    app);
+            if (!books->accounts().isEmpty())
+                question += u"\n选“取消”则先记入“%1”，可以在“账户”列改选。"_s.arg(
+                    books->accounts().first().text);
+            if (m_context.messages.question(question)) {
+                step = u"没有能新建“%1”账户，账本保持原样。"_s.arg(app);
+                addAccount(m_context.db, app);
+                books = std::make_unique<BookContext>(m_context.db);
+                step = u"账单没有读入。"_s;
+            }
+        }
+        RowDefaults defaults;
+        defaults.member = m_context.shell.memberId();
+        // Only where the book has no account named after the app and no rule decides.
+        if (!books->accounts().isEmpty())
+            defaults.account = books->accounts().first().id;
+        QVector<ImportRow> rows = planRows(bill, *books, defaults);
+        const QString accountNote = defaultAccountNote(bill.source, rows, *books);
+        m_source = bill.source;
+        m_model->setRows(books.get(), std::move(rows));
+        m_books = std::move(books);
+
+        const auto ticked = std::count_if(m_model->rows().cbegin(), m_model->rows().cend(),
+                                          [](const ImportRow &row) { return row.ticked; });
+        // With rows left unread, the count says how many trades the bill held and read.
+        const QString trades
+            = bill.malformed.isEmpty() ? u"%1 笔交易"_s.arg(bill.records.size()) : readCount(bill);
+        QString info
+            = u"%1账单 %2：%3，%4 笔勾选待导入"_s.arg(app, QFileInfo(path).fileName(), trades)
+                  .arg(ticked);
+        if (!accountNote.isEmpty())
+            info += u"；%1，可以在“账户”列改选"_s.arg(accountNote);
+        if (!bill.malformed.isEmpty()) {
+            QStringList lines;
+            for (const MalformedRow &malformed : bill.malformed)
+                lines << u"第 %1 行：%2"_s.arg(malformed.line).arg(malformed.reason);
+            info += u"；%1 行无法读取，未列出（%2）"_s.arg(bill.malformed.size())
+                        .arg(lines.mid(0, 3).join(u"；"_s));
+            m_billInfo->setToolTip(lines.join(u'\n'));
+        } else {
+            m_billInfo->setToolTip({});
+        }
+        m_billInfo->setText(info);
+        m_importButton->setEnabled(true);
+        fillSetAllMenus();
+        showMissing();
+        return true;
+    } catch (...) {
+        reportFailure(step, std::current_exception());
         return false;
     }
-    auto books = std::make_unique<BookContext>(m_context.db);
-    RowDefaults defaults;
-    defaults.member = m_context.shell.memberId();
-    if (!books->accounts().isEmpty())
-        defaults.account = books->accounts().first().id;
-    QVector<ImportRow> rows = planRows(bill, *books, defaults);
-    m_source = bill.source;
-    m_model->setRows(books.get(), std::move(rows));
-    m_books = std::move(books);
+}
 
-    const auto ticked = std::count_if(m_model->rows().cbegin(), m_model->rows().cend(),
-                                      [](const ImportRow &row) { return row.ticked; });
-    // With rows left unread, the count says how many trades the bill held and read.
-    const QString trades
-        = bill.malformed.isEmpty() ? u"%1 笔交易"_s.arg(bill.records.size()) : readCount(bill);
-    QString info = u"%1账单 %2：%3，%4 笔勾选待导入"_s
-                       .arg(sourceName(bill.source), QFileInfo(path).fileName(), trades)
-                       .arg(ticked);
-    if (!bill.malformed.isEmpty()) {
-        QStringList lines;
-        for (const MalformedRow &malformed : bill.malformed)
-            lines << u"第 %1 行：%2"_s.arg(malformed.line).arg(malformed.reason);
-        info += u"；%1 行无法读取，未列出（%2）"_s.arg(bill.malformed.size())
-                    .arg(lines.mid(0, 3).join(u"；"_s));
-        m_billInfo->setToolTip(lines.join(u'\n'));
-    } else {
-        m_billInfo->setToolTip({});
+void BillImportDialog::reportFailure(const QString &step, std::exception_ptr error)
+{
+    QString text = step;
+    QString details;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc &) {
+        text += u"\n电脑的内存不够。"_s;
+    } catch (...) {
     }
-    m_billInfo->setText(info);
-    m_importButton->setEnabled(true);
-    showMissing();
-    return true;
+    const widgets::ErrorReport report = widgets::describeError(error);
+    if (report.details.isEmpty()) {
+        details = report.text;
+    } else {
+        // The program's own words for a refusal the books made.
+        text += u'\n' + report.text;
+        details = report.details;
+    }
+    m_context.messages.error(text, details);
+}
+
+// One menu per choice column; a choice sets that column of every ticked row.
+void BillImportDialog::fillSetAllMenus()
+{
+    const auto addChoices = [this](QMenu *menu, int column, const QVector<Choice> &choices) {
+        for (const Choice &choice : choices) {
+            QAction *action = menu->addAction(choice.text);
+            widgets::connectGuarded(
+                action, &QAction::triggered, action, m_context.messages,
+                [this, column, id = choice.id] { m_model->setForTicked(column, id); });
+        }
+    };
+    const int columns[] = {ImportModel::Category, ImportModel::Account, ImportModel::Member};
+    for (int i = 0; i < 3; ++i) {
+        QMenu *menu = m_setAllButtons[i]->menu();
+        menu->clear();
+        if (!m_books)
+            continue;
+        switch (columns[i]) {
+        case ImportModel::Category:
+            addChoices(menu->addMenu(u"支出类别"_s), ImportModel::Category,
+                       m_books->categories(store::EntryClass::Expenditure));
+            addChoices(menu->addMenu(u"收入类别"_s), ImportModel::Category,
+                       m_books->categories(store::EntryClass::Income));
+            break;
+        case ImportModel::Account:
+            addChoices(menu, ImportModel::Account, m_books->accounts());
+            break;
+        default:
+            addChoices(menu, ImportModel::Member, m_books->members());
+            break;
+        }
+        m_setAllButtons[i]->setEnabled(true);
+    }
 }
 
 void BillImportDialog::showMissing()
@@ -199,31 +300,36 @@ bool BillImportDialog::importTicked()
 {
     if (!m_books)
         return false;
-    ImportResult result;
+    QString step = u"导入没有完成，账本保持原样。"_s;
     try {
-        const widgets::BusyCursor busy;
-        result = bookRows(m_context.db, m_source, m_model->rows(), *m_books);
-    } catch (const ImportRefused &e) {
-        m_context.messages.error(e.message());
-        return false;
-    } catch (const store::StoreError &e) {
-        m_context.messages.error(u"导入没有完成，账本保持原样。\n"_s + e.message());
-        return false;
-    }
-    m_context.messages.notice(result.summary());
-    // The rows just booked now count as imported; the preview shows it.
-    auto books = std::make_unique<BookContext>(m_context.db);
-    QVector<ImportRow> rows = m_model->rows();
-    for (ImportRow &row : rows) {
-        if (row.ticked) {
-            row.ticked = false;
-            row.reason = u"已导入"_s;
+        ImportResult result;
+        try {
+            const widgets::BusyCursor busy;
+            result = bookRows(m_context.db, m_source, m_model->rows(), *m_books);
+        } catch (const ImportRefused &e) {
+            m_context.messages.error(e.message());
+            return false;
         }
+        step = u"交易已经导入，但预览没有更新，请关闭后重新打开账单。"_s;
+        m_context.messages.notice(result.summary());
+        // The rows just booked now count as imported; the preview shows it.
+        auto books = std::make_unique<BookContext>(m_context.db);
+        QVector<ImportRow> rows = m_model->rows();
+        for (ImportRow &row : rows) {
+            if (row.ticked) {
+                row.ticked = false;
+                row.reason = u"已导入"_s;
+            }
+        }
+        m_model->setRows(books.get(), std::move(rows));
+        m_books = std::move(books);
+        fillSetAllMenus();
+        showMissing();
+        return true;
+    } catch (...) {
+        reportFailure(step, std::current_exception());
+        return false;
     }
-    m_model->setRows(books.get(), std::move(rows));
-    m_books = std::move(books);
-    showMissing();
-    return true;
 }
 
 } // namespace billimport

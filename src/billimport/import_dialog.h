@@ -5,6 +5,7 @@
 #include "widgets/page_context.h"
 
 #include <QDialog>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -30,15 +31,23 @@ public:
     std::function<QString()> chooseFile;
 
     // Reads a bill into the preview; a bill that cannot be read is refused with its
-    // reason and the preview stays as it was. True when the bill was read.
+    // reason and the preview stays as it was. Trades whose payment method has no
+    // learned account go to the account named after the app; when the book has none,
+    // the user is asked whether to create it (else they go to the first account, as
+    // the preview says). True when the bill was read. Never throws: every failure is
+    // shown through the messages.
     bool openBill(const QString &path);
-    // Books the ticked rows; true when they were booked.
+    // Books the ticked rows; true when they were booked. Never throws.
     bool importTicked();
 
     ImportModel *model() const { return m_model; }
 
 private:
     void showMissing();
+    void fillSetAllMenus();
+    // An unexpected failure of a step, said in the program's words; the engine's or
+    // the system's own text waits behind "详细信息".
+    void reportFailure(const QString &step, std::exception_ptr error);
 
     widgets::PageContext m_context;
     std::unique_ptr<BookContext> m_books;
@@ -48,6 +57,7 @@ private:
     QLabel *m_missingLabel = nullptr;
     QTableView *m_billGrid = nullptr;
     QPushButton *m_importButton = nullptr;
+    QPushButton *m_setAllButtons[3] = {}; // category, account, member
 };
 
 } // namespace billimport

@@ -109,12 +109,10 @@ QVariant ImportModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole) {
         if (!row.ticked)
             return QBrush(QColor(0x80, 0x80, 0x80));
-        if (index.column() == Category
-            && !choiceText(Category, row.entryClass(), row.categoryId).isEmpty())
-            return {};
-        if (index.column() == Category)
-            return QBrush(QColor(0xc0, 0x20, 0x20));
-        return {};
+        const bool unchosen = (index.column() == Category && row.entryClass()
+                               && choiceText(Category, row.entryClass(), row.categoryId).isEmpty())
+            || (index.column() == Account && choiceText(Account, {}, row.accountId).isEmpty());
+        return unchosen ? QVariant(QBrush(QColor(0xc0, 0x20, 0x20))) : QVariant();
     }
     if (role == Qt::TextAlignmentRole && index.column() == Amount)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -144,8 +142,10 @@ QVariant ImportModel::data(const QModelIndex &index, int role) const
         const QString text = choiceText(Category, row.entryClass(), row.categoryId);
         return text.isEmpty() && row.ticked ? u"（请选择）"_s : text;
     }
-    case Account:
-        return choiceText(Account, {}, row.accountId);
+    case Account: {
+        const QString text = choiceText(Account, {}, row.accountId);
+        return text.isEmpty() && row.ticked ? u"（请选择）"_s : text;
+    }
     case Member:
         return choiceText(Member, {}, row.memberId);
     case Reason:
@@ -182,6 +182,7 @@ bool ImportModel::setData(const QModelIndex &index, const QVariant &value, int r
         if (!m_books || !m_books->isAccount(id))
             return false;
         row.accountId = id;
+        fillSameMethod(index.row());
         break;
     case Member:
         if (!m_books || !m_books->isMember(id))
@@ -212,6 +213,58 @@ void ImportModel::fillSameCounterparty(int chosenRow)
         other.categoryId = chosen.categoryId;
         Q_EMIT dataChanged(index(rowIndex, Category), index(rowIndex, Category));
     }
+}
+
+// An account chosen for a trade is what the other trades paid the same way get too,
+// where they still have only their default account (or none): the rule the import will
+// learn, applied at once.
+void ImportModel::fillSameMethod(int chosenRow)
+{
+    const ImportRow &chosen = m_rows[chosenRow];
+    if (chosen.record.method.isEmpty())
+        return;
+    for (int rowIndex = 0; rowIndex < m_rows.size(); ++rowIndex) {
+        ImportRow &other = m_rows[rowIndex];
+        if (rowIndex == chosenRow || other.record.method != chosen.record.method
+            || (other.accountId && other.accountId != other.defaultAccount))
+            continue;
+        other.accountId = chosen.accountId;
+        Q_EMIT dataChanged(index(rowIndex, Account), index(rowIndex, Account));
+    }
+}
+
+int ImportModel::setForTicked(int column, qint64 id)
+{
+    if (!m_books)
+        return 0;
+    int changed = 0;
+    for (ImportRow &row : m_rows) {
+        if (!row.ticked)
+            continue;
+        switch (column) {
+        case Category:
+            if (!row.entryClass() || !m_books->isCategoryOf(id, *row.entryClass()))
+                continue;
+            row.categoryId = id;
+            break;
+        case Account:
+            if (!m_books->isAccount(id))
+                return 0;
+            row.accountId = id;
+            break;
+        case Member:
+            if (!m_books->isMember(id))
+                return 0;
+            row.memberId = id;
+            break;
+        default:
+            return 0;
+        }
+        ++changed;
+    }
+    if (changed > 0 && !m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, column), index(int(m_rows.size()) - 1, column));
+    return changed;
 }
 
 Qt::ItemFlags ImportModel::flags(const QModelIndex &index) const

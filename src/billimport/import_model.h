@@ -37,6 +37,9 @@ public:
     const QVector<ImportRow> &rows() const { return m_rows; }
     // The choices of a row's choice column (category of its class, account, member).
     QVector<Choice> choices(int row, int column) const;
+    // Sets a choice column of every ticked row that can take the choice (a category
+    // only on rows of its class); returns how many rows took it.
+    int setForTicked(int column, qint64 id);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,6 +52,7 @@ private:
     QString choiceText(int column, std::optional<store::EntryClass> entryClass,
                        std::optional<qint64> id) const;
     void fillSameCounterparty(int chosenRow);
+    void fillSameMethod(int chosenRow);
 
     const BookContext *m_books = nullptr;
     QVector<ImportRow> m_rows;

@@ -104,6 +104,15 @@ bool BookContext::alreadyImported(const QString &orderNumber) const
     return m_importedOrders.contains(orderNumber);
 }
 
+std::optional<qint64> BookContext::accountNamed(const QString &name) const
+{
+    for (const Choice &account : m_accounts) {
+        if (account.text.trimmed() == name)
+            return account.id;
+    }
+    return std::nullopt;
+}
+
 std::optional<qint64> BookContext::categoryFor(const BillRecord &record,
                                                store::EntryClass entryClass) const
 {
@@ -154,6 +163,7 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const Ro
     QVector<ImportRow> rows;
     rows.reserve(bill.records.size());
     QSet<QString> seen;
+    const std::optional<qint64> appAccount = books.accountNamed(sourceName(bill.source));
     for (const BillRecord &record : bill.records) {
         ImportRow row;
         row.record = record;
@@ -173,8 +183,10 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books, const Ro
                     : defaults.expenditureCategory;
         }
         row.accountId = books.accountFor(record);
-        if (!row.accountId)
-            row.accountId = defaults.account;
+        if (!row.accountId) {
+            row.accountId = appAccount ? appAccount : defaults.account;
+            row.defaultAccount = row.accountId;
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -193,6 +205,42 @@ RowDefaults firstChoices(const BookContext &books)
         defaults.account = books.accounts().first().id;
     defaults.member = 1;
     return defaults;
+}
+
+bool lacksAppAccount(const Bill &bill, const BookContext &books)
+{
+    if (books.accountNamed(sourceName(bill.source)))
+        return false;
+    return std::any_of(bill.records.cbegin(), bill.records.cend(), [&](const BillRecord &record) {
+        return whyNotBooked(bill.source, record).isEmpty()
+            && !books.alreadyImported(record.orderNumber) && !books.accountFor(record);
+    });
+}
+
+QString defaultAccountNote(BillSource source, const QVector<ImportRow> &rows,
+                           const BookContext &books)
+{
+    const QString app = sourceName(source);
+    if (books.accountNamed(app))
+        return {};
+    qsizetype count = 0;
+    std::optional<qint64> account;
+    for (const ImportRow &row : rows) {
+        if (row.ticked && row.accountId && row.accountId == row.defaultAccount) {
+            ++count;
+            account = row.accountId;
+        }
+    }
+    if (count == 0)
+        return {};
+    QString name;
+    for (const Choice &choice : books.accounts()) {
+        if (choice.id == *account)
+            name = choice.text;
+    }
+    return u"账本里没有“%1”账户，支付方式没有学过账户的 %2 笔交易记入“%3”"_s.arg(app)
+        .arg(count)
+        .arg(name);
 }
 
 } // namespace billimport

@@ -37,6 +37,8 @@ public:
     bool isAccount(qint64 accountId) const;
     bool isMember(qint64 memberId) const;
     bool alreadyImported(const QString &orderNumber) const;
+    // The account of that name (blanks around it ignored), if the book has one.
+    std::optional<qint64> accountNamed(const QString &name) const;
 
     // Learned rules: counterparty or app category -> category (per class), method -> account.
     std::optional<qint64> categoryFor(const BillRecord &record, store::EntryClass entryClass) const;
@@ -67,6 +69,9 @@ struct ImportRow
     QString reason; // why the row starts unticked; empty when it is ticked
     std::optional<qint64> categoryId;
     std::optional<qint64> accountId;
+    // The account the row was given for want of a rule (the app's account, else the
+    // caller's default). A row still on it teaches no rule: only a rule or a choice does.
+    std::optional<qint64> defaultAccount;
     qint64 memberId = 1;
 
     std::optional<store::EntryClass> entryClass() const { return entryClassOf(record); }
@@ -75,8 +80,10 @@ struct ImportRow
 };
 
 // Rows for a bill: trades that moved no money and trades already imported start
-// unticked with their reason; categories and accounts come from the learned rules,
-// and where none decides, from `defaults` when given.
+// unticked with their reason; categories and accounts come from the learned rules.
+// Where no rule decides, the account is the one named after the app (支付宝, 微信)
+// when the book has it, else `defaults.account`; the categories come from `defaults`
+// when given.
 struct RowDefaults
 {
     std::optional<qint64> incomeCategory;
@@ -90,6 +97,16 @@ QVector<ImportRow> planRows(const Bill &bill, const BookContext &books,
 // Defaults for what no rule decides, as the command-line import takes them: the
 // first category of each class, the first account, member 1.
 RowDefaults firstChoices(const BookContext &books);
+
+// Whether the bill has trades to book whose payment method has no learned account
+// while the book lacks the account named after the app: the import asks before
+// creating it.
+bool lacksAppAccount(const Bill &bill, const BookContext &books);
+
+// What to tell the user when ticked rows went to the caller's default account because
+// the book has no account named after the app; empty when none did.
+QString defaultAccountNote(BillSource source, const QVector<ImportRow> &rows,
+                           const BookContext &books);
 
 inline constexpr int NoteLength = 250;
 

@@ -56,6 +56,13 @@ store::Statement accounts()
     return {u"select id, z_name from z_zhanghu order by id"_s, {}};
 }
 
+store::Statement addAccount(const QString &name)
+{
+    return {u"insert into z_zhanghu (z_name, z_qcje, z_shouru, z_zhichu, z_jieru, z_jiechu, "
+            u"z_zhuanru, z_zhuanchu, z_yue) values (:name, 0, 0, 0, 0, 0, 0, 0, 0)"_s,
+            {{u"name"_s, name}}};
+}
+
 store::Statement members()
 {
     return {u"select id, sys_name from s_user order by id"_s, {}};

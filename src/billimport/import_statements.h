@@ -27,6 +27,8 @@ store::Statement learnRule(const QString &kind, const QString &classLetter, cons
 // Second-level categories of a class with their top category's name.
 store::Statement categoriesOf(store::EntryClass entryClass);
 store::Statement accounts();
+// A new account with every total at 0.
+store::Statement addAccount(const QString &name);
 store::Statement members();
 
 store::Statement insertEntry(qint64 categoryId, const QVariant &amount, qint64 memberId,

@@ -166,7 +166,10 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
         const QString classLetter = store::letter(entryClass);
         learn(u"party"_s, classLetter, row.record.counterparty, *row.categoryId);
         learn(u"appcat"_s, classLetter, row.record.appCategory, *row.categoryId);
-        learn(u"method"_s, QString(), row.record.method, *row.accountId);
+        // An account given for want of a rule is no choice; learning it would keep a
+        // stand-in account for the method after the user has made the real one.
+        if (row.accountId != row.defaultAccount)
+            learn(u"method"_s, QString(), row.record.method, *row.accountId);
     }
     for (const Rule &rule : std::as_const(learned)) {
         db.exec(statements::forgetRule(rule.kind, rule.ruleClass, rule.key));
@@ -176,6 +179,12 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
     accounts::rebuildAccountTotals(totals);
     transaction.commit();
     return result;
+}
+
+qint64 addAccount(store::Connection &db, const QString &name)
+{
+    db.exec(statements::addAccount(name));
+    return db.lastInsertId();
 }
 
 } // namespace billimport

@@ -42,13 +42,18 @@ QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const Book
 
 // Books the ticked rows in one transaction, all or nothing: one entry each,
 // the order numbers remembered (a second import of the same bill adds nothing),
-// the choices learned for the next bill, and the account totals rebuilt.
+// the choices learned for the next bill (an account still on the row's default is
+// not one), and the account totals rebuilt.
 // Throws ImportRefused when a ticked row still lacks a choice, would book an order a
 // second time (already imported, or listed again in the bill) or the sums are too
 // large; the engine's error
 // on any failure, with the books as they were.
 ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
                       const BookContext &books);
+
+// Adds an empty account of that name (the app's account, after the user agreed);
+// returns its id.
+qint64 addAccount(store::Connection &db, const QString &name);
 
 class ImportRefused : public std::runtime_error
 {

@@ -1,10 +1,12 @@
 // pelora-import DBFILE BILL [--dry-run]
 // Books an Alipay or WeChat bill into a database file with the rules learned in the
-// program; what no rule decides goes to the first category of each class, the first
-// account and member 1. --dry-run only reads: it prints the rows read and the count
-// and exact sum of the income and expenditure rows that would be booked. A book of an
-// older version is brought up to date first, as the program does at start; a dry run
-// leaves such a book alone and asks for it to be brought up to date.
+// program; what no rule decides goes to the first category of each class, the account
+// named after the app (支付宝, 微信) and member 1. The tool creates no account: in a book
+// without the app's account those trades go to the first account, and stderr says so.
+// --dry-run only reads: it prints the rows read and the count and exact sum of the
+// income and expenditure rows that would be booked. A book of an older version is
+// brought up to date first, as the program does at start; a dry run leaves such a
+// book alone and asks for it to be brought up to date.
 // Rows that cannot be read are listed on stderr with their line and reason, with the
 // count of trades the bill held and read; the rest is still booked (or counted), and
 // the tool then exits 3.
@@ -58,6 +60,9 @@ int main(int argc, char **argv)
         }
         const billimport::BookContext books(*db);
         const auto rows = billimport::planRows(bill, books, billimport::firstChoices(books));
+        if (const QString note = billimport::defaultAccountNote(bill.source, rows, books);
+            !note.isEmpty())
+            err << note << '\n';
         if (dryRun) {
             const billimport::ImportResult would = billimport::tally(rows);
             out << "rows\tincome_rows\tincome_sum\tspend_rows\tspend_sum\n"
