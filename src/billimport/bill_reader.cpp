@@ -17,8 +17,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Bills are small; anything far larger is not one.
+// Bills are small; anything far larger is not one. For a workbook this bounds what
+// its parts inflate to.
 constexpr qint64 MaxBillSize = 64 * 1024 * 1024;
+
+// The most rows a bill may have after its header. The apps export a few thousand
+// trades a year for a household; the bound keeps the rows read, and the list of
+// those that cannot be, in proportion to a bill, whatever a file holds.
+constexpr qsizetype MaxBillRows = 100000;
+
+// A cell quoted in a reason is cut short: the reason stays one line, and rows that
+// name the same long text do not each hold a copy of it.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype Shown = 40;
+    if (text.size() <= Shown)
+        return text;
+    qsizetype cut = Shown;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + u'…';
+}
 
 // Where each field of a trade stands in a bill's rows.
 struct Columns
@@ -169,7 +188,7 @@ std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow
     record.line = row.line;
     const auto time = parseTime(cell(fields, columns.time));
     if (!time)
-        return u"交易时间“%1”无法识别"_s.arg(cell(fields, columns.time));
+        return u"交易时间“%1”无法识别"_s.arg(quoted(cell(fields, columns.time)));
     record.time = *time;
     const QString kind = cell(fields, columns.kind);
     if (kind == u"收入")
@@ -179,17 +198,17 @@ std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow
     else if (kind == u"不计收支" || kind == u"/" || kind.isEmpty())
         record.kind = TradeKind::Neutral;
     else
-        return u"收/支“%1”无法识别"_s.arg(kind);
+        return u"收/支“%1”无法识别"_s.arg(quoted(kind));
     const auto amount = parseAmount(cell(fields, columns.amount));
     if (!amount)
-        return u"金额“%1”不是有效的金额"_s.arg(cell(fields, columns.amount));
+        return u"金额“%1”不是有效的金额"_s.arg(quoted(cell(fields, columns.amount)));
     // What the entry editor would refuse is not a trade either.
     if (amount->units() > store::Money::BoundYuan * store::Money::Scale)
-        return u"金额“%1”太大，不能超过一万亿元"_s.arg(cell(fields, columns.amount));
+        return u"金额“%1”太大，不能超过一万亿元"_s.arg(quoted(cell(fields, columns.amount)));
     if (*amount == store::Money())
-        return u"金额“%1”为零"_s.arg(cell(fields, columns.amount));
+        return u"金额“%1”为零"_s.arg(quoted(cell(fields, columns.amount)));
     if (amount->units() < store::Money::Scale / 100)
-        return u"金额“%1”不足一分"_s.arg(cell(fields, columns.amount));
+        return u"金额“%1”不足一分"_s.arg(quoted(cell(fields, columns.amount)));
     record.amount = *amount;
     record.counterparty = textField(fields, columns.counterparty);
     record.goods = textField(fields, columns.goods);
@@ -202,40 +221,59 @@ std::variant<BillRecord, QString> readTrade(const Columns &columns, const CsvRow
     return record;
 }
 
+// Reads a bill row by row, keeping only the header's columns, the trades and the
+// rows that cannot be read.
+class BillRows
+{
+public:
+    void add(const CsvRow &row)
+    {
+        if (!m_columns) {
+            m_columns = headerColumns(row.fields);
+            if (m_columns)
+                m_bill.source = m_columns->source;
+            return;
+        }
+        if (blank(row.fields))
+            return;
+        if (++m_rows > MaxBillRows)
+            throw BillError(u"账单超过 %1 行，不像一个家庭的支付宝或微信账单；"
+                            u"请在支付宝或微信里分几段时间导出，再分别导入"_s.arg(MaxBillRows));
+        if (row.unterminated) {
+            m_bill.malformed.push_back({row.line, u"引号没有闭合，这一行不完整"_s});
+            return;
+        }
+        if (trailer(row.fields) && row.fields.first().trimmed().startsWith(u'-'))
+            return;
+        auto trade = readTrade(*m_columns, row);
+        if (auto *record = std::get_if<BillRecord>(&trade))
+            m_bill.records.push_back(std::move(*record));
+        else
+            m_bill.malformed.push_back({row.line, std::get<QString>(trade)});
+    }
+
+    Bill finish()
+    {
+        if (!m_columns)
+            throw BillError(
+                u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
+        return std::move(m_bill);
+    }
+
+private:
+    std::optional<Columns> m_columns;
+    Bill m_bill;
+    qsizetype m_rows = 0;
+};
+
 } // namespace
 
 Bill readBillRows(const CsvText &text)
 {
-    std::optional<Columns> columns;
-    qsizetype first = 0;
-    for (; first < text.rows.size(); ++first) {
-        columns = headerColumns(text.rows.at(first).fields);
-        if (columns)
-            break;
-    }
-    if (!columns)
-        throw BillError(
-            u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
-
-    Bill bill;
-    bill.source = columns->source;
-    for (qsizetype i = first + 1; i < text.rows.size(); ++i) {
-        const CsvRow &row = text.rows.at(i);
-        if (blank(row.fields))
-            continue;
-        if (row.unterminated) {
-            bill.malformed.push_back({row.line, u"引号没有闭合，这一行不完整"_s});
-            continue;
-        }
-        if (trailer(row.fields) && row.fields.first().trimmed().startsWith(u'-'))
-            continue;
-        auto trade = readTrade(*columns, row);
-        if (auto *record = std::get_if<BillRecord>(&trade))
-            bill.records.push_back(std::move(*record));
-        else
-            bill.malformed.push_back({row.line, std::get<QString>(trade)});
-    }
-    return bill;
+    BillRows bill;
+    for (const CsvRow &row : text.rows)
+        bill.add(row);
+    return bill.finish();
 }
 
 Bill readBill(const QString &path)
@@ -245,18 +283,28 @@ Bill readBill(const QString &path)
         throw BillError(u"无法打开文件 %1：%2"_s.arg(path, file.errorString()));
     if (file.size() > MaxBillSize)
         throw BillError(u"文件过大，不是支付宝或微信导出的账单"_s);
+    BillRows bill;
     const QByteArray head = file.peek(4);
     if (head.startsWith("PK\x03\x04")) {
         file.close();
-        return readBillRows(readFirstSheet(path));
+        readFirstSheet(path, MaxBillSize, [&](CsvRow &&row) { bill.add(row); });
+        return bill.finish();
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0'))
-        throw BillError(u"文件不是文本账单，也不是 Excel 工作簿（.xlsx）"_s);
-    const auto text = decodeBillText(bytes);
+    std::optional<QString> text;
+    {
+        // The bytes go as soon as they are decoded, before the rows are read.
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (bytes.contains('\0'))
+            throw BillError(u"文件不是文本账单，也不是 Excel 工作簿（.xlsx）"_s);
+        text = decodeBillText(bytes);
+    }
     if (!text)
         throw BillError(u"文件的文字编码无法识别（应为 GBK 或 UTF-8）"_s);
-    return readBillRows(parseCsv(*text));
+    CsvReader rows(*text);
+    while (const auto row = rows.next())
+        bill.add(*row);
+    return bill.finish();
 }
 
 } // namespace billimport

@@ -25,14 +25,18 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
     qsizetype quoteAt = 0;
     int quoteLine = 0;
 
+    // Text of fields past MaxFields is read over, not gathered.
+    const auto keep = [&] { return row.fields.size() < MaxFields; };
     const auto endField = [&] {
-        row.fields.push_back(field);
+        if (keep())
+            row.fields.push_back(field);
         field.clear();
         fieldStarted = false;
         closedAcrossLines = false;
     };
     const auto malformed = [&] {
-        row.fields.push_back(field);
+        if (keep())
+            row.fields.push_back(field);
         row.unterminated = true;
         const qsizetype end = text.indexOf(u'\n', quoteAt);
         at = end < 0 ? text.size() : end + 1;
@@ -45,7 +49,8 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
         if (quoted) {
             if (character == u'"') {
                 if (at + 1 < text.size() && text.at(at + 1) == u'"') {
-                    field += u'"';
+                    if (keep())
+                        field += u'"';
                     ++at;
                 } else {
                     quoted = false;
@@ -54,7 +59,8 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
             } else {
                 if (character == u'\n' && ++line - quoteLine > MaxQuotedLines)
                     return malformed();
-                field += character;
+                if (keep())
+                    field += character;
             }
             continue;
         }
@@ -79,7 +85,7 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
             quoted = true;
             quoteAt = at;
             quoteLine = line;
-        } else {
+        } else if (keep()) {
             field += character;
         }
         fieldStarted = true;
@@ -93,16 +99,22 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
 
 } // namespace
 
+std::optional<CsvRow> CsvReader::next()
+{
+    while (m_at < m_text.size()) {
+        CsvRow row = readRecord(m_text, m_at, m_line);
+        if (!row.fields.isEmpty())
+            return row;
+    }
+    return std::nullopt;
+}
+
 CsvText parseCsv(const QString &text)
 {
     CsvText result;
-    qsizetype at = 0;
-    int line = 1;
-    while (at < text.size()) {
-        CsvRow row = readRecord(text, at, line);
-        if (!row.fields.isEmpty())
-            result.rows.push_back(std::move(row));
-    }
+    CsvReader reader(text);
+    while (auto row = reader.next())
+        result.rows.push_back(std::move(*row));
     return result;
 }
 

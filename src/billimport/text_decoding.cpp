@@ -33,11 +33,14 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
 std::optional<QString> decodeBillText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    {
+        // The failed reading is let go before the second one is made.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
     return decodeGbk(bytes);
 }
 

@@ -8,6 +8,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace billimport {
@@ -16,39 +17,86 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Workbooks from a damaged or hostile file must not eat the memory.
-constexpr qint64 MaxPartSize = 64 * 1024 * 1024;
-
-QByteArray readPart(QuaZip &zip, const QString &name, bool required)
+// One part of the workbook, inflated as it is parsed. What it inflates to is charged
+// to the workbook's budget, and reading stops one byte past it whatever the zip's
+// directory claims, so a small file that inflates to gigabytes is refused before it
+// fills the memory.
+class Part final : public QIODevice
 {
-    if (!zip.setCurrentFile(name)) {
-        if (required)
-            throw BillError(u"工作簿缺少 %1，文件可能已损坏"_s.arg(name));
-        return {};
+public:
+    Part(QuaZip &zip, const QString &name, qint64 &budget)
+        : m_file(&zip), m_name(name), m_budget(budget)
+    {
+        if (!zip.setCurrentFile(name))
+            return;
+        m_exists = true;
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw BillError(u"无法读取工作簿的 %1，文件可能已损坏"_s.arg(name));
+        if (m_file.usize() > m_budget)
+            throw tooLarge();
+        open(QIODevice::ReadOnly);
     }
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        throw BillError(u"无法读取工作簿的 %1，文件可能已损坏"_s.arg(name));
-    if (file.usize() > MaxPartSize)
-        throw BillError(u"工作簿的 %1 过大"_s.arg(name));
-    QByteArray bytes = file.readAll();
-    file.close();
-    if (file.getZipError() != UNZ_OK)
-        throw BillError(u"工作簿的 %1 已损坏"_s.arg(name));
-    return bytes;
-}
+    ~Part() override { close(); }
 
-void checkXml(const QXmlStreamReader &xml, const QString &part)
-{
-    if (xml.hasError())
-        throw BillError(u"工作簿的 %1 不是有效的 XML：%2"_s.arg(part, xml.errorString()));
-}
+    bool exists() const { return m_exists; }
+    bool isSequential() const override { return true; }
+
+    // Throws when the part passed the budget, is damaged or is not XML.
+    void finish(const QXmlStreamReader &xml)
+    {
+        if (m_read > m_budget)
+            throw tooLarge();
+        m_budget -= m_read;
+        m_file.close();
+        if (m_failed || m_file.getZipError() != UNZ_OK)
+            throw BillError(u"工作簿的 %1 已损坏"_s.arg(m_name));
+        if (xml.hasError())
+            throw BillError(u"工作簿的 %1 不是有效的 XML：%2"_s.arg(m_name, xml.errorString()));
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        // One byte past the budget tells a part that is too large from one that fits.
+        const qint64 room = m_budget + 1 - m_read;
+        if (room <= 0)
+            return -1;
+        const qint64 got = m_file.read(data, std::min(maxSize, room));
+        if (got < 0)
+            m_failed = true;
+        else
+            m_read += got;
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    BillError tooLarge() const
+    {
+        return BillError(u"工作簿的 %1 解压后过大，不是支付宝或微信导出的账单"_s.arg(m_name));
+    }
+
+    QuaZipFile m_file;
+    QString m_name;
+    qint64 &m_budget;
+    qint64 m_read = 0;
+    bool m_exists = false;
+    bool m_failed = false;
+};
+
+// The most texts a workbook's shared-string table may hold. A bill's sheet shares a
+// few texts per row, and no bill has more rows than its size allows; an empty text
+// is a few bytes in the file but a slot in memory, so the count is bounded too.
+constexpr qsizetype MaxSharedStrings = 2000000;
 
 // The texts of the shared-string table; rich text runs joined.
-QStringList sharedStrings(const QByteArray &bytes)
+QStringList sharedStrings(QuaZip &zip, qint64 &budget)
 {
     QStringList strings;
-    QXmlStreamReader xml(bytes);
+    Part part(zip, u"xl/sharedStrings.xml"_s, budget);
+    if (!part.exists())
+        return strings;
+    QXmlStreamReader xml(&part);
     QString current;
     bool inItem = false;
     while (!xml.atEnd()) {
@@ -63,45 +111,64 @@ QStringList sharedStrings(const QByteArray &bytes)
                 xml.skipCurrentElement(); // phonetic hints are not part of the text
             }
         } else if (xml.isEndElement() && xml.name() == u"si") {
+            if (strings.size() == MaxSharedStrings)
+                throw BillError(u"工作簿的文字表超过 %1 条，不是支付宝或微信导出的账单"_s.arg(
+                    MaxSharedStrings));
             strings.push_back(current);
             inItem = false;
         }
     }
-    checkXml(xml, u"xl/sharedStrings.xml"_s);
+    part.finish(xml);
     return strings;
 }
 
-// The part that holds the first sheet, from the workbook and its relations.
-QString firstSheetPart(QuaZip &zip)
+// A part the workbook cannot be read without.
+void requirePart(const Part &part, const QString &name)
 {
-    QXmlStreamReader workbook(readPart(zip, u"xl/workbook.xml"_s, true));
+    if (!part.exists())
+        throw BillError(u"工作簿缺少 %1，文件可能已损坏"_s.arg(name));
+}
+
+// The part that holds the first sheet, from the workbook and its relations.
+QString firstSheetPart(QuaZip &zip, qint64 &budget)
+{
     QString relation;
-    while (!workbook.atEnd() && relation.isEmpty()) {
-        workbook.readNext();
-        if (workbook.isStartElement() && workbook.name() == u"sheet") {
-            for (const auto &attribute : workbook.attributes()) {
-                if (attribute.name() == u"id")
-                    relation = attribute.value().toString();
+    {
+        const QString name = u"xl/workbook.xml"_s;
+        Part part(zip, name, budget);
+        requirePart(part, name);
+        QXmlStreamReader workbook(&part);
+        while (!workbook.atEnd() && relation.isEmpty()) {
+            workbook.readNext();
+            if (workbook.isStartElement() && workbook.name() == u"sheet") {
+                for (const auto &attribute : workbook.attributes()) {
+                    if (attribute.name() == u"id")
+                        relation = attribute.value().toString();
+                }
             }
         }
+        part.finish(workbook);
     }
-    checkXml(workbook, u"xl/workbook.xml"_s);
     if (relation.isEmpty())
         throw BillError(u"工作簿里没有工作表"_s);
 
-    QXmlStreamReader rels(readPart(zip, u"xl/_rels/workbook.xml.rels"_s, true));
-    while (!rels.atEnd()) {
+    const QString name = u"xl/_rels/workbook.xml.rels"_s;
+    Part part(zip, name, budget);
+    requirePart(part, name);
+    QXmlStreamReader rels(&part);
+    QString target;
+    while (!rels.atEnd() && target.isEmpty()) {
         rels.readNext();
         if (rels.isStartElement() && rels.name() == u"Relationship"
-            && rels.attributes().value(QLatin1StringView("Id")) == relation) {
-            QString target = rels.attributes().value(QLatin1StringView("Target")).toString();
-            if (target.startsWith(u'/'))
-                return target.mid(1);
-            return u"xl/"_s + target;
-        }
+            && rels.attributes().value(QLatin1StringView("Id")) == relation)
+            target = rels.attributes().value(QLatin1StringView("Target")).toString();
     }
-    checkXml(rels, u"xl/_rels/workbook.xml.rels"_s);
-    throw BillError(u"工作簿的第一张工作表找不到"_s);
+    part.finish(rels);
+    if (target.isEmpty())
+        throw BillError(u"工作簿的第一张工作表找不到"_s);
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return u"xl/"_s + target;
 }
 
 // "AB12" -> column 27 (0-based), or -1.
@@ -126,17 +193,21 @@ QDateTime fromSpreadsheetDay(double days)
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(seconds);
 }
 
-CsvText readFirstSheet(const QString &path)
+void readFirstSheet(const QString &path, qint64 maxSize, const std::function<void(CsvRow &&)> &take)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         throw BillError(u"文件不是有效的 Excel 工作簿（.xlsx）"_s);
-    const QStringList strings = sharedStrings(readPart(zip, u"xl/sharedStrings.xml"_s, false));
-    const QString sheetPart = firstSheetPart(zip);
-    QXmlStreamReader xml(readPart(zip, sheetPart, true));
+    qint64 budget = maxSize;
+    const QStringList strings = sharedStrings(zip, budget);
+    const QString sheetPart = firstSheetPart(zip, budget);
+    Part part(zip, sheetPart, budget);
+    requirePart(part, sheetPart);
+    QXmlStreamReader xml(&part);
 
-    CsvText sheet;
+    // Only the row being read is held; each goes to `take` at its end.
     CsvRow row;
+    int lastLine = 0;
     int nextColumn = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -144,14 +215,17 @@ CsvText readFirstSheet(const QString &path)
             row = {};
             row.line = xml.attributes().value(QLatin1StringView("r")).toInt();
             if (row.line <= 0)
-                row.line = sheet.rows.isEmpty() ? 1 : sheet.rows.last().line + 1;
+                row.line = lastLine + 1;
             nextColumn = 0;
         } else if (xml.isEndElement() && xml.name() == u"row") {
-            sheet.rows.push_back(row);
+            lastLine = row.line;
+            take(std::move(row));
+            row = {};
         } else if (xml.isStartElement() && xml.name() == u"c") {
             const auto attributes = xml.attributes();
             const QString type = attributes.value(QLatin1StringView("t")).toString();
-            int column = columnOf(attributes.value(QLatin1StringView("r")));
+            const QString reference = attributes.value(QLatin1StringView("r")).toString();
+            int column = columnOf(reference);
             if (column < 0)
                 column = nextColumn;
             nextColumn = column + 1;
@@ -164,28 +238,28 @@ CsvText readFirstSheet(const QString &path)
                 else if (xml.isStartElement() && xml.name() == u"t")
                     inlineText += xml.readElementText();
             }
+            // Cells stand where they name, so a row that names column XFD costs
+            // nothing for the empty ones before it; past MaxFields, none is kept.
+            if (column >= MaxFields)
+                continue;
             QString text;
             if (type == u"s") {
                 bool ok = false;
                 const int index = value.toInt(&ok);
                 if (!ok || index < 0 || index >= strings.size())
-                    throw BillError(u"工作簿的单元格 %1 指向不存在的文字"_s.arg(
-                        attributes.value(QLatin1StringView("r")).toString()));
+                    throw BillError(u"工作簿的单元格 %1 指向不存在的文字"_s.arg(reference));
                 text = strings.at(index);
             } else if (type == u"inlineStr") {
                 text = inlineText;
             } else {
                 text = value;
             }
-            if (column > 16383)
-                continue;
-            while (row.fields.size() <= column)
-                row.fields.push_back(QString());
+            if (row.fields.size() <= column)
+                row.fields.resize(column + 1);
             row.fields[column] = text;
         }
     }
-    checkXml(xml, sheetPart);
-    return sheet;
+    part.finish(xml);
 }
 
 } // namespace billimport
