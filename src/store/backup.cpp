@@ -30,10 +30,12 @@ void copyDatabase(Connection &source, Connection &target)
             QThread::msleep(20);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
+    if (isDiskFull(destination, rc))
+        throw StoreError::diskFull(QString::fromUtf8(sqlite3_errstr(rc)));
     if (rc != SQLITE_DONE)
         throw StoreError(
             StoreError::Kind::IoError,
-            QStringLiteral("备份没有完成：%1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            QStringLiteral("复制数据时出错（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void backupDatabase(Connection &source, const QString &targetPath, const QString &password)

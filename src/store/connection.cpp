@@ -277,6 +277,13 @@ std::optional<std::string_view> PreparedStatement::plainText(int i) const
     return std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, i)));
 }
 
+bool isDiskFull(sqlite3 *db, int rc)
+{
+    // A quota that is used up shows as a failed write with the system's own number.
+    return (rc & 0xff) == SQLITE_FULL
+        || ((rc & 0xff) == SQLITE_IOERR && StoreError::isNoSpace(sqlite3_system_errno(db)));
+}
+
 // ---- Connection ------------------------------------------------------------
 
 Connection::Connection(sqlite3 *db, const QString &path) : m_db(db), m_path(path)
@@ -329,10 +336,11 @@ QByteArray pragmaText(sqlite3 *db, const char *sql, int *rc)
     return text;
 }
 
-[[noreturn]] void refuseOpen(sqlite3 *db, StoreError::Kind kind, const QString &message)
+[[noreturn]] void refuseOpen(sqlite3 *db, StoreError::Kind kind, const QString &message,
+                             const QString &details = QString())
 {
     sqlite3_close_v2(db);
-    throw StoreError(kind, message);
+    throw StoreError(kind, message, details);
 }
 
 QString lockedMessage(const QString &path)
@@ -345,7 +353,8 @@ QString lockedMessage(const QString &path)
 
 } // namespace
 
-std::unique_ptr<Connection> Connection::open(const QString &path, const QString &password)
+std::unique_ptr<Connection> Connection::open(const QString &path, const QString &password,
+                                             OpenMode mode)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -361,20 +370,23 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
     const auto writable = [](const QFileInfo &i) {
         return i.isWritable() && (i.permissions() & QFileDevice::WriteOwner);
     };
-    if (!writable(info))
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    if (!readOnly && !writable(info))
         throw StoreError(StoreError::Kind::ReadOnlyFile,
                          QStringLiteral("数据库文件 %1 是只读的，记账数据无法保存。"
                                         "请去掉这个文件的只读属性后再启动。")
                              .arg(path));
     // Every commit writes a journal beside the file first.
-    if (!writable(QFileInfo(info.absolutePath())))
+    if (!readOnly && !writable(QFileInfo(info.absolutePath())))
         throw StoreError(StoreError::Kind::FolderNotWritable,
                          QStringLiteral("数据库文件所在的文件夹 %1 不允许写入，"
                                         "记账数据无法安全保存。请修改这个文件夹的权限，"
                                         "或者把数据库文件放到可以写入的文件夹。")
                              .arg(QDir::toNativeSeparators(info.absolutePath())));
 
-    sqlite3 *db = openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    sqlite3 *db = openHandle(path, password,
+                             (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                                 | SQLITE_OPEN_NOMUTEX);
     // The first page alone holds the header: when it decrypts, the password is good,
     // and a later failure to read the schema is damage, not a wrong password.
     int rc = SQLITE_OK;
@@ -384,10 +396,12 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
         if (rc != SQLITE_OK)
             classifyOpenFailure(db, (rc & 0xff) == SQLITE_NOTADB ? SQLITE_CORRUPT : rc, path);
         // Every commit lands in the file itself: a file left in WAL mode is folded back
-        // into one file here, which needs the file to ourselves.
-        const QByteArray mode = pragmaText(db, "PRAGMA journal_mode = DELETE", &rc);
-        if (rc != SQLITE_OK || mode != "delete")
-            classifyOpenFailure(db, rc == SQLITE_OK ? SQLITE_BUSY : rc, path);
+        // into one file here, which needs the file to ourselves. A reader changes nothing.
+        if (!readOnly) {
+            const QByteArray journal = pragmaText(db, "PRAGMA journal_mode = DELETE", &rc);
+            if (rc != SQLITE_OK || journal != "delete")
+                classifyOpenFailure(db, rc == SQLITE_OK ? SQLITE_BUSY : rc, path);
+        }
         sqlite3_exec(db,
                      "PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; "
                      "PRAGMA temp_store = MEMORY;",
@@ -421,6 +435,8 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const QString 
 void Connection::classifyOpenFailure(sqlite3 *db, int rc, const QString &path)
 {
     const QString detail = engineMessage(db);
+    if (isDiskFull(db, rc))
+        refuseOpen(db, StoreError::Kind::DiskFull, StoreError::diskFullMessage(), detail);
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -527,9 +543,13 @@ int Connection::run(PreparedStatement &statement)
 void Connection::execNative(const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
+        // A commit is where a full disk shows most often.
+        if (isDiskFull(m_db, rc))
+            throw StoreError::diskFull(message);
         throw StoreError(StoreError::Kind::Statement, message);
     }
 }
@@ -565,6 +585,8 @@ void Connection::raise(const QString &context) const
     QString message = engineMessage(m_db);
     if (!context.isEmpty())
         message = context + QStringLiteral("：") + message;
+    if (isDiskFull(m_db, sqlite3_errcode(m_db)))
+        throw StoreError::diskFull(message);
     switch (sqlite3_errcode(m_db)) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:

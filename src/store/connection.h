@@ -62,12 +62,17 @@ private:
 class Connection
 {
 public:
+    // ReadOnly: the engine refuses every write, and the file and its folder need not
+    // be writable; nothing about the file is changed by opening it.
+    enum class OpenMode { ReadWrite, ReadOnly };
+
     // Opens an existing file and puts it in rollback-journal mode (a file left in WAL
     // mode is folded back into the one file). Throws StoreError with one message
     // that says what is wrong: MissingFile, NotADatabase, WrongPassword (or a damaged
     // first page, which cannot be told apart), ReadOnlyFile, FolderNotWritable,
-    // Damaged, Locked (after a wait of at most 2 s) or IoError.
-    static std::unique_ptr<Connection> open(const QString &path, const QString &password);
+    // Damaged, Locked (after a wait of at most 2 s), DiskFull or IoError.
+    static std::unique_ptr<Connection> open(const QString &path, const QString &password,
+                                            OpenMode mode = OpenMode::ReadWrite);
     // Makes a new, empty encrypted file; refuses to overwrite one.
     static std::unique_ptr<Connection> create(const QString &path, const QString &password);
     ~Connection();
@@ -93,7 +98,8 @@ public:
     // The engine's text for a statement of the dialect (cached).
     QString translate(const QString &statement);
 
-    // Raises the engine's last error for this connection.
+    // Raises the engine's last error for this connection: a write that found no room
+    // as DiskFull, in the program's words with the engine's text as details.
     [[noreturn]] void raise(const QString &context = {}) const;
 
 private:

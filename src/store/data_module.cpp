@@ -6,7 +6,6 @@
 #include "transaction.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <span>
 
 namespace store {
@@ -33,12 +32,16 @@ QString comparable(const QString &sql, const QString &name)
 } // namespace
 
 DataModule::DataModule(const QString &databasePath, const QString &password, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_databasePath(databasePath), m_password(password)
 {
     setObjectName(QStringLiteral("x_Data"));
-    if (!lockBook(databasePath))
-        return;
-    openAndReadSettings(databasePath, password);
+    if (lockBook())
+        open();
+}
+
+void DataModule::open()
+{
+    openAndReadSettings();
     bringSchemaUpToDate();
 }
 
@@ -57,14 +60,12 @@ QString DataModule::startupFailureMessage()
 
 QString DataModule::alreadyOpenMessage(const QString &databasePath)
 {
-    return QStringLiteral("账本已经打开了：另一个正在运行的Pelora家庭记账本软件正在使用 %1。"
-                          "请切换到那个窗口记账，不要同时打开两次。")
-        .arg(databasePath);
+    return BookLock::alreadyOpenMessage(databasePath);
 }
 
 QString DataModule::lockPath(const QString &databasePath)
 {
-    return databasePath + QStringLiteral(".lock");
+    return BookLock::path(databasePath);
 }
 
 Connection &DataModule::connection() const
@@ -76,38 +77,44 @@ Connection &DataModule::connection() const
     return *m_connection;
 }
 
-bool DataModule::lockBook(const QString &databasePath)
+bool DataModule::lockBook()
 {
     // One process per book: the lock file beside it names the holder and is released
     // when that process ends, however it ends.
-    m_lock = std::make_unique<QLockFile>(lockPath(databasePath));
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    m_lock = std::make_unique<BookLock>(m_databasePath);
+    if (m_lock->held())
         return true;
-    // A start killed between making the lock file and writing its holder into it
-    // leaves a file that names nobody. A live holder keeps a native lock on its file
-    // from the moment it makes it, so removing the file fails while one is there.
-    qint64 pid = 0;
-    QString host, program;
-    if (m_lock->error() == QLockFile::LockFailedError && !m_lock->getLockInfo(&pid, &host, &program)
-        && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
-        return true;
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        m_startupKind = StoreError::Kind::AlreadyOpen;
-        m_startupError = alreadyOpenMessage(databasePath);
-        m_lock.reset();
-        return false;
-    }
-    // A folder that refuses the lock file refuses the journal as well; opening the
-    // file says which.
-    m_lock.reset();
-    return true;
+    m_startupKind = m_lock->errorKind();
+    m_startupError = m_lock->message();
+    return false;
 }
 
-void DataModule::openAndReadSettings(const QString &databasePath, const QString &password)
+bool DataModule::mayOpenAnyway() const
+{
+    return !m_connection
+        && (m_startupKind == StoreError::Kind::LockedElsewhere
+            || m_startupKind == StoreError::Kind::NoLockFile);
+}
+
+void DataModule::openAnyway()
+{
+    if (!mayOpenAnyway())
+        return;
+    if (m_startupKind == StoreError::Kind::LockedElsewhere && !m_lock->takeOver()) {
+        m_startupKind = m_lock->errorKind();
+        m_startupError = m_lock->message();
+        return;
+    }
+    // Without a lock file the book is opened all the same, as the user chose.
+    m_startupError.clear();
+    m_startupKind = StoreError::Kind::MissingFile;
+    open();
+}
+
+void DataModule::openAndReadSettings()
 {
     try {
-        m_connection = Connection::open(databasePath, password);
+        m_connection = Connection::open(m_databasePath, m_password);
         try {
             checkSchemaVersion(*m_connection);
         } catch (const StoreError &) {

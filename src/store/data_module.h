@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book_lock.h"
 #include "connection.h"
 #include "query.h"
 #include "store_error.h"
@@ -8,15 +9,14 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
-
 namespace store {
 
 // The shared data module: the one connection of the process and what start-up
 // reads through it. Creating it takes the book's lock file (one process per data
 // file), opens the database file (refusing one of a newer schema version), reads the
 // start-page code from the settings row and brings the schema and the two views up
-// to date.
+// to date. A lock written on another computer, or a lock file that cannot be made,
+// stops the opening until the caller, having asked the user, calls openAnyway().
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -46,6 +46,15 @@ public:
     {
         return startupFailed() && m_startupKind == StoreError::Kind::AlreadyOpen;
     }
+    // Only the lock stands in the way (LockedElsewhere or NoLockFile): the user may
+    // choose to open the book all the same.
+    bool mayOpenAnyway() const;
+    // Who holds the book when it is locked (AlreadyOpen, LockedElsewhere).
+    const BookLock::Holder &lockHolder() const { return m_lock->holder(); }
+    // Takes over another computer's lock, or goes on without a lock file, and opens
+    // the book. The startup error afterwards says how that went (AlreadyOpen when
+    // a program on the other computer still holds the lock).
+    void openAnyway();
     // Whether both views hold the program's definitions after start-up; they are
     // written, in one transaction, only when one is missing or differs.
     bool viewsRebuilt() const { return m_viewsRebuilt; }
@@ -62,11 +71,14 @@ public:
     static QString lockPath(const QString &databasePath);
 
 private:
-    bool lockBook(const QString &databasePath);
-    void openAndReadSettings(const QString &databasePath, const QString &password);
+    bool lockBook();
+    void open();
+    void openAndReadSettings();
     void bringSchemaUpToDate();
 
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_databasePath;
+    QString m_password;
+    std::unique_ptr<BookLock> m_lock;
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Query> m_settingsQuery; // reads the settings row
     std::unique_ptr<Query> m_viewQuery;     // rebuilds the views

@@ -21,6 +21,10 @@ void registerFunctions(sqlite3 *db);
 // text that is a canonical whole number as a number (so year(d)=:y works with "2012").
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
+// Whether the engine's result code `rc` on `db` means that a write found no room on
+// the disk (or in the user's quota).
+bool isDiskFull(sqlite3 *db, int rc);
+
 // Steps a statement of `connection`: true at a row, false when done; a failure raises
 // the engine's message.
 bool stepStatement(const Connection &connection, sqlite3_stmt *stmt);

@@ -19,7 +19,7 @@ ErrorReport describeError(std::exception_ptr error)
             if (const QString words = refusalText(e.message()); !words.isEmpty())
                 return {words, e.message()};
         }
-        return {e.message(), {}};
+        return {e.message(), e.details()};
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         return {text.isEmpty() ? unknown : text, {}};
