@@ -35,10 +35,15 @@ public:
         ucnv_setSubstChars(m_converter.get(), "?", 1, &status);
     }
 
-    // At most MaxLabelBytes bytes, cut before a character that does not fit whole.
-    QByteArray encode(const QString &text)
+    struct Text
     {
-        QByteArray out;
+        QByteArray bytes;
+        bool replaced = false; // a character the code page lacks became '?'
+    };
+
+    // At most MaxLabelBytes bytes, cut before a character that does not fit whole.
+    Text encode(const QString &text)
+    {
         bool ascii = true;
         for (QChar c : text) {
             if (c.unicode() >= 0x80) {
@@ -46,17 +51,15 @@ public:
                 break;
             }
         }
-        if (ascii) {
-            out = text.left(MaxLabelBytes).toLatin1();
-            return out;
-        }
+        if (ascii)
+            return {text.left(MaxLabelBytes).toLatin1(), false};
+        // Names, categories and accounts repeat from row to row: convert each once.
+        if (const auto known = m_known.constFind(text); known != m_known.cend())
+            return known.value();
         // Every character takes at least one byte: no more than 255 of them can fit.
         qsizetype units = qMin(text.size(), qsizetype(MaxLabelBytes) + 1);
         if (units < text.size() && text.at(units - 1).isHighSurrogate())
             ++units;
-        // Names, categories and accounts repeat from row to row: convert each once.
-        if (const auto known = m_known.constFind(text); known != m_known.cend())
-            return known.value();
         char buffer[2 * (MaxLabelBytes + 2)];
         UErrorCode status = U_ZERO_ERROR;
         const int32_t length = ucnv_fromUChars(m_converter.get(), buffer, sizeof buffer,
@@ -65,15 +68,29 @@ public:
         if (U_FAILURE(status))
             throw SheetError("a text cannot be written in code page 936");
         // Lead bytes 0x81-0xFE open a two-byte character; keep whole characters only.
+        // Each character of the text gives one character here (a lacking one a '?'),
+        // so the question marks kept beyond those of the text were put in for others.
         int kept = 0;
+        int keptCharacters = 0;
+        int questionMarks = 0;
         while (kept < length) {
             const auto lead = static_cast<unsigned char>(buffer[kept]);
             const int size = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
             if (kept + size > MaxLabelBytes)
                 break;
+            questionMarks += lead == '?';
             kept += size;
+            ++keptCharacters;
         }
-        out = QByteArray(buffer, kept);
+        int typed = 0;
+        for (qsizetype i = 0; i < text.size() && keptCharacters > 0; ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                && text.at(i + 1).isLowSurrogate())
+                ++i;
+            typed += text.at(i) == u'?';
+            --keptCharacters;
+        }
+        Text out {QByteArray(buffer, kept), questionMarks > typed};
         if (m_known.size() < MaxKnown)
             m_known.insert(text, out);
         return out;
@@ -86,7 +103,7 @@ private:
     };
     static constexpr qsizetype MaxKnown = 4096;
     std::unique_ptr<UConverter, Closer> m_converter;
-    QHash<QString, QByteArray> m_known;
+    QHash<QString, Text> m_known;
 };
 
 // Little-endian records into one buffer.
@@ -147,14 +164,12 @@ public:
         case SheetCell::Kind::Money:
             number(cell.amount.toDouble());
             break;
-        case SheetCell::Kind::Label: {
-            const QByteArray text = m_cp936.encode(cell.text);
-            m_stream.record(Label, quint16(8 + text.size()));
-            address();
-            m_stream.word(quint16(text.size()));
-            m_stream.bytes(text);
+        case SheetCell::Kind::Date:
+            label(sheetDateText(cell.day));
             break;
-        }
+        case SheetCell::Kind::Label:
+            label(cell.text);
+            break;
         }
         if (++m_column == columns) {
             m_column = 0;
@@ -164,9 +179,19 @@ public:
 
     void end() { m_stream.record(Eof, 0); }
 
-    QByteArray encode(const QString &text) { return m_cp936.encode(text); }
+    int replacedCells() const { return m_replaced; }
 
 private:
+    void label(const QString &text)
+    {
+        const Cp936::Text encoded = m_cp936.encode(text);
+        m_replaced += encoded.replaced;
+        m_stream.record(Label, quint16(8 + encoded.bytes.size()));
+        address();
+        m_stream.word(quint16(encoded.bytes.size()));
+        m_stream.bytes(encoded.bytes);
+    }
+
     void number(double value)
     {
         m_stream.record(Number, 14);
@@ -185,16 +210,20 @@ private:
     Cp936 m_cp936;
     quint16 m_row = 0;
     quint16 m_column = 0;
+    int m_replaced = 0;
 };
 
 } // namespace
 
-QByteArray labelBytes(const QString &text)
+QByteArray labelBytes(const QString &text, bool *replaced)
 {
-    return Cp936().encode(text);
+    const Cp936::Text encoded = Cp936().encode(text);
+    if (replaced)
+        *replaced = encoded.replaced;
+    return encoded.bytes;
 }
 
-QByteArray worksheet(const SheetSource &sheet)
+QByteArray worksheet(const SheetSource &sheet, int *changedCells)
 {
     const int columns = sheet.columnCount();
     const int rows = sheet.rowCount();
@@ -219,6 +248,8 @@ QByteArray worksheet(const SheetSource &sheet)
             writer.cell(sheet.footer(c), columns);
     }
     writer.end();
+    if (changedCells)
+        *changedCells = writer.replacedCells();
     return out;
 }
 

@@ -3,23 +3,13 @@
 #include "printing_statements.h"
 #include "store/query.h"
 
+#include "csv_writer.h"
+#include "xlsx_writer.h"
+
+#include <QFileInfo>
 #include <QSaveFile>
-#include <cstdio>
 
 namespace printing {
-namespace {
-
-// yyyy-MM-dd, without parsing a format for every cell.
-QString isoDate(const QDate &date)
-{
-    if (!date.isValid())
-        return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 store::EntryClass entryClassOf(const QString &classText)
 {
@@ -78,10 +68,13 @@ SheetCell QuerySheet::cell(int row, int column) const
         if (const auto amount = store::Money::fromVariant(value))
             return SheetCell::money(*amount);
         break;
-    case store::FieldKind::Date:
+    case store::FieldKind::Date: {
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-            return SheetCell::label(isoDate(value.toDate()));
-        return SheetCell::label(value.toString().left(10));
+            return SheetCell::date(value.toDate());
+        const QString text = value.toString().left(10);
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        return day.isValid() ? SheetCell::date(day) : SheetCell::label(text);
+    }
     default:
         break;
     }
@@ -101,20 +94,58 @@ QuerySheet entrySheet(const store::Query &query)
     return QuerySheet(query, FooterLabel, AmountField);
 }
 
-void exportEntries(const store::Query &query, const QString &path)
+std::optional<SheetFormat> formatOfFileName(const QString &path)
 {
-    const QByteArray bytes = worksheet(entrySheet(query));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (SheetFormat format : {SheetFormat::Xls, SheetFormat::Xlsx, SheetFormat::Csv}) {
+        if (u'.' + suffix == extensionOf(format))
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString extensionOf(SheetFormat format)
+{
+    switch (format) {
+    case SheetFormat::Xlsx:
+        return QStringLiteral(".xlsx");
+    case SheetFormat::Csv:
+        return QStringLiteral(".csv");
+    case SheetFormat::Xls:
+        break;
+    }
+    return QStringLiteral(".xls");
+}
+
+ExportReport exportEntries(const store::Query &query, const QString &path, SheetFormat format)
+{
+    const QuerySheet sheet = entrySheet(query);
+    ExportReport report;
+    QByteArray bytes;
+    switch (format) {
+    case SheetFormat::Xls:
+        bytes = worksheet(sheet, &report.changedCells);
+        break;
+    case SheetFormat::Xlsx:
+        bytes = workbook(sheet);
+        break;
+    case SheetFormat::Csv:
+        bytes = csvText(sheet);
+        break;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw SheetError(
             QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()).toStdString());
+    return report;
 }
 
-QString worksheetFileName(const QString &chosen)
+QString exportFileName(const QString &chosen, SheetFormat format)
 {
-    if (chosen.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+    const QString extension = extensionOf(format);
+    if (chosen.endsWith(extension, Qt::CaseInsensitive))
         return chosen;
-    return chosen + QStringLiteral(".xls");
+    return chosen + extension;
 }
 
 } // namespace printing

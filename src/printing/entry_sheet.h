@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 namespace store {
 class Query;
@@ -63,12 +64,31 @@ private:
 // The entry list's worksheet: "合计:" under the first column, the amount sum under 金额.
 QuerySheet entrySheet(const store::Query &query);
 
-// Writes the worksheet to the file, replacing it only once it is complete.
-// Throws SheetError when the rows do not fit or the file cannot be written.
-void exportEntries(const store::Query &query, const QString &path);
+// The file formats of the export.
+enum class SheetFormat {
+    Xls,  // the old Excel stream: texts in code page 936
+    Xlsx, // Office Open XML workbook: any text
+    Csv,  // UTF-8 comma-separated text
+};
 
-// The file name to write for a name chosen in a save dialog: ".xls" is added unless
-// the name already ends in it (in any case).
-QString worksheetFileName(const QString &chosen);
+// The format a file name's extension names (any case); empty for any other name.
+std::optional<SheetFormat> formatOfFileName(const QString &path);
+// The extension of a format, with its dot: ".xls", ".xlsx", ".csv".
+QString extensionOf(SheetFormat format);
+
+// What an export did beyond writing the file.
+struct ExportReport
+{
+    int changedCells = 0; // .xls only: texts with characters written as '?'
+};
+
+// Writes the entry list to the file in the format, replacing the file only once it
+// is complete. Throws SheetError when the rows do not fit or the file cannot be written.
+ExportReport exportEntries(const store::Query &query, const QString &path,
+                           SheetFormat format = SheetFormat::Xls);
+
+// The file name to write for a name chosen in a save dialog: the format's extension
+// is added unless the name already ends in it (in any case).
+QString exportFileName(const QString &chosen, SheetFormat format = SheetFormat::Xls);
 
 } // namespace printing

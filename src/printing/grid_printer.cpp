@@ -20,29 +20,10 @@ constexpr double MmPerPixel = 25.4 / 96.0; // the grid's pixel sizes, at 96 dots
 constexpr double PaddingMm = 0.8;          // between a cell's line and its text
 constexpr double LineMm = 0.15;
 
-struct Column
+// At least one row on a page, however small the paper.
+QVector<PrintedPage> pagesFor(double titleMm, double rowMm, int rows, bool footer, double heightMm)
 {
-    int logical;
-    double left;  // mm
-    double width; // mm
-};
-
-} // namespace
-
-GridPrinter::GridPrinter(widgets::DataGrid *grid, QObject *parent)
-    : QObject(parent), m_grid(grid), m_opener(&GridPrinter::openPreviewWindow)
-{
-}
-
-QVector<PrintedPage> GridPrinter::layout(double heightMm) const
-{
-    const double title = m_grid->horizontalHeader()->height() * MmPerPixel;
-    const double row = m_grid->rowHeight() * MmPerPixel;
-    const int rows = m_grid->queryModel() ? m_grid->queryModel()->rowCount() : 0;
-    const bool footer = m_grid->isFooterVisible();
-    // At least one row on a page, however small the paper.
-    const int perPage = qMax(1, int((heightMm - title) / row));
-
+    const int perPage = qMax(1, int((heightMm - titleMm) / rowMm));
     QVector<PrintedPage> pages;
     int next = 0;
     do {
@@ -59,78 +40,121 @@ QVector<PrintedPage> GridPrinter::layout(double heightMm) const
     return pages;
 }
 
-int GridPrinter::print(QPagedPaintDevice &device) const
+} // namespace
+
+GridPrinter::GridPrinter(widgets::DataGrid *grid, QObject *parent)
+    : QObject(parent), m_grid(grid), m_opener(&GridPrinter::openPreviewWindow)
 {
-    const widgets::QueryModel *model = m_grid->queryModel();
-    const QHeaderView *header = m_grid->horizontalHeader();
+}
+
+QVector<PrintedPage> PrintedGrid::layout(double heightMm) const
+{
+    return pagesFor(titleMm, rowMm, int(rows.size()), hasFooter, heightMm);
+}
+
+int PrintedGrid::print(QPagedPaintDevice &device) const
+{
     const double dpiX = device.logicalDpiX();
     const double dpiY = device.logicalDpiY();
     const auto x = [dpiX](double mm) { return mm * dpiX / 25.4; };
     const auto y = [dpiY](double mm) { return mm * dpiY / 25.4; };
-
-    QVector<Column> columns;
-    double right = 0;
-    for (int visual = 0; model && visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
-            continue;
-        const double width = header->sectionSize(logical) * MmPerPixel;
-        columns.append({logical, right, width});
-        right += width;
-    }
-    const double titleMm = header->height() * MmPerPixel;
-    const double rowMm = m_grid->rowHeight() * MmPerPixel;
     const QVector<PrintedPage> pages = layout(device.height() * 25.4 / dpiY);
 
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("the printer cannot be painted on");
-    QFont font = m_grid->font();
-    if (font.pixelSize() > 0)
-        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
-    painter.setFont(font);
+    QFont printed = font;
+    if (printed.pixelSize() > 0)
+        printed.setPointSizeF(printed.pixelSize() * 72.0 / 96.0);
+    painter.setFont(printed);
     QPen pen(Qt::black);
     pen.setWidthF(x(LineMm));
     painter.setPen(pen);
 
     const auto line = [&](double top, double height, auto text, auto alignment) {
-        for (const Column &c : columns) {
-            const QRectF cell(x(c.left), y(top), x(c.width), y(height));
+        double left = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QRectF cell(x(left), y(top), x(columns[c].widthMm), y(height));
             painter.drawRect(cell);
             painter.drawText(cell.adjusted(x(PaddingMm), 0, -x(PaddingMm), 0),
-                             int(alignment(c.logical)) | Qt::TextSingleLine, text(c.logical));
+                             alignment(c) | Qt::TextSingleLine, text(c));
+            left += columns[c].widthMm;
         }
     };
-    const auto centred = [](int) { return Qt::AlignCenter; };
-    const auto leftAligned = [](int) { return Qt::AlignLeft | Qt::AlignVCenter; };
 
     for (int p = 0; p < pages.size(); ++p) {
         if (p > 0 && !device.newPage())
             throw std::runtime_error("the printer refused a new page");
         const PrintedPage &page = pages[p];
         line(
-            0, titleMm, [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); },
-            centred);
+            0, titleMm, [&](int c) { return columns[c].title; },
+            [](int) { return int(Qt::AlignCenter); });
         double top = titleMm;
-        for (int r = page.firstRow; r < page.firstRow + page.rows; ++r, top += rowMm) {
+        for (int r = page.firstRow; r < page.firstRow + page.rows; ++r, top += rowMm)
             line(
-                top, rowMm, [&](int c) { return model->displayText(r, c); },
-                [&](int c) {
-                    const QVariant a = model->data(model->index(r, c), Qt::TextAlignmentRole);
-                    return a.isValid() ? Qt::Alignment(a.toInt())
-                                       : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-                });
-        }
-        if (page.footer && model)
+                top, rowMm, [&](int c) { return rows[r][c]; },
+                [&](int c) { return alignments[r][c]; });
+        if (page.footer)
             line(
-                top, rowMm, [&](int c) { return model->footerText(c); },
+                top, rowMm, [&](int c) { return footer[c]; },
                 [&](int c) {
-                    return model->footerSum(c) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                                               : leftAligned(c);
+                    return int(footerSums[c] ? Qt::AlignRight | Qt::AlignVCenter
+                                             : Qt::AlignLeft | Qt::AlignVCenter);
                 });
     }
     painter.end();
     return int(pages.size());
+}
+
+PrintedGrid GridPrinter::snapshot() const
+{
+    const widgets::QueryModel *model = m_grid->queryModel();
+    const QHeaderView *header = m_grid->horizontalHeader();
+    PrintedGrid grid;
+    grid.titleMm = header->height() * MmPerPixel;
+    grid.rowMm = m_grid->rowHeight() * MmPerPixel;
+    grid.font = m_grid->font();
+    grid.hasFooter = m_grid->isFooterVisible();
+    if (!model)
+        return grid;
+    QVector<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        shown.append(logical);
+        grid.columns.append({model->headerData(logical, Qt::Horizontal).toString(),
+                             header->sectionSize(logical) * MmPerPixel});
+        grid.footer.append(model->footerText(logical));
+        grid.footerSums.append(model->footerSum(logical).has_value());
+    }
+    const int rows = model->rowCount();
+    grid.rows.reserve(rows);
+    grid.alignments.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList texts;
+        QVector<int> alignments;
+        for (int c : shown) {
+            texts.append(model->displayText(r, c));
+            const QVariant a = model->data(model->index(r, c), Qt::TextAlignmentRole);
+            alignments.append(a.isValid() ? a.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter));
+        }
+        grid.rows.append(texts);
+        grid.alignments.append(alignments);
+    }
+    return grid;
+}
+
+QVector<PrintedPage> GridPrinter::layout(double heightMm) const
+{
+    const int rows = m_grid->queryModel() ? m_grid->queryModel()->rowCount() : 0;
+    return pagesFor(m_grid->horizontalHeader()->height() * MmPerPixel,
+                    m_grid->rowHeight() * MmPerPixel, rows, m_grid->isFooterVisible(), heightMm);
+}
+
+int GridPrinter::print(QPagedPaintDevice &device) const
+{
+    return snapshot().print(device);
 }
 
 void GridPrinter::preview(QWidget *parent)
@@ -140,31 +164,38 @@ void GridPrinter::preview(QWidget *parent)
 
 void GridPrinter::openPreviewWindow(GridPrinter &printer, QWidget *parent)
 {
-    // The preview window owns nothing of the printer's; the printer goes with the window.
     auto *device = new QPrinter(QPrinter::HighResolution);
     if (!device->isValid()) {
         delete device;
         throw std::runtime_error("no printer");
     }
     device->setPageMargins(defaultMarginsMm(), QPageLayout::Millimeter);
-    auto *window = new QPrintPreviewDialog(device, parent);
+    showPreview(printer.snapshot(), device, parent);
+}
+
+QPrintPreviewDialog *GridPrinter::showPreview(PrintedGrid grid, QPrinter *device, QWidget *parent)
+{
+    QWidget *owner = parent ? parent->window() : nullptr;
+    auto *window = new QPrintPreviewDialog(device, owner);
+    // The window owns nothing of the device's; the device goes with the window.
     QObject::connect(window, &QObject::destroyed, qApp, [device] { delete device; });
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::NonModal);
     window->setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(window, &QPrintPreviewDialog::paintRequested, &printer,
-                     [&printer](QPrinter *target) {
+    QObject::connect(window, &QPrintPreviewDialog::paintRequested, window,
+                     [grid = std::move(grid)](QPrinter *target) {
                          // A page that cannot be painted stays empty in the preview.
                          try {
-                             printer.print(*target);
+                             grid.print(*target);
                          } catch (...) {
                          }
                      });
-    if (const QScreen *screen = parent ? parent->screen() : QApplication::primaryScreen())
+    if (const QScreen *screen = owner ? owner->screen() : QApplication::primaryScreen())
         window->resize(screen->availableSize() * 0.8);
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
 
 } // namespace printing

@@ -23,9 +23,12 @@
 namespace printing {
 namespace {
 
-QString chooseWithDialog(QWidget *parent, const QString &title, const QString &filter)
+PrintExportPage::ChosenFile chooseWithDialog(QWidget *parent, const QString &title,
+                                             const QString &filters)
 {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    PrintExportPage::ChosenFile chosen;
+    chosen.name = QFileDialog::getSaveFileName(parent, title, QString(), filters, &chosen.filter);
+    return chosen;
 }
 
 QComboBox *pickList(const QString &name, int width, QWidget *parent)
@@ -175,14 +178,29 @@ void PrintExportPage::previewPrint()
         m_context.messages.notice(QStringLiteral("请先设置默认打印机!"));
 }
 
-// Queries first, so the file always holds what the bar now says.
+QString PrintExportPage::dialogFilters()
+{
+    return xlsFilter() + QStringLiteral(";;") + xlsxFilter() + QStringLiteral(";;") + csvFilter();
+}
+
+// Queries first, so the file always holds what the bar now says. The dialog's filter
+// picks the format; a name without its extension gets it.
 void PrintExportPage::exportWorksheet()
 {
     listEntries();
-    const QString chosen = m_chooseFile(this, dialogTitle(), dialogFilter());
-    if (chosen.isEmpty())
+    const ChosenFile chosen = m_chooseFile(this, dialogTitle(), dialogFilters());
+    if (chosen.name.isEmpty())
         return;
-    exportEntries(*m_entries, worksheetFileName(chosen));
+    const SheetFormat format = chosen.filter == xlsxFilter() ? SheetFormat::Xlsx
+        : chosen.filter == csvFilter()                       ? SheetFormat::Csv
+                                                             : SheetFormat::Xls;
+    const ExportReport report
+        = exportEntries(*m_entries, exportFileName(chosen.name, format), format);
+    if (report.changedCells > 0)
+        m_context.messages.notice(
+            QStringLiteral("有 %1 个单元格含有 .xls 文件无法保存的字符，已替换为“?”。"
+                           "要保留这些字符，请导出为 .xlsx 文件。")
+                .arg(report.changedCells));
 }
 
 } // namespace printing

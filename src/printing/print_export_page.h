@@ -32,13 +32,23 @@ public:
     PrintExportPage(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~PrintExportPage() override;
 
-    // The save dialog: returns the chosen file name, or "" when cancelled. Tests put
-    // in their own so that no real dialog opens.
+    // The save dialog: the chosen file name ("" when cancelled) and the filter picked
+    // from `filters` (";;" between them). Tests put in their own so that no real
+    // dialog opens.
+    struct ChosenFile
+    {
+        QString name;
+        QString filter;
+    };
     using FileChooser
-        = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+        = std::function<ChosenFile(QWidget *parent, const QString &title, const QString &filters)>;
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     static QString dialogTitle() { return QStringLiteral("导出Excel"); }
-    static QString dialogFilter() { return QStringLiteral("Excel表格 (*.xls)"); }
+    // The formats offered, .xls first: it is the one picked unless the user changes it.
+    static QString xlsFilter() { return QStringLiteral("Excel表格 (*.xls)"); }
+    static QString xlsxFilter() { return QStringLiteral("Excel工作簿，可保存任何文字 (*.xlsx)"); }
+    static QString csvFilter() { return QStringLiteral("CSV文件，UTF-8 (*.csv)"); }
+    static QString dialogFilters();
 
 private:
     void buildBar();

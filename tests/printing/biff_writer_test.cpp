@@ -2,6 +2,7 @@
 #include "printing/biff_writer.h"
 
 #include "sheet_records.h"
+#include "table_sheet.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,25 +11,6 @@
 using printing::SheetCell;
 
 namespace {
-
-// A sheet held in memory.
-class TableSheet final : public printing::SheetSource
-{
-public:
-    QStringList titles;
-    QVector<QVector<SheetCell>> rows;
-    QVector<SheetCell> footers;
-    int fakeRows = -1; // pretends to hold this many blank rows
-
-    int columnCount() const override { return int(titles.size()); }
-    int rowCount() const override { return fakeRows >= 0 ? fakeRows : int(rows.size()); }
-    QString title(int column) const override { return titles[column]; }
-    SheetCell cell(int row, int column) const override
-    {
-        return fakeRows >= 0 ? SheetCell::blank() : rows[row][column];
-    }
-    SheetCell footer(int column) const override { return footers[column]; }
-};
 
 QByteArray fixture(const char *name)
 {

@@ -51,12 +51,14 @@ protected:
         return cells;
     }
 
-    // Exports through the page with a save dialog that answers `chosen`.
-    QByteArray exportAs(const QString &chosen, const QString &expectedFile)
+    // Exports through the page with a save dialog that answers `chosen` with the
+    // filter picked (the first, .xls, unless told).
+    QByteArray exportAs(const QString &chosen, const QString &expectedFile,
+                        const QString &filter = printing::PrintExportPage::xlsFilter())
     {
-        page->setFileChooser([&](QWidget *, const QString &title, const QString &filter) {
-            asked << title << filter;
-            return chosen;
+        page->setFileChooser([&](QWidget *, const QString &title, const QString &filters) {
+            asked << title << filters;
+            return printing::PrintExportPage::ChosenFile {chosen, filter};
         });
         click("Button61");
         QFile file(expectedFile);
@@ -147,8 +149,13 @@ TEST_F(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
            QStringLiteral("收入"));
     const QByteArray bytes
         = exportAs(dir.filePath(QStringLiteral("三月")), dir.filePath(QStringLiteral("三月.xls")));
-    EXPECT_EQ(asked,
-              (QStringList {QStringLiteral("导出Excel"), QStringLiteral("Excel表格 (*.xls)")}));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("导出Excel"));
+    // .xls first, so it stays the format picked unless the user changes it.
+    EXPECT_EQ(
+        asked[1].split(QStringLiteral(";;")),
+        (QStringList {QStringLiteral("Excel表格 (*.xls)"), printing::PrintExportPage::xlsxFilter(),
+                      printing::PrintExportPage::csvFilter()}));
     ASSERT_FALSE(bytes.isEmpty());
     const QVector<SheetRecord> r = readRecords(bytes);
     // BOF, the code page, five titles, two rows of five, the footer, EOF.
@@ -184,23 +191,71 @@ TEST_F(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
     EXPECT_EQ(r[11].number, 0);
 }
 
-TEST_F(PrintPageData, ChosenFileNamesGetOneXlsEnding)
+// The filter picks the format; a name without the filter's extension gets it.
+TEST_F(PrintPageData, TheFilterPicksTheFormatAndItsEnding)
 {
+    using Page = printing::PrintExportPage;
     struct Case
     {
         QString chosen;
+        QString filter;
         QString written;
+        QByteArray head;
     } cases[] = {
-        {QStringLiteral("三月.xls"), QStringLiteral("三月.xls")},
-        {QStringLiteral("四月.XLS"), QStringLiteral("四月.XLS")},
-        {QStringLiteral("五月"), QStringLiteral("五月.xls")},
-        {QStringLiteral("六月.xlsx"), QStringLiteral("六月.xlsx.xls")},
+        {QStringLiteral("三月.xls"), Page::xlsFilter(), QStringLiteral("三月.xls"),
+         QByteArray::fromHex("0908")},
+        {QStringLiteral("四月.XLS"), Page::xlsFilter(), QStringLiteral("四月.XLS"),
+         QByteArray::fromHex("0908")},
+        {QStringLiteral("五月"), Page::xlsFilter(), QStringLiteral("五月.xls"),
+         QByteArray::fromHex("0908")},
+        {QStringLiteral("六月.xlsx"), Page::xlsFilter(), QStringLiteral("六月.xlsx.xls"),
+         QByteArray::fromHex("0908")},
+        {QStringLiteral("七月"), Page::xlsxFilter(), QStringLiteral("七月.xlsx"),
+         QByteArrayLiteral("PK\x03\x04")},
+        {QStringLiteral("八月.XLSX"), Page::xlsxFilter(), QStringLiteral("八月.XLSX"),
+         QByteArrayLiteral("PK\x03\x04")},
+        {QStringLiteral("九月"), Page::csvFilter(), QStringLiteral("九月.csv"),
+         QByteArrayLiteral("\xEF\xBB\xBF日期,项目,用户,账户,金额\r\n2026-02-28,")},
+        {QStringLiteral("十月.csv"), Page::csvFilter(), QStringLiteral("十月.csv"),
+         QByteArrayLiteral("\xEF\xBB\xBF")},
     };
     for (const Case &c : cases) {
-        EXPECT_FALSE(exportAs(dir.filePath(c.chosen), dir.filePath(c.written)).isEmpty())
+        EXPECT_TRUE(
+            exportAs(dir.filePath(c.chosen), dir.filePath(c.written), c.filter).startsWith(c.head))
             << c.chosen.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("三月.xls.xls"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("八月.XLSX.xlsx"))));
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// A name that code page 936 lacks is written as '?' in the .xls, and the user is
+// told and pointed to the .xlsx, which keeps it.
+TEST_F(PrintPageData, TheXlsSaysHowManyCellsLostCharacters)
+{
+    db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (3, :n, '')"),
+            {{QStringLiteral("n"), QStringLiteral("小😀")}});
+    entry(Income, 1, QDate(2026, 3, 2), 3);
+    entry(Income, 2, QDate(2026, 3, 3), 3);
+    choose(QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("全部用户"),
+           QStringLiteral("收入"));
+    const QString xls = dir.filePath(QStringLiteral("a.xls"));
+    const QVector<SheetRecord> r = readRecords(exportAs(xls, xls));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r[14].text, printing::labelBytes(QStringLiteral("小?")));
+    EXPECT_EQ(messages.messages(),
+              (QVector<widgets::ScriptedMessageService::Message> {
+                  {Kind::Notice,
+                   QStringLiteral("有 2 个单元格含有 .xls 文件无法保存的字符，已替换为“?”。"
+                                  "要保留这些字符，请导出为 .xlsx 文件。")}}));
+
+    messages.clear();
+    const QString csv = dir.filePath(QStringLiteral("a.csv"));
+    EXPECT_TRUE(QString::fromUtf8(exportAs(csv, csv, printing::PrintExportPage::csvFilter()))
+                    .contains(QStringLiteral(",小😀,")));
+    const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+    EXPECT_FALSE(exportAs(xlsx, xlsx, printing::PrintExportPage::xlsxFilter()).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(PrintPageData, CancellingTheSaveDialogWritesNothing)
@@ -228,7 +283,9 @@ TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
     members->setCurrentIndex(members->findText(QStringLiteral("O'Neil \"小\"")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("q.xls"));
-    page->setFileChooser([&](QWidget *, const QString &, const QString &) { return path; });
+    page->setFileChooser([&](QWidget *, const QString &, const QString &) {
+        return printing::PrintExportPage::ChosenFile {path, printing::PrintExportPage::xlsFilter()};
+    });
     click("Button61");
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
     const QVector<SheetRecord> r = [&] {

@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,6 +101,66 @@ TEST_F(Printing, APreviewThatCannotBeMadeAsksForAPrinter)
         [](printing::GridPrinter &, QWidget *) { throw std::runtime_error("no printer"); });
     click("Button59");
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("请先设置默认打印机!")});
+}
+
+// The preview belongs to the main window: the user may go to another page (which
+// deletes this one) and still page through and print it; it goes with the program.
+TEST_F(Printing, ThePreviewOutlivesThePageAndGoesWithTheMainWindow)
+{
+    listEntries(120);
+    auto main = std::make_unique<QWidget>();
+    page->setParent(main.get());
+    page->show();
+    main->show();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    QPointer<QPrintPreviewDialog> window;
+    printer()->setPreviewOpener([&](printing::GridPrinter &p, QWidget *parent) {
+        auto *device = new QPrinter(QPrinter::HighResolution);
+        device->setOutputFormat(QPrinter::PdfFormat);
+        device->setOutputFileName(pdf);
+        device->setPageSize(QPageSize(QPageSize::A4));
+        device->setPageMargins(printing::GridPrinter::defaultMarginsMm(), QPageLayout::Millimeter);
+        window = printing::GridPrinter::showPreview(p.snapshot(), device, parent);
+    });
+    click("Button59");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->parentWidget(), main.get());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->isVisible());
+
+    page.reset(); // another page takes its place
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window);
+    auto *preview = window->findChild<QPrintPreviewWidget *>();
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview(); // as a change of the page set-up does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview->pageCount(), 3);
+    preview->print();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+    main.reset();
+    EXPECT_FALSE(window);
+}
+
+// Closing the preview deletes it, and the page stays.
+TEST_F(Printing, AClosedPreviewIsDeleted)
+{
+    listEntries(1);
+    QPointer<QPrintPreviewDialog> window;
+    printer()->setPreviewOpener([&](printing::GridPrinter &p, QWidget *parent) {
+        auto *device = new QPrinter(QPrinter::HighResolution);
+        device->setOutputFormat(QPrinter::PdfFormat);
+        window = printing::GridPrinter::showPreview(p.snapshot(), device, parent);
+    });
+    click("Button59");
+    ASSERT_TRUE(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_NE(page, nullptr);
 }
 
 } // namespace

@@ -1,13 +1,14 @@
-// pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls
+// pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls|OUT.xlsx|OUT.csv
 // Writes the entry list of the print and export page as a worksheet file, with the
-// same query and writer: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
+// same query and writers: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
 // (or S and Z), MEMBER a member's name (every member when left out or 全部用户).
-// OUT is written as given. --time prints how long the query and the file took.
+// OUT is written as given; its extension picks the format. --time prints how long the
+// query and the file took.
 #include "printing/entry_sheet.h"
 #include "store/app_settings.h"
 #include "store/connection.h"
 #include "store/query.h"
-#include "store/store_error.h"
+#include "store/tool_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,16 +18,15 @@ namespace {
 
 int usage(QTextStream &err)
 {
-    err << "usage: pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls\n"
+    err << "usage: pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT\n"
            "  FROM, TO  yyyy-MM-dd, both included\n"
            "  CLASS     收入 or 支出 (S or Z)\n"
-           "  MEMBER    a member's name; every member when left out\n";
+           "  MEMBER    a member's name; every member when left out\n"
+           "  OUT       ends in .xls, .xlsx or .csv, which picks the format\n";
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
@@ -56,29 +56,36 @@ int main(int argc, char **argv)
     }
     choice.memberText = args.size() == 6 ? args[4] : printing::AllMembers;
     const QString target = args.last();
+    const std::optional<printing::SheetFormat> format = printing::formatOfFileName(target);
+    if (!format) {
+        err << "pelora-export: " << target << " must end in .xls, .xlsx or .csv\n";
+        return 2;
+    }
 
-    try {
-        QElapsedTimer stopwatch;
-        stopwatch.start();
-        const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        auto db = store::Connection::open(args[0], settings.databasePassword);
-        const qint64 opened = stopwatch.restart();
-        store::Query query(*db);
-        query.open(printing::entryStatement(choice));
-        const qint64 queried = stopwatch.restart();
-        printing::exportEntries(query, target);
-        const qint64 written = stopwatch.elapsed();
-        if (timed) {
-            err << "rows " << query.recordCount() << ", open " << opened << " ms, query " << queried
-                << " ms, write " << written << " ms, query and write " << queried + written
-                << " ms\n";
-        }
-    } catch (const store::StoreError &e) {
-        err << e.message() << '\n';
-        return 1;
-    } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << '\n';
-        return 1;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
+    auto db = store::Connection::open(args[0], settings.databasePassword);
+    const qint64 opened = stopwatch.restart();
+    store::Query query(*db);
+    query.open(printing::entryStatement(choice));
+    const qint64 queried = stopwatch.restart();
+    const printing::ExportReport report = printing::exportEntries(query, target, *format);
+    const qint64 written = stopwatch.elapsed();
+    if (report.changedCells > 0)
+        err << report.changedCells << (report.changedCells == 1 ? " cell holds" : " cells hold")
+            << " characters that .xls cannot store; they were written as '?'. "
+               "Export to .xlsx to keep them.\n";
+    if (timed) {
+        err << "rows " << query.recordCount() << ", open " << opened << " ms, query " << queried
+            << " ms, write " << written << " ms, query and write " << queried + written << " ms\n";
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return store::runTool("pelora-export", [&] { return run(argc, argv); });
 }
