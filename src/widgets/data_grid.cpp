@@ -6,6 +6,8 @@
 #include "guard.h"
 #include "query_model.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -267,6 +269,32 @@ bool DataGrid::deleteCurrentRow()
     if (!m_model || m_model->query().currentRow() < 0)
         return false;
     return runGuarded(m_messages, [this] { m_model->query().deleteCurrent(); });
+}
+
+// A click on a cell of the current row opens its editor at once. Qt would wait a
+// double click's interval first and, meanwhile, take typed keys for a search among
+// the rows, so the start of a name typed right after the click was lost. A double
+// click still edits: its second click lands in the open editor.
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked))
+        return QTableView::edit(index, AllEditTriggers, nullptr);
+    return QTableView::edit(index, trigger, event);
+}
+
+// Text from an input method (a Chinese name) opens the current cell's editor as a
+// typed key does, and goes into it: Qt opens the editor but drops the text.
+void DataGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (text && state() != EditingState && edit(current, AnyKeyPressed, nullptr)) {
+        if (QWidget *editor = indexWidget(current)) {
+            QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 // ---- current row ------------------------------------------------------------------

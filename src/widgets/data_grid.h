@@ -78,6 +78,7 @@ public:
     QString footerText(const QString &field) const;
 
     // -- editing through the query; errors go to the general error display -----
+    using QTableView::edit;
     bool appendRow(); // a new empty row at the end, made current
     bool deleteCurrentRow();
 
@@ -86,6 +87,8 @@ Q_SIGNALS:
     void cellClicked(const QModelIndex &index); // a click released on a cell
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void updateGeometries() override;
