@@ -3,13 +3,16 @@
 #include "billimport/import_model.h"
 #include "store/clock.h"
 #include "store/query.h"
+#include "store/store_error.h"
 #include "temp_database.h"
 #include "widgets/message_service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,32 +204,50 @@ TEST_F(DialogAccounts, SetAllSetsEveryTickedRow)
 // books stay as they were.
 TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
 {
+    // A bill of 2 000 trades, more than the file's free room holds.
+    QTemporaryDir dir;
+    const QString large = QDir(dir.path()).filePath(u"large.csv"_s);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QString text = u"交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,"
+                       u"交易单号,商户单号,备注\n"_s;
+        for (int i = 0; i < 2000; ++i)
+            text += u"2024-03-01 10:00:00,商户消费,商店%1,商品,支出,¥1.00,零钱,支付成功,%2,/,/\n"_s
+                        .arg(i)
+                        .arg(420000 + i);
+        file.write(text.toUtf8());
+    }
     const struct
     {
         const char *name;
         const char *button;
+        QString bill;
         QString sabotage; // run after the bill is opened, or before for the open
         bool beforeOpen;
         QString says;
         QString details;
     } cases[] = {
-        {"opening", "btnOpenBill", u"DROP TABLE s_importrule"_s, true, u"账单没有读入"_s,
-         u"s_importrule"_s},
-        {"booking", "btnImport",
+        {"opening", "btnOpenBill", dataFile(u"alipay.csv"_s), u"DROP TABLE s_importrule"_s, true,
+         u"账单没有读入"_s, u"s_importrule"_s},
+        {"booking", "btnImport", dataFile(u"alipay.csv"_s),
          u"CREATE TRIGGER fail_entry BEFORE INSERT ON s_shouru BEGIN "
          u"SELECT RAISE(ABORT, 'disk trouble'); END"_s,
          false, u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s},
+        // The engine's page cap at the file's size: the first new page finds the disk full.
+        {"booking on a full disk", "btnImport", large, u"PRAGMA max_page_count = 1"_s, false,
+         u"导入没有完成，账本保持原样。\n"_s + store::StoreError::diskFullMessage(), u"full"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDatabase fresh;
         widgets::ScriptedMessageService seen;
         BillImportDialog failing({fresh.db(), seen, clock});
-        failing.chooseFile = [] { return dataFile(u"alipay.csv"_s); };
+        failing.chooseFile = [&c] { return c.bill; };
         if (c.beforeOpen) {
             fresh.db().execNative(c.sabotage);
         } else {
-            ASSERT_TRUE(failing.openBill(dataFile(u"alipay.csv"_s)));
+            ASSERT_TRUE(failing.openBill(c.bill));
             ImportModel *model = failing.model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 const auto choices = model->choices(row, ImportModel::Category);
@@ -234,6 +255,7 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
                     model->setForTicked(ImportModel::Category, choices.first().id);
             }
             fresh.db().execNative(c.sabotage);
+            seen.clear();
         }
         store::Query count(fresh.db());
         count.open(store::Statement {u"select count(*) from s_shouru"_s, {}});
