@@ -3,7 +3,6 @@
 #include "bill_error.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QXmlStreamReader>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
