@@ -78,6 +78,7 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
 
     m_list = std::make_unique<EntryList>(m_db, m_messages, m_entryClass, this);
     m_list->grid()->viewport()->installEventFilter(this);
+    m_list->grid()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -99,8 +100,10 @@ EntryPage::~EntryPage()
 // what they signal or filter on the way out must not reach a half-destroyed page.
 void EntryPage::detachFromChildren()
 {
-    for (QObject *watched : {static_cast<QObject *>(m_category), static_cast<QObject *>(m_notice),
-                             static_cast<QObject *>(m_list->grid()->viewport())})
+    for (QObject *watched :
+         {static_cast<QObject *>(m_category), static_cast<QObject *>(m_notice),
+          static_cast<QObject *>(m_entryDate), static_cast<QObject *>(m_list->grid()),
+          static_cast<QObject *>(m_list->grid()->viewport())})
         watched->removeEventFilter(this);
     const QList<QObject *> children = findChildren<QObject *>();
     for (QObject *child : children)
@@ -175,6 +178,13 @@ void EntryPage::buildInputPanel(QWidget *band)
     m_note->setObjectName(u"Edit2"_s);
     m_note->setMaxLength(250);
     place(u"备　注："_s, m_note, {});
+
+    // The keyboard runs through an entry in the order it is usually typed.
+    m_entryDate->installEventFilter(this);
+    const QList<QWidget *> order
+        = {m_entryDate, m_category, m_amount, m_member, m_account, m_note, m_saveButton};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void EntryPage::buildChart(QWidget *band)
@@ -257,6 +267,8 @@ void EntryPage::connectHandlers()
                    [this] { takePickedCategory(); });
     connectGuarded(m_list->grid(), &QAbstractItemView::clicked, this, m_messages,
                    [this] { loadEntryForChange(); });
+    connectGuarded(m_list->grid(), &widgets::DataGrid::rowMovedByKey, this, m_messages,
+                   [this] { loadEntryForChange(); }); // Up and Down load as a click does
     connectGuarded(m_noticeTimer, &QTimer::timeout, this, m_messages, [this] { hideNotice(); });
     for (IconLabel *icon : {m_openCalculatorIcon, m_closeCalculatorIcon})
         connectGuarded(icon, &IconLabel::clicked, this, m_messages,
@@ -282,9 +294,25 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Escape:
             m_picker->hide();
             return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            m_picker->hide(); // it would cover the inputs the keyboard goes on to
+            break;
         default:
             break;
         }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // Tab leaves the date at once instead of walking its year, month and day.
+        if (watched == m_entryDate && plain
+            && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key.key() == Qt::Key_Tab);
+            return true;
+        }
+        if (watched == m_list->grid() && plain && handleListKey(key))
+            return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_category)

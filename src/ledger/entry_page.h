@@ -10,6 +10,7 @@
 class QChartView;
 class QDateEdit;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -87,6 +88,8 @@ private:
     // -- editor (entry_page_editor.cpp) --
     void startNewEntry();
     void deleteSelectedEntry();
+    void deleteCurrentListEntry();
+    bool handleListKey(const QKeyEvent &key);
     void saveEntry();
     std::optional<qint64> categoryToSave(const QString &typed);
     void selectEntry(std::optional<qint64> id);

@@ -20,6 +20,7 @@
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -183,6 +184,7 @@ void EntryPage::saveEntry()
     loadDayList();
     refreshFigures();
     startNewEntry();
+    focus(m_entryDate); // ready for the next entry, also after Ctrl+S
 }
 
 // The category an entry is booked to: the row taken from the picker, or else a
@@ -218,6 +220,38 @@ void EntryPage::deleteSelectedEntry()
     refreshFigures();
     selectEntry(std::nullopt);
     startNewEntry(); // the deleted entry is gone from the editor too
+}
+
+// Delete in the list: the current row is loaded as a click loads it, then deleted
+// as by "删除", with the same question.
+void EntryPage::deleteCurrentListEntry()
+{
+    if (m_list->query().currentRow() < 0) {
+        m_messages.error(messages::SelectFirst);
+        return;
+    }
+    loadEntryForChange();
+    deleteSelectedEntry();
+}
+
+// Enter in the list takes its current row into the editor and the keyboard with it;
+// Delete deletes the row.
+bool EntryPage::handleListKey(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        widgets::runGuarded(m_messages, [this] {
+            loadEntryForChange();
+            focus(m_entryDate);
+        });
+        return true;
+    case Qt::Key_Delete:
+        widgets::runGuarded(m_messages, [this] { deleteCurrentListEntry(); });
+        return true;
+    default:
+        return false;
+    }
 }
 
 void EntryPage::hideNotice()

@@ -355,6 +355,15 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     Q_EMIT mousePressed(indexAt(event->position().toPoint()), event->button());
 }
 
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentIndex().row();
+    QTableView::keyPressEvent(event);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() != before)
+        Q_EMIT rowMovedByKey(current);
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);

@@ -84,13 +84,15 @@ public:
 
 Q_SIGNALS:
     void mousePressed(const QModelIndex &index, Qt::MouseButton button); // after the row moved
-    void cellClicked(const QModelIndex &index); // a click released on a cell
+    void cellClicked(const QModelIndex &index);     // a click released on a cell
+    void rowMovedByKey(const QModelIndex &current); // a key made another row current
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
