@@ -97,11 +97,38 @@ CsvRow readRecord(const QString &text, qsizetype &at, int &line)
     return row;
 }
 
+// Moves `at` past the line there when it holds nothing but commas and blanks, and
+// says whether it did.
+bool skipEmptyLine(const QString &text, qsizetype &at, int &line)
+{
+    for (qsizetype i = at; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u',':
+        case u' ':
+        case u'\t':
+        case u'\r':
+            continue;
+        case u'\n':
+            at = i + 1;
+            ++line;
+            return true;
+        default:
+            return false;
+        }
+    }
+    at = text.size();
+    return true;
+}
+
 } // namespace
 
 std::optional<CsvRow> CsvReader::next()
 {
     while (m_at < m_text.size()) {
+        // Empty lines are passed over without making a record of each, so a file of
+        // nothing else is read quickly.
+        if (skipEmptyLine(m_text, m_at, m_line))
+            continue;
         CsvRow row = readRecord(m_text, m_at, m_line);
         if (!row.fields.isEmpty())
             return row;

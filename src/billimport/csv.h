@@ -29,7 +29,8 @@ class CsvReader
 {
 public:
     explicit CsvReader(const QString &text) : m_text(text) { }
-    // The next record that has a field; nothing at the end of the text.
+    // The next record; lines of nothing but commas and blanks are passed over.
+    // Nothing at the end of the text.
     std::optional<CsvRow> next();
 
 private:

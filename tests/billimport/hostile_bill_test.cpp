@@ -246,3 +246,14 @@ TEST(HostileCsv, ReasonsQuoteALongCellShort)
         EXPECT_TRUE(row.reason.contains(u"9999…"_s)) << row.reason.toStdString();
     }
 }
+
+// Lines of nothing but commas and blanks make no record, and the lines after them
+// keep their numbers.
+TEST(HostileCsv, PassesOverEmptyLinesKeepingLineNumbers)
+{
+    const CsvText csv = parseCsv(u"a\n,,\n \t,\r\n\nb,\"\"\n,,"_s);
+    ASSERT_EQ(csv.rows.size(), 2);
+    EXPECT_EQ(csv.rows[0].fields, (QStringList {u"a"_s}));
+    EXPECT_EQ(csv.rows[1].fields, (QStringList {u"b"_s, u""_s}));
+    EXPECT_EQ(csv.rows[1].line, 5);
+}
