@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace billimport {
 
@@ -213,8 +214,8 @@ void readFirstSheet(const QString &path, qint64 maxSize, const std::function<voi
         if (xml.isStartElement() && xml.name() == u"row") {
             row = {};
             row.line = xml.attributes().value(QLatin1StringView("r")).toInt();
-            if (row.line <= 0)
-                row.line = lastLine + 1;
+            if (row.line <= 0) // a row without its number follows the one before
+                row.line = lastLine < std::numeric_limits<int>::max() ? lastLine + 1 : lastLine;
             nextColumn = 0;
         } else if (xml.isEndElement() && xml.name() == u"row") {
             lastLine = row.line;
