@@ -2,6 +2,7 @@
 
 #include "accounts_statements.h"
 
+#include "store/money.h"
 #include "store/query.h"
 #include "store/transaction.h"
 
@@ -23,6 +24,14 @@ void rebuildAccountTotals(store::Query &query)
     for (const store::Statement &statement : sql::accountTotals()) {
         query.prepare(statement);
         query.execSql();
+    }
+    // A total too large for money would read back as another figure on every page:
+    // refused, and the totals of the last rebuild stay.
+    store::Query extremes(query.connection());
+    extremes.open(sql::accountTotalsExtremes());
+    for (int column = 0; column < extremes.fieldCount(); ++column) {
+        if (store::Money::isBeyondRange(extremes.value(0, column)))
+            throw store::MoneyOverflow();
     }
     transaction.commit();
 }

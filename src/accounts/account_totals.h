@@ -15,7 +15,8 @@ QStringList accountTotalsStatements();
 // Recomputes income, expenditure, borrowed, lent, transfer sums and the balance of
 // every account, set-wise, through the given query, in one transaction (or a savepoint
 // inside the caller's). A failing statement stops the run, the totals stay as they
-// were and the error reaches the caller.
+// were and the error reaches the caller; so does a total too large for money
+// (store::MoneyOverflow), which only amounts entered around the program can make.
 void rebuildAccountTotals(store::Query &query);
 
 } // namespace accounts

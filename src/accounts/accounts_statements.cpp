@@ -118,4 +118,12 @@ const QVector<store::Statement> &accountTotals()
     return statements;
 }
 
+store::Statement accountTotalsExtremes()
+{
+    return fixed(QStringLiteral(
+        "select min(z_qcje),max(z_qcje),min(z_shouru),max(z_shouru),min(z_zhichu),"
+        "max(z_zhichu),min(z_jieru),max(z_jieru),min(z_jiechu),max(z_jiechu),min(z_zhuanru),"
+        "max(z_zhuanru),min(z_zhuanchu),max(z_zhuanchu),min(z_yue),max(z_yue) from z_zhanghu"));
+}
+
 } // namespace accounts::sql

@@ -49,6 +49,11 @@ QString DiaryPage::nothingToDeleteMessage()
     return QStringLiteral("没有可以删除的日记。");
 }
 
+QString DiaryPage::deleteQuestion()
+{
+    return QStringLiteral("确定删除这篇日记吗？");
+}
+
 QString DiaryPage::saveFailedMessage(const QString &reason)
 {
     return QStringLiteral("对不起，日记没有保存成功：%1").arg(reason);
@@ -187,7 +192,7 @@ void DiaryPage::addNote()
     m_noteText->setFocus();
 }
 
-// Deletes the current note without a question; a new note not yet written is
+// Deletes the current note once the user confirms; a new note not yet written is
 // simply dropped.
 void DiaryPage::deleteCurrentNote()
 {
@@ -195,6 +200,8 @@ void DiaryPage::deleteCurrentNote()
         m_context.messages.error(nothingToDeleteMessage());
         return;
     }
+    if (!m_context.messages.question(deleteQuestion()))
+        return;
     QScopedValueRollback busy(m_busy, true);
     m_notes->deleteCurrent();
     m_notes->updateBatch(); // one transaction of its own

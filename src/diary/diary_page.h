@@ -31,6 +31,7 @@ public:
     ~DiaryPage() override;
 
     static QString nothingToDeleteMessage();
+    static QString deleteQuestion();
     static QString saveFailedMessage(const QString &reason);
 
 private:

@@ -216,28 +216,34 @@ void CategoryReportPage::showTotals()
     m_topTotals->close();
     m_topTotals->open(
         report_sql::categoryTotals(m_totalsFrom->date(), m_totalsTo->date(), m_totalsClass));
+    checkAmounts(*m_topTotals, {u"金额"_s});
+    // An empty result moves to no row, so nothing asks for a breakdown: the details
+    // of the query before must not stay under it.
+    if (m_topTotals->isEmpty())
+        widgets::runSilently([this] { showBreakdown(); });
 }
 
+// The breakdown of the current top category; without one, the breakdown of nothing
+// (no top category of the class has entries in the range, so no row).
 void CategoryReportPage::showBreakdown()
 {
-    // An empty result moves nowhere: the breakdown keeps what it showed.
-    if (m_topTotals->currentRow() < 0)
-        return;
+    const QString topName = m_topTotals->currentRow() < 0
+        ? QString()
+        : m_topTotals->fieldByName(u"项目"_s).asString();
     m_subTotals->close();
     m_subTotals->open(report_sql::categoryBreakdown(m_totalsFrom->date(), m_totalsTo->date(),
-                                                    m_topTotals->fieldByName(u"项目"_s).asString(),
-                                                    m_totalsClass));
+                                                    topName, m_totalsClass));
 }
 
-// Every showing starts over: the last 180 days and the expenditure categories,
-// with the chart of the first one drawn so the tab never opens empty.
+// Every showing starts over: the last 180 days and the categories of the class
+// whose radio button is ticked, with the chart of the first one drawn so the tab
+// never opens empty.
 void CategoryReportPage::startChartTab()
 {
     const QDate today = m_context.clock.today();
     m_chartFrom->setDate(today.addDays(-180));
     m_chartTo->setDate(today);
-    fillTopList(store::EntryClass::Expenditure);
-    fillSubList();
+    switchChartClass();
     if (m_topCategoryBox->count() > 0)
         showMonthChart();
 }
@@ -290,6 +296,7 @@ void CategoryReportPage::showMonthChart()
     const QString name = whole ? m_topCategoryBox->currentText() : m_subCategoryBox->currentText();
     m_monthlySums->open(whole ? report_sql::monthlyOfTop(name, m_listClass, from, to)
                               : report_sql::monthlyOfSub(name, m_listClass, from, to));
+    checkAmounts(*m_monthlySums, {u"YYY"_s});
     const QColor color = m_listClass == store::EntryClass::Income
         ? widgets::colors::MoneyGreen.darker(115)
         : widgets::colors::SkyBlue;

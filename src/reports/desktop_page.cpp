@@ -4,10 +4,12 @@
 #include "desktop_statements.h"
 #include "link_label.h"
 #include "ranking_chart.h"
+#include "report_grid.h"
 
 #include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/figures.h"
+#include "store/money.h"
 #include "store/query.h"
 #include "widgets/charts.h"
 #include "widgets/formats.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <optional>
 
 namespace reports {
 namespace {
@@ -180,10 +183,32 @@ void DesktopPage::paintEvent(QPaintEvent *)
 
 void DesktopPage::fillPage()
 {
+    m_figureBeyondRange = false;
     fillSignature();
     fillAccountFigures();
     fillMonthFigures();
     fillRankings();
+    if (m_figureBeyondRange)
+        m_messages.error(store::MoneyOverflow::text());
+}
+
+QString DesktopPage::beyondRangeText()
+{
+    return QStringLiteral("超出范围");
+}
+
+// A figure too large for money reads "超出范围" instead of a wrong number; the
+// page says why once it has filled its figures.
+void DesktopPage::showFigure(int index, const std::function<store::Money()> &figure)
+{
+    QString text;
+    try {
+        text = figureText(figure());
+    } catch (const store::MoneyOverflow &) {
+        text = beyondRangeText();
+        m_figureBeyondRange = true;
+    }
+    m_figures[size_t(index)]->setText(text);
 }
 
 void DesktopPage::fillSignature()
@@ -199,14 +224,17 @@ void DesktopPage::fillSignature()
 void DesktopPage::fillAccountFigures()
 {
     // Without accounts the sums are empty: the figures then read 0.
-    const store::figures::AccountSums sums = store::figures::accountSums(m_db);
-    const store::Money assets = sums.balance + sums.lent;
-    const store::Money net = assets - sums.borrowed;
-    m_figures[0]->setText(figureText(sums.balance));
-    m_figures[1]->setText(figureText(sums.lent));
-    m_figures[2]->setText(figureText(assets));
-    m_figures[3]->setText(figureText(sums.borrowed));
-    m_figures[4]->setText(figureText(net));
+    std::optional<store::figures::AccountSums> read;
+    const auto sums = [&]() -> const store::figures::AccountSums & {
+        if (!read)
+            read = store::figures::accountSums(m_db);
+        return *read;
+    };
+    showFigure(0, [&] { return sums().balance; });
+    showFigure(1, [&] { return sums().lent; });
+    showFigure(2, [&] { return sums().balance + sums().lent; });
+    showFigure(3, [&] { return sums().borrowed; });
+    showFigure(4, [&] { return sums().balance + sums().lent - sums().borrowed; });
 }
 
 void DesktopPage::fillMonthFigures()
@@ -218,10 +246,10 @@ void DesktopPage::fillMonthFigures()
     const store::EntryClass income = store::EntryClass::Income;
     const store::EntryClass expenditure = store::EntryClass::Expenditure;
     // A month without entries reads 0, like any other sum of nothing.
-    m_figures[5]->setText(figureText(monthSum(m_db, income, today)));
-    m_figures[6]->setText(figureText(monthSum(m_db, expenditure, today)));
-    m_figures[7]->setText(figureText(monthSum(m_db, income, lastMonth)));
-    m_figures[8]->setText(figureText(monthSum(m_db, expenditure, lastMonth)));
+    showFigure(5, [&] { return monthSum(m_db, income, today); });
+    showFigure(6, [&] { return monthSum(m_db, expenditure, today); });
+    showFigure(7, [&] { return monthSum(m_db, income, lastMonth); });
+    showFigure(8, [&] { return monthSum(m_db, expenditure, lastMonth); });
 }
 
 void DesktopPage::fillRankings()
@@ -239,6 +267,13 @@ void DesktopPage::fillRankings()
     for (const Ranking &r : rankings) {
         widgets::charts::setChart(r.view, new QChart);
         m_rankingQuery->open(r.statement);
+        // A sum too large for money leaves its chart empty rather than drawn wrong.
+        try {
+            checkAmounts(*m_rankingQuery, {QStringLiteral("jine")});
+        } catch (const store::MoneyOverflow &) {
+            m_figureBeyondRange = true;
+            continue;
+        }
         widgets::charts::setChart(r.view,
                                   rankingChart(*m_rankingQuery, QStringLiteral("xxname"),
                                                QStringLiteral("jine"), r.color));

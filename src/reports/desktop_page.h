@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ QT_END_NAMESPACE
 namespace store {
 class Clock;
 class Connection;
+class Money;
 class Query;
 } // namespace store
 namespace widgets {
@@ -39,6 +41,9 @@ public:
     DesktopPage(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~DesktopPage() override;
 
+    // What a figure too large for money shows instead of a number.
+    static QString beyondRangeText();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -49,6 +54,7 @@ private:
     void fillAccountFigures();
     void fillMonthFigures();
     void fillRankings();
+    void showFigure(int index, const std::function<store::Money()> &figure);
     void openSignatureEditor();
     void closeSignatureEditor();
     void saveSignature();
@@ -65,6 +71,7 @@ private:
     SignatureLabel *m_signatureLabel;
     LinkLabel *m_editLink;
     std::array<QLabel *, 9> m_figures {}; // named La1 .. La9
+    bool m_figureBeyondRange = false;     // a figure was too large to show
     QChartView *m_expenditureRanking;
     QChartView *m_incomeRanking;
     QWidget *m_signatureEditor = nullptr;

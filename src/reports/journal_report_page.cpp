@@ -151,6 +151,7 @@ void JournalReportPage::refresh()
     m_context.db.exec(report_sql::journalExpenditure(from, to));
     m_daySums->close();
     m_daySums->open(report_sql::journalSummary());
+    checkAmounts(*m_daySums, {u"a"_s, u"b"_s});
 }
 
 void JournalReportPage::showDayDetails()

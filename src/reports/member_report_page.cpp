@@ -103,12 +103,17 @@ QWidget *MemberReportPage::buildTableTab()
     m_tableGrid->setObjectName(u"DBGridEh15"_s);
 
     // The difference of the two sums; a month without one of them counts it as 0.
-    m_table->addCalculatedField(u"yu"_s, [](const store::Query &q, int row) {
-        const auto sum = [&](const QString &field) {
-            return store::Money::fromVariant(q.value(row, q.fieldIndex(field)))
-                .value_or(store::Money());
-        };
-        return QVariant::fromValue(sum(u"s_s"_s) - sum(u"s_z"_s));
+    // Beyond what money holds it is only a number, which the grid shows as out of range.
+    m_table->addCalculatedField(u"yu"_s, [](const store::Query &q, int row) -> QVariant {
+        const QVariant income = q.value(row, q.fieldIndex(u"s_s"_s));
+        const QVariant spent = q.value(row, q.fieldIndex(u"s_z"_s));
+        if (store::Money::isBeyondRange(income) || store::Money::isBeyondRange(spent))
+            return income.toDouble() - spent.toDouble();
+        const store::Money a = store::Money::fromVariant(income).value_or(store::Money());
+        const store::Money b = store::Money::fromVariant(spent).value_or(store::Money());
+        QVariant difference = a.toDouble() - b.toDouble();
+        widgets::runSilently([&] { difference = QVariant::fromValue(a - b); });
+        return difference;
     });
     // The grid shows one query for its whole life; a refresh only reopens it.
     m_tableGrid->setQuery(m_table);
@@ -199,6 +204,7 @@ void MemberReportPage::refreshTable()
     m_table->close();
     m_table->open(all ? report_sql::memberTable()
                       : report_sql::memberTableOf(m_tableMember->currentText()));
+    checkAmounts(*m_table, {u"s_s"_s, u"s_z"_s, u"yu"_s});
 }
 
 void MemberReportPage::refreshChart()
@@ -209,6 +215,7 @@ void MemberReportPage::refreshChart()
     m_chartMonths->close();
     m_chartMonths->open(all ? report_sql::memberChart()
                             : report_sql::memberChartOf(m_chartMember->currentText()));
+    checkAmounts(*m_chartMonths, {u"s_s"_s, u"s_z"_s});
     widgets::charts::setChart(
         m_chart,
         monthBars({}, labelsOf(*m_chartMonths, u"sdate"_s),

@@ -37,7 +37,10 @@ QFont chartFont(int pixels, bool bold = false)
 
 QString valueText(double value)
 {
-    return widgets::formats::general(store::Money::fromDouble(value));
+    // A bar's value came from an amount and reads back as one; at the very end of
+    // money's range the double may not, and is written as the number it is.
+    const auto amount = store::Money::fromVariant(value);
+    return amount ? widgets::formats::general(*amount) : widgets::formats::general(value);
 }
 
 // The marks above the bars, placed again whenever the plot area moves.

@@ -1,5 +1,7 @@
 #include "report_grid.h"
 
+#include "store/money.h"
+#include "store/query.h"
 #include "widgets/data_grid.h"
 
 namespace reports {
@@ -30,6 +32,17 @@ void setReportColumns(widgets::DataGrid *grid, const QList<ReportColumn> &column
     }
     grid->setFooterText(totalUnder, QStringLiteral("总计："));
     grid->applyColumns();
+}
+
+void checkAmounts(const store::Query &query, const QStringList &fields)
+{
+    for (const QString &field : fields) {
+        const int column = query.fieldIndex(field);
+        for (int row = 0; column >= 0 && row < query.recordCount(); ++row) {
+            if (store::Money::isBeyondRange(query.value(row, column)))
+                throw store::MoneyOverflow();
+        }
+    }
 }
 
 } // namespace reports

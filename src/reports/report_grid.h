@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace store {
+class Query;
+}
 namespace widgets {
 class DataGrid;
 }
@@ -24,5 +27,10 @@ struct ReportColumn
 };
 void setReportColumns(widgets::DataGrid *grid, const QList<ReportColumn> &columns,
                       const QString &totalUnder);
+
+// Throws store::MoneyOverflow when a value of one of the amount fields is beyond what
+// money holds (only amounts entered around the program make one): its cell and sum
+// then show no figure, and the user is told why instead of being shown a wrong one.
+void checkAmounts(const store::Query &query, const QStringList &fields);
 
 } // namespace reports

@@ -6,6 +6,12 @@
 namespace store::figures {
 namespace {
 
+// A sum of the current row: 0 for NULL; MoneyOverflow when it is too large to show.
+Money sumField(const Query &query, int column)
+{
+    return Money::fromSum(query.field(column).value());
+}
+
 // The first column of the first row as money; 0 for no row or NULL.
 Money firstMoney(Connection &db, const Statement &statement)
 {
@@ -13,7 +19,7 @@ Money firstMoney(Connection &db, const Statement &statement)
     query.open(statement);
     if (query.isEmpty())
         return {};
-    return query.field(0).asMoney();
+    return sumField(query, 0);
 }
 
 } // namespace
@@ -56,8 +62,8 @@ QVector<BudgetLine> budgetComparison(Connection &db, int year, int month)
     lines.reserve(query.recordCount());
     for (int row = 0; row < query.recordCount(); ++row) {
         query.setCurrentRow(row);
-        lines.push_back({query.field(0).asString(), query.field(1).asMoney(),
-                         query.field(2).asMoney(), query.field(3).asString()});
+        lines.push_back({query.field(0).asString(), sumField(query, 1), sumField(query, 2),
+                         query.field(3).asString()});
     }
     return lines;
 }
@@ -68,7 +74,7 @@ AccountSums accountSums(Connection &db)
     query.open(statements::accountSums());
     if (query.isEmpty())
         return {};
-    return {query.field(0).asMoney(), query.field(1).asMoney(), query.field(2).asMoney()};
+    return {sumField(query, 0), sumField(query, 1), sumField(query, 2)};
 }
 
 } // namespace store::figures

@@ -12,7 +12,8 @@ namespace store {
 class Connection;
 
 // The sums that more than one page shows, computed in one place so that every page
-// agrees to the cent. A sum of nothing is 0.
+// agrees to the cent. A sum of nothing is 0; a sum too large for Money throws
+// MoneyOverflow (only amounts entered around the program can make one).
 namespace figures {
 
 // Income or expenditure booked from `from` to `to`, both days included.

@@ -1,8 +1,24 @@
 #include "footer_sums.h"
 
+#include <limits>
+
 using store::Money;
 
 namespace widgets {
+
+FooterSums::Cell FooterSums::cellOf(const QVariant &value)
+{
+    if (const auto amount = Money::fromVariant(value))
+        return {amount->units(), false};
+    return {0, Money::isBeyondRange(value)};
+}
+
+void FooterSums::Column::add(const Cell &cell, int sign)
+{
+    total += sign * cell.units;
+    if (cell.beyondRange)
+        cellsBeyondRange += sign;
+}
 
 void FooterSums::rebuild(const QVector<int> &columns, int rows, const Reader &value)
 {
@@ -12,9 +28,8 @@ void FooterSums::rebuild(const QVector<int> &columns, int rows, const Reader &va
         col.column = c;
         col.cells.resize(rows);
         for (int r = 0; r < rows; ++r) {
-            col.cells[r] = Money::fromVariant(value(r, c));
-            if (col.cells[r])
-                col.total += *col.cells[r];
+            col.cells[r] = cellOf(value(r, c));
+            col.add(col.cells[r], 1);
         }
         m_columns.push_back(std::move(col));
     }
@@ -30,10 +45,20 @@ const FooterSums::Column *FooterSums::find(int column) const
     return nullptr;
 }
 
+bool FooterSums::isBeyondRange(int column) const
+{
+    const Column *c = find(column);
+    return c
+        && (c->cellsBeyondRange > 0 || c->total > std::numeric_limits<std::int64_t>::max()
+            || c->total < std::numeric_limits<std::int64_t>::min());
+}
+
 std::optional<Money> FooterSums::total(int column) const
 {
     const Column *c = find(column);
-    return c ? std::optional<Money>(c->total) : std::nullopt;
+    if (!c || isBeyondRange(column))
+        return std::nullopt;
+    return Money::fromUnits(static_cast<std::int64_t>(c->total));
 }
 
 void FooterSums::changed(int row, int column, const QVariant &value)
@@ -47,10 +72,9 @@ void FooterSums::changed(int row, int column, const QVariant &value)
             m_valid = false;
             return;
         }
-        const auto now = Money::fromVariant(value);
-        c.total -= c.cells[row].value_or(Money());
-        c.total += now.value_or(Money());
-        c.cells[row] = now;
+        c.add(c.cells[row], -1);
+        c.cells[row] = cellOf(value);
+        c.add(c.cells[row], 1);
     }
 }
 
@@ -64,9 +88,9 @@ void FooterSums::inserted(int first, int last, const Reader &value)
             return;
         }
         for (int r = first; r <= last; ++r) {
-            const auto cell = Money::fromVariant(value(r, c.column));
+            const Cell cell = cellOf(value(r, c.column));
             c.cells.insert(r, cell);
-            c.total += cell.value_or(Money());
+            c.add(cell, 1);
         }
     }
 }
@@ -81,7 +105,7 @@ void FooterSums::removed(int first, int last)
             return;
         }
         for (int r = first; r <= last; ++r)
-            c.total -= c.cells[r].value_or(Money());
+            c.add(c.cells[r], -1);
         c.cells.remove(first, last - first + 1);
     }
 }

@@ -4,6 +4,8 @@
 #include "grid_headers.h"
 #include "query_model.h"
 
+#include "store/money.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -69,12 +71,32 @@ void GridFooter::paintEvent(QPaintEvent *)
     }
 }
 
-QString GridFooter::shownText(int column) const
+QString GridFooter::beyondRangeText()
+{
+    return QStringLiteral("超出范围");
+}
+
+bool GridFooter::isBeyondRange(int column) const
+{
+    // A sum column without a figure: its sum is more than Money can hold.
+    const QueryModel *model = m_grid->queryModel();
+    return model && column >= 0 && column < model->columnCount()
+        && model->settings(column).footer == FooterKind::Sum && !model->footerSum(column);
+}
+
+QString GridFooter::wholeText(int column) const
 {
     const QueryModel *model = m_grid->queryModel();
     if (!model || column < 0 || column >= model->columnCount())
         return {};
-    const QString text = model->footerText(column);
+    return isBeyondRange(column) ? beyondRangeText() : model->footerText(column);
+}
+
+QString GridFooter::shownText(int column) const
+{
+    const QString text = wholeText(column);
+    if (text.isEmpty())
+        return {};
     const int room = m_grid->horizontalHeader()->sectionSize(column) - widthFor(QString());
     return fontMetrics().elidedText(text, Qt::ElideRight, qMax(room, 0));
 }
@@ -97,9 +119,10 @@ bool GridFooter::event(QEvent *event)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const int column = columnAt(help->pos().x());
-    const QueryModel *model = m_grid->queryModel();
-    const QString text = model && column >= 0 ? model->footerText(column) : QString();
-    if (!text.isEmpty() && shownText(column) != text)
+    const QString text = wholeText(column);
+    if (isBeyondRange(column))
+        QToolTip::showText(help->globalPos(), store::MoneyOverflow::text(), this);
+    else if (!text.isEmpty() && shownText(column) != text)
         QToolTip::showText(help->globalPos(), text, this);
     else
         QToolTip::hideText();

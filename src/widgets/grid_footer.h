@@ -22,6 +22,9 @@ public:
     // too narrow for it, its beginning elided at the end ("￥12345…"), never its
     // end alone. The whole text is the tooltip.
     QString shownText(int column) const;
+    // What a sum column shows when its sum is beyond what Money holds; its tooltip
+    // then says why.
+    static QString beyondRangeText();
     // The column width at which `text` is shown whole.
     int widthFor(const QString &text) const;
 
@@ -32,6 +35,8 @@ protected:
 private:
     static constexpr int Margin = 4; // between a column's lines and its text
     int columnAt(int x) const;
+    bool isBeyondRange(int column) const;
+    QString wholeText(int column) const;
 
     DataGrid *m_grid;
     QColor m_color;

@@ -279,15 +279,29 @@ TEST_F(DiaryPageTest, LongNoteRoundTrips)
     EXPECT_EQ(memo()->toPlainText(), text);
 }
 
-TEST_F(DiaryPageTest, DeleteRemovesTheCurrentNoteAtOnce)
+// 删除 asks first; 否 deletes nothing and keeps what was typed, 是 deletes at once.
+TEST_F(DiaryPageTest, DeleteAsksFirst)
 {
     open();
     pick(1);
+    type(QStringLiteral("，还有水费"));
+    messages.answer(false);
     click("Button3");
+    EXPECT_EQ(messages.texts(Kind::Question), QStringList {QStringLiteral("确定删除这篇日记吗？")});
+    EXPECT_EQ(dates(), (QStringList {QStringLiteral("2024-05-10"), QStringLiteral("2024-05-03")}));
+    EXPECT_EQ(noteCount(), 3);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("三号：买了菜，还有水费"));
+
+    messages.clear();
+    messages.answer(true);
+    click("Button3");
+    EXPECT_EQ(messages.texts(Kind::Question), QStringList {diary::DiaryPage::deleteQuestion()});
     EXPECT_EQ(dates(), QStringList {QStringLiteral("2024-05-10")});
     EXPECT_EQ(noteCount(), 2);
+    EXPECT_EQ(storedTexts(QStringLiteral("2024-05-03")), QStringList {});
     EXPECT_EQ(memo()->toPlainText(), QStringLiteral("十号：交了房租"));
-    expectNoMessages();
+    EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
 }
 
 TEST_F(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)

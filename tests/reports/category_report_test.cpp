@@ -81,11 +81,17 @@ TEST_F(CategoryReport, TotalsAndBreakdownOfTheCurrentRow)
     EXPECT_EQ(totalRows(), (Rows {{u"职业收入"_s, u"￥8000.00"_s}}));
     EXPECT_EQ(breakdownRows(), (Rows {{u"工资"_s, u"￥8000.00"_s}}));
 
-    // Nothing in the range: an empty grid with a zero sum; the breakdown stays.
+    // Nothing in the range: both grids empty with a zero sum, none of the rows of
+    // the query before left under it.
     query(QDate(2026, 7, 1), QDate(2026, 7, 31), false);
     EXPECT_EQ(totalRows(), Rows {});
     EXPECT_EQ(footer(totals, {u"金额"_s}), std::vector<QString> {u"￥0.00"_s});
-    EXPECT_EQ(breakdownRows(), (Rows {{u"工资"_s, u"￥8000.00"_s}}));
+    EXPECT_EQ(breakdownRows(), Rows {});
+    EXPECT_EQ(footer(breakdown, {u"项目"_s, u"金额"_s}),
+              (std::vector<QString> {u"总计："_s, u"￥0.00"_s}));
+    // And the next query with rows breaks down its first row again.
+    query(QDate(2026, 6, 1), QDate(2026, 6, 15), false);
+    EXPECT_EQ(breakdownRows(), (Rows {{u"房租"_s, u"￥1500.00"_s}}));
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
@@ -139,8 +145,8 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
 }
 
 // The chart tab: its range is the last 180 days on every showing, its lists the
-// expenditure categories; one bar per month with entries, months of different
-// years apart, both range ends included.
+// categories of the ticked class (expenditure at first); one bar per month with entries, months of
+// different years apart, both range ends included.
 TEST_F(CategoryReport, MonthlyChart)
 {
     const QDate first = QDate(2026, 6, 15).addDays(-180); // 2025-12-17
@@ -172,15 +178,22 @@ TEST_F(CategoryReport, MonthlyChart)
     EXPECT_TRUE(bars(chartView()).labels.isEmpty());
     EXPECT_EQ(reports::chartNote(chartView()->chart()), u"没有数据"_s);
 
-    // Showing the tab again starts over, whatever the radio buttons say.
+    // Showing the tab again starts the range over; the lists are those of the class
+    // whose radio button is ticked, both ways.
     QTest::mouseClick(control<QRadioButton>("RadioButton1"), Qt::LeftButton);
     EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"职业收入"_s);
     control<QDateEdit>("DateTimePicker2")->setDate(QDate(2020, 1, 1));
     control<QTabWidget>("PageControl1")->setCurrentIndex(0);
     showChartTab();
     EXPECT_EQ(control<QDateEdit>("DateTimePicker2")->date(), first);
-    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"食品酒水"_s);
     EXPECT_TRUE(control<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"职业收入"_s);
+    EXPECT_EQ(chartView()->chart()->title(), u"职业收入-月统计分析"_s);
+    QTest::mouseClick(control<QRadioButton>("RadioButton2"), Qt::LeftButton);
+    control<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    showChartTab();
+    EXPECT_TRUE(control<QRadioButton>("RadioButton2")->isChecked());
+    EXPECT_EQ(control<QComboBox>("ComboBox1")->itemText(0), u"食品酒水"_s);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
