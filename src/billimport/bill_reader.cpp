@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -26,6 +27,11 @@ constexpr qint64 MaxBillSize = 64 * 1024 * 1024;
 // those that cannot be, in proportion to a bill, whatever a file holds.
 constexpr qsizetype MaxBillRows = 100000;
 
+// The most records before the header. The apps write a dozen or two lines of
+// preamble; a file without the header that far down is not a bill, and is refused
+// without reading it to the end.
+constexpr int MaxPreambleRows = 1000;
+
 // A cell quoted in a reason is cut short: the reason stays one line, and rows that
 // name the same long text do not each hold a copy of it.
 QString quoted(const QString &text)
@@ -33,8 +39,9 @@ QString quoted(const QString &text)
     constexpr qsizetype Shown = 40;
     if (text.size() <= Shown)
         return text;
+    // Cut at a whole character: a surrogate pair or a mark stays with what it belongs to.
     qsizetype cut = Shown;
-    if (text.at(cut - 1).isHighSurrogate())
+    while (cut > 1 && (text.at(cut).isLowSurrogate() || text.at(cut).isMark()))
         --cut;
     return text.left(cut) + u'…';
 }
@@ -62,6 +69,13 @@ QString cell(const QStringList &fields, int column)
 // The header row's columns, when the row is one of the two apps' headers.
 std::optional<Columns> headerColumns(const QStringList &fields)
 {
+    // Most rows are not the header; they are told apart without a table of names.
+    const auto hasName = [&](QStringView name) {
+        return std::any_of(fields.cbegin(), fields.cend(),
+                           [&](const QString &field) { return field.trimmed() == name; });
+    };
+    if (!hasName(u"交易时间") || !hasName(u"收/支"))
+        return std::nullopt;
     QHash<QString, int> positions;
     for (int i = 0; i < fields.size(); ++i) {
         const QString name = fields.at(i).trimmed();
@@ -232,6 +246,8 @@ public:
             m_columns = headerColumns(row.fields);
             if (m_columns)
                 m_bill.source = m_columns->source;
+            else if (++m_preambleRows > MaxPreambleRows)
+                throw noHeader();
             return;
         }
         if (blank(row.fields))
@@ -255,15 +271,21 @@ public:
     Bill finish()
     {
         if (!m_columns)
-            throw BillError(
-                u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
+            throw noHeader();
         return std::move(m_bill);
     }
 
 private:
+    static BillError noHeader()
+    {
+        return BillError(
+            u"找不到账单的表头（交易时间、收/支、金额……）：这不是支付宝或微信导出的账单"_s);
+    }
+
     std::optional<Columns> m_columns;
     Bill m_bill;
     qsizetype m_rows = 0;
+    int m_preambleRows = 0;
 };
 
 } // namespace

@@ -232,18 +232,41 @@ TEST(HostileCsv, RefusesMoreRowsThanABillHas)
 }
 
 // A reason quotes a cell's start only, so rows that name one long text do not each
-// hold a copy of it.
+// hold a copy of it; the cut falls between whole characters.
 TEST(HostileCsv, ReasonsQuoteALongCellShort)
 {
-    const QString longTime = QString(100000, u'9');
+    const QString nines = QString(39, u'9');
+    const QString tail = QString(100000, u'9');
+    struct Case
+    {
+        QString time;
+        QString quotedAs;
+    };
+    const Case cases[] = {{nines + tail, nines + u"9…"_s},
+                          {nines + u"😀"_s + tail, nines + u"…"_s},
+                          {nines + u"e\u0301"_s + tail, nines + u"…"_s}};
     QString rows;
-    for (int i = 0; i < 3; ++i)
-        rows += longTime + u",商户消费,甲,/,支出,¥1.00,零钱,支付成功,%1,/,/\n"_s.arg(4201 + i);
+    for (const Case &c : cases)
+        rows += c.time + u",商户消费,甲,/,支出,¥1.00,零钱,支付成功,4201,/,/\n"_s;
     const Bill bill = readBillRows(parseCsv(WeChatHeader + rows));
-    ASSERT_EQ(bill.malformed.size(), 3);
-    for (const MalformedRow &row : bill.malformed) {
-        EXPECT_LT(row.reason.size(), 80);
-        EXPECT_TRUE(row.reason.contains(u"9999…"_s)) << row.reason.toStdString();
+    ASSERT_EQ(bill.malformed.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString &reason = bill.malformed[qsizetype(i)].reason;
+        EXPECT_TRUE(reason.contains(u"“"_s + cases[i].quotedAs + u"”"_s)) << reason.toStdString();
+    }
+}
+
+// A file whose first thousand records hold no header is not a bill, and is refused
+// without reading on to its end.
+TEST(HostileCsv, LooksForTheHeaderInTheFirstThousandRecords)
+{
+    for (const int preamble : {999, 1001}) {
+        QString text;
+        for (int i = 0; i < preamble; ++i)
+            text += u"说明,%1\n"_s.arg(i);
+        text += WeChatHeader + trade(4201) + u'\n';
+        const QString error = errorOf([&] { readBillRows(parseCsv(text)); });
+        EXPECT_EQ(error.contains(u"表头"_s), preamble > 1000) << preamble;
     }
 }
 
