@@ -25,16 +25,10 @@ int main(int argc, char **argv)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     store::DataModule data(QStringLiteral("fmy.dll"), settings.databasePassword);
     QApplication::restoreOverrideCursor();
-    // A book that cannot be worked on ends the program after one message that says why.
-    if (data.alreadyOpen()) {
-        messages.error(data.startupError());
+    // A book that cannot be worked on ends the program after one message that says why;
+    // one held only by its lock may be opened anyway, after a warning.
+    if (!shell::settleBookOpening(data, messages))
         return 1;
-    }
-    if (data.startupFailed()) {
-        messages.error(store::DataModule::startupFailureMessage() + QStringLiteral("\n\n")
-                       + data.startupError());
-        return 1;
-    }
 
     store::SystemClock clock;
     shell::MainWindow window({data, messages, clock, settings, {}, {}, {}, {}});

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "store/data_module.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 
@@ -27,6 +28,45 @@ bool Application::notify(QObject *receiver, QEvent *event)
             widgets::reportException(*m_messages, std::current_exception());
         return false;
     }
+}
+
+namespace {
+
+QString openAnywayQuestion(const store::DataModule &data)
+{
+    const QString risk = data.startupErrorKind() == store::StoreError::Kind::LockedElsewhere
+        ? QStringLiteral("如果那台电脑上的Pelora家庭记账本已经关闭（例如这个数据文件夹是从那台"
+                         "电脑复制或同步过来的），可以仍然打开。如果它还开着，两台电脑同时记账会"
+                         "互相覆盖，记下的账会丢失。")
+        : QStringLiteral("没有锁文件，本软件无法知道这个账本是否同时在别处打开；"
+                         "两处同时记账会互相覆盖，记下的账会丢失。");
+    return data.startupError() + QStringLiteral("\n\n") + risk
+        + QStringLiteral("\n\n仍然打开这个账本吗？");
+}
+
+} // namespace
+
+bool settleBookOpening(store::DataModule &data, widgets::MessageService &messages)
+{
+    if (data.mayOpenAnyway()) {
+        if (!messages.warningQuestion(openAnywayQuestion(data)))
+            return false;
+        data.openAnyway();
+    }
+    if (!data.startupFailed())
+        return true;
+    switch (data.startupErrorKind()) {
+    case store::StoreError::Kind::AlreadyOpen:
+    case store::StoreError::Kind::LockedElsewhere:
+    case store::StoreError::Kind::NoLockFile:
+        messages.error(data.startupError());
+        break;
+    default:
+        messages.error(store::DataModule::startupFailureMessage() + QStringLiteral("\n\n")
+                       + data.startupError());
+        break;
+    }
+    return false;
 }
 
 namespace {

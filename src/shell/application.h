@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+namespace store {
+class DataModule;
+}
+
 namespace widgets {
 class MessageService;
 }
@@ -21,6 +25,13 @@ public:
 private:
     widgets::MessageService *m_messages = nullptr;
 };
+
+// Whether the program may go on with the book after the data module's start-up.
+// A book that cannot be worked on is refused with one message that says why. When
+// only the lock stands in the way (a lock written on another computer, a lock file
+// that cannot be made) the user is warned and asked, Cancel by default, and on OK
+// the book is opened all the same.
+bool settleBookOpening(store::DataModule &data, widgets::MessageService &messages);
 
 // SIGTERM (logout, shutdown), SIGINT and SIGHUP end the program as 退出 does: the
 // event loop ends and the normal shutdown releases the book's lock. The handler only

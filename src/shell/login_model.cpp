@@ -5,6 +5,8 @@
 #include "store/password_hash.h"
 #include "store/query.h"
 #include "store/statements.h"
+#include "store/store_error.h"
+#include "store/transaction.h"
 
 namespace shell {
 namespace {
@@ -62,26 +64,43 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
     } else if (isHash(stored)) {
         ok = store::password::verify(stored, password);
     } else {
-        // A password written by hand into the file: compare it, then store it hashed.
+        // A password written by hand into the file: compare it, then store it hashed
+        // when the file takes the write (it is compared again at the next login if not).
         ok = stored == password;
-        if (ok) {
-            const QString hashed = store::password::hash(password);
-            m_db.exec(login_sql::storePasswordHash(id, hashed));
+        if (ok && tryWrite([&] {
+                m_db.exec(login_sql::storePasswordHash(id, store::password::hash(password)));
+            }))
             return attempt(member, password, false, remember);
-        }
     }
     if (!ok)
         return Outcome::WrongPassword;
     m_loggedIn = id;
 
-    if (remember) {
-        m_db.exec(login_sql::remember(member, store::password::rememberToken(id, stored)));
-    } else {
-        m_db.exec(login_sql::forgetTick());
-        // Unticking voids the remembered token as well.
-        m_db.exec(login_sql::forgetToken());
-    }
+    // Logging in never depends on a write: a full disk or a read-only file leaves the
+    // remembered login as it was.
+    m_rememberSaved = tryWrite([&] {
+        store::Transaction transaction(m_db);
+        if (remember) {
+            m_db.exec(login_sql::remember(member, store::password::rememberToken(id, stored)));
+        } else {
+            m_db.exec(login_sql::forgetTick());
+            // Unticking voids the remembered token as well.
+            m_db.exec(login_sql::forgetToken());
+        }
+        transaction.commit();
+    });
     return Outcome::Success;
+}
+
+template<typename Write> bool LoginModel::tryWrite(Write &&write) const
+{
+    try {
+        write();
+        return true;
+    } catch (const store::StoreError &e) {
+        qInfo("pelora: the login could not be remembered: %s", qPrintable(e.message()));
+        return false;
+    }
 }
 
 } // namespace shell

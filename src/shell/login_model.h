@@ -38,10 +38,17 @@ public:
                     bool remember) const;
     // The member (s_user.id) of the last successful attempt; 0 before one.
     qint64 loggedInMember() const { return m_loggedIn; }
+    // Whether the last successful attempt could write the remembered login (a full
+    // disk, for one, leaves it as it was without stopping the login).
+    bool rememberSaved() const { return m_rememberSaved; }
 
 private:
+    // Runs a write that the login can do without; false when the store refused it.
+    template<typename Write> bool tryWrite(Write &&write) const;
+
     store::Connection &m_db;
     mutable qint64 m_loggedIn = 0;
+    mutable bool m_rememberSaved = false;
 };
 
 } // namespace shell

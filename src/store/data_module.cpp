@@ -80,13 +80,22 @@ Connection &DataModule::connection() const
 bool DataModule::lockBook()
 {
     // One process per book: the lock file beside it names the holder and is released
-    // when that process ends, however it ends.
+    // when that process ends, however it ends. A missing book needs no lock: opening
+    // it says that it is missing.
+    if (!QFileInfo::exists(m_databasePath))
+        return true;
     m_lock = std::make_unique<BookLock>(m_databasePath);
     if (m_lock->held())
         return true;
     m_startupKind = m_lock->errorKind();
     m_startupError = m_lock->message();
     return false;
+}
+
+const BookLock::Holder &DataModule::lockHolder() const
+{
+    static const BookLock::Holder nobody;
+    return m_lock ? m_lock->holder() : nobody;
 }
 
 bool DataModule::mayOpenAnyway() const

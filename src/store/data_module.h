@@ -50,7 +50,7 @@ public:
     // choose to open the book all the same.
     bool mayOpenAnyway() const;
     // Who holds the book when it is locked (AlreadyOpen, LockedElsewhere).
-    const BookLock::Holder &lockHolder() const { return m_lock->holder(); }
+    const BookLock::Holder &lockHolder() const;
     // Takes over another computer's lock, or goes on without a lock file, and opens
     // the book. The startup error afterwards says how that went (AlreadyOpen when
     // a program on the other computer still holds the lock).

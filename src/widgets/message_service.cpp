@@ -9,11 +9,11 @@ namespace widgets {
 namespace {
 
 bool showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, bool withCancel,
-             const QString &details = QString())
+             const QString &details = QString(), bool cancelByDefault = false)
 {
-    const auto box = makeMessageBox(parent, icon, text, withCancel, details);
+    const auto box = makeMessageBox(parent, icon, text, withCancel, details, cancelByDefault);
     box->exec();
-    return box->clickedButton() == box->defaultButton();
+    return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }
 
 // The words Qt puts on a box's details button: "详细信息", and "隐藏详细信息" while
@@ -48,7 +48,7 @@ void installBoxWords()
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, QMessageBox::Icon icon,
                                             const QString &text, bool withCancel,
-                                            const QString &details)
+                                            const QString &details, bool cancelByDefault)
 {
     auto box = std::make_unique<QMessageBox>(icon, BoxMessageService::caption(), text,
                                              QMessageBox::NoButton, parent);
@@ -59,7 +59,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, QMessageBox::Icon i
     QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton *cancel
         = withCancel ? box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
-    box->setDefaultButton(ok);
+    box->setDefaultButton(cancel && cancelByDefault ? cancel : ok);
     box->setEscapeButton(cancel ? cancel : ok);
     if (!details.isEmpty()) {
         installBoxWords();
@@ -90,6 +90,11 @@ bool BoxMessageService::question(const QString &text)
     return showBox(parent(), QMessageBox::Question, text, true);
 }
 
+bool BoxMessageService::warningQuestion(const QString &text)
+{
+    return showBox(parent(), QMessageBox::Warning, text, true, QString(), true);
+}
+
 void BoxMessageService::notice(const QString &text)
 {
     showBox(parent(), QMessageBox::NoIcon, text, false);
@@ -108,6 +113,16 @@ void ScriptedMessageService::error(const QString &text, const QString &details)
 bool ScriptedMessageService::question(const QString &text)
 {
     m_messages.push_back({Kind::Question, text});
+    if (m_answers.empty())
+        return m_defaultAnswer;
+    const bool ok = m_answers.front();
+    m_answers.pop_front();
+    return ok;
+}
+
+bool ScriptedMessageService::warningQuestion(const QString &text)
+{
+    m_messages.push_back({Kind::WarningQuestion, text});
     if (m_answers.empty())
         return m_defaultAnswer;
     const bool ok = m_answers.front();

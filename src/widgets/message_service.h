@@ -21,6 +21,9 @@ public:
     virtual void error(const QString &text, const QString &details = QString()) = 0;
     // A confirmation: question icon, OK and Cancel; true only on OK.
     virtual bool question(const QString &text) = 0;
+    // A confirmation of something risky: warning icon, OK and Cancel, with Cancel the
+    // default, so Enter or Esc never says yes; true only on OK.
+    virtual bool warningQuestion(const QString &text) = 0;
     // A plain notice without icon, OK only.
     virtual void notice(const QString &text) = 0;
     // The general error display: an error that no handler caught, with its text;
@@ -30,10 +33,12 @@ public:
 
 // The box every message is shown in, built but not shown: caption "系统提示",
 // buttons "确定" (and "取消"), selectable text sized to the whole of it, and the
-// details, when there are any, behind "详细信息".
+// details, when there are any, behind "详细信息". "确定" is the default button unless
+// cancelByDefault (with "取消").
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, QMessageBox::Icon icon,
                                             const QString &text, bool withCancel,
-                                            const QString &details = QString());
+                                            const QString &details = QString(),
+                                            bool cancelByDefault = false);
 
 // The real service: modal QMessageBox boxes with the caption "系统提示".
 class BoxMessageService final : public MessageService
@@ -44,6 +49,7 @@ public:
 
     void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
+    bool warningQuestion(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;
 
@@ -58,7 +64,7 @@ private:
 class ScriptedMessageService final : public MessageService
 {
 public:
-    enum class Kind { Error, Question, Notice, GeneralError };
+    enum class Kind { Error, Question, Notice, GeneralError, WarningQuestion };
     struct Message
     {
         Kind kind;
@@ -69,10 +75,11 @@ public:
 
     void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
+    bool warningQuestion(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;
 
-    // Answers for the next questions, in order (true = OK).
+    // Answers for the next questions (warning questions too), in order (true = OK).
     void answer(bool ok) { m_answers.push_back(ok); }
     // The answer once the queue is empty (Cancel unless changed).
     void setDefaultAnswer(bool ok) { m_defaultAnswer = ok; }

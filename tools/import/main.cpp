@@ -10,18 +10,25 @@
 // Rows that cannot be read are listed on stderr with their line and reason, with the
 // count of trades the bill held and read; the rest is still booked (or counted), and
 // the tool then exits 3.
+// The book's lock is honoured as the program does: a book open in the program (or
+// locked by another computer) is refused with the program's message. A dry run opens
+// the file read-only; it goes on without a lock where none can be made.
 #include "billimport/bill_error.h"
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
 #include "store/app_settings.h"
+#include "store/book_lock.h"
 #include "store/connection.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +51,19 @@ int main(int argc, char **argv)
         if (unreadExit != 0)
             err << billimport::readCount(bill) << "，" << bill.malformed.size()
                 << " 笔无法读取，未导入\n";
+        // A missing book needs no lock: opening it says that it is missing.
+        std::optional<store::BookLock> lock;
+        if (QFileInfo::exists(args[1]))
+            lock.emplace(args[1]);
+        if (lock && !lock->held()
+            && !(dryRun && lock->status() == store::BookLock::Status::NoLockFile)) {
+            err << lock->message() << '\n';
+            return 1;
+        }
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        auto db = store::Connection::open(args[1], settings.databasePassword);
+        auto db = store::Connection::open(args[1], settings.databasePassword,
+                                          dryRun ? store::Connection::OpenMode::ReadOnly
+                                                 : store::Connection::OpenMode::ReadWrite);
         store::checkSchemaVersion(*db);
         if (store::schemaVersion(*db) < store::SchemaVersion) {
             if (dryRun) {
