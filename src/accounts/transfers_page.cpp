@@ -133,9 +133,12 @@ void TransfersPage::loadInitialData()
     listTransfers();
 }
 
-// Lists the transfers of the date range; held-back changes are dropped.
+// Lists the transfers of the date range, once the user has said what becomes of the
+// changes not saved yet.
 void TransfersPage::listTransfers()
 {
+    if (!widgets::settlePendingEdits(this, m_messages))
+        return;
     m_transfers->open(sql::transferList(m_fromDate->date(), m_toDate->date()));
     for (const QString &hidden :
          {QStringLiteral("id"), QStringLiteral("zh1"), QStringLiteral("zh2")})
@@ -192,22 +195,44 @@ void TransfersPage::startRowInEmptyList()
         appendDatedRow();
 }
 
+// 取消 goes back to editing: the changes stay in the list.
 void TransfersPage::saveTransfers()
 {
-    if (!m_messages.question(QStringLiteral("是否确定保存数据？"))) {
-        listTransfers();
+    if (!m_messages.question(QStringLiteral("是否确定保存数据？")))
         return;
-    }
+    writeTransfers();
+}
+
+// Writes the held-back changes; false when they were refused and stay in the list.
+bool TransfersPage::writeTransfers()
+{
     const QString missing = missingValueMessage();
     if (!missing.isEmpty()) {
         m_messages.notice(missing);
-        return;
+        return false;
     }
     // The batch runs in one transaction of its own.
     const bool saved = widgets::runSilently([this] { m_transfers->updateBatch(); });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
         m_messages.notice(QStringLiteral("对不起，请选择时间"));
+    return saved;
+}
+
+bool TransfersPage::hasPendingEdits() const
+{
+    // A transfer added and left untouched holds only its date.
+    return widgets::holdsEdits(*m_transfers, {QStringLiteral("转账时间")});
+}
+
+bool TransfersPage::savePendingEdits()
+{
+    return writeTransfers();
+}
+
+void TransfersPage::discardPendingEdits()
+{
+    m_transfers->cancelBatch();
 }
 
 // Names the first required value missing from a changed row; empty when none is.
@@ -240,6 +265,9 @@ void TransfersPage::deleteCurrentTransfer()
     if (idField.isNull())
         return;
     const qint64 id = idField.asInteger();
+    // The list is read again after the delete: other changes are settled first.
+    if (!widgets::settlePendingEdits(this, m_messages))
+        return;
     if (!m_messages.question(QStringLiteral("是否确定删除？") + QString::number(id)))
         return;
     // The transfer goes and the transfer sums read 0, or nothing changes at all.

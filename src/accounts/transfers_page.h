@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/pending_edits.h"
+
 #include <QWidget>
 
 class QDateEdit;
@@ -21,13 +23,17 @@ namespace accounts {
 
 // The transfers page: money moved from one account to another, typed into a grid
 // and saved as one batch. Saving changes no account total; the next rebuild does.
-class TransfersPage final : public QWidget
+class TransfersPage final : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TransfersPage)
 public:
     TransfersPage(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~TransfersPage() override;
+
+    bool hasPendingEdits() const override;
+    bool savePendingEdits() override;
+    void discardPendingEdits() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,6 +47,7 @@ private:
     void appendDatedRow();
     void startRowInEmptyList();
     void saveTransfers();
+    bool writeTransfers();
     QString missingValueMessage() const;
     void deleteCurrentTransfer();
     void arrangeColumns();

@@ -373,7 +373,8 @@ bool LoanRegister::writeLoans()
 
 bool LoanRegister::hasPendingEdits() const
 {
-    return widgets::holdsEdits(*m_loans);
+    // A loan added and left untouched holds only its date and class.
+    return widgets::holdsEdits(*m_loans, {Date, Class});
 }
 
 bool LoanRegister::savePendingEdits()

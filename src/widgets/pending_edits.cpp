@@ -16,12 +16,14 @@ bool isBlank(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
-// A row the page appended that nobody typed into: every stored field empty.
-bool isBlankRow(const store::Query &list, int row)
+// A row the page appended that nobody typed into: every stored field empty but those
+// the page fills in itself.
+bool isBlankRow(const store::Query &list, int row, const QStringList &filledByPage)
 {
     for (int column = 0; column < list.fieldCount(); ++column) {
-        const store::FieldKind kind = list.fieldInfo(column).kind;
-        if (kind == store::FieldKind::Calculated || kind == store::FieldKind::Lookup)
+        const store::FieldInfo &field = list.fieldInfo(column);
+        if (field.kind == store::FieldKind::Calculated || field.kind == store::FieldKind::Lookup
+            || filledByPage.contains(field.name, Qt::CaseInsensitive))
             continue;
         if (!isBlank(list.value(row, column)))
             return false;
@@ -90,7 +92,7 @@ bool settlePendingEdits(QWidget *page, MessageService &messages)
     return false;
 }
 
-bool holdsEdits(const store::Query &list)
+bool holdsEdits(const store::Query &list, const QStringList &filledByPage)
 {
     if (!list.hasPendingChanges())
         return false;
@@ -99,7 +101,7 @@ bool holdsEdits(const store::Query &list)
         if (!list.isRowModified(row))
             continue;
         changedRows = true;
-        if (!isBlankRow(list, row))
+        if (!isBlankRow(list, row, filledByPage))
             return true;
     }
     // Pending without a changed row: rows were deleted.

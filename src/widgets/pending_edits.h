@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -45,8 +46,9 @@ SaveChoice askToSaveEdits(MessageService &messages, QWidget *over);
 // goes on, 取消 stays with the edits kept. A cell being typed in counts as an edit.
 bool settlePendingEdits(QWidget *page, MessageService &messages);
 
-// Whether a list holds changes the user made: a new row the page added and nobody
-// filled in does not count.
-bool holdsEdits(const store::Query &list);
+// Whether a list holds changes the user made: a new row the page added that holds
+// nothing but what the page fills in itself (`filledByPage`: a date of today, the
+// page's class) does not count.
+bool holdsEdits(const store::Query &list, const QStringList &filledByPage = {});
 
 } // namespace widgets

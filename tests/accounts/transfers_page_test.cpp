@@ -207,15 +207,16 @@ TEST_F(TransfersPage, NewRowStartsDatedToday)
               QDate(2026, 6, 15));
 }
 
-TEST_F(TransfersPage, CancelledSaveReloadsTheList)
+// 取消 of the save question goes back to editing with the typed row kept.
+TEST_F(TransfersPage, CancelledSaveKeepsTheEdits)
 {
     transfer(1, 2, "2026-06-02", 8);
     open();
     click("Button38");
     fillRow(1, QDate(2026, 6, 3), 1, 2, QStringLiteral("10"));
     save(false);
-    EXPECT_EQ(rows().recordCount(), 1);
-    EXPECT_FALSE(rows().hasPendingChanges());
+    EXPECT_EQ(rows().recordCount(), 2);
+    EXPECT_TRUE(rows().hasPendingChanges());
     EXPECT_EQ(count("s_zhanghistory"), 1);
 }
 

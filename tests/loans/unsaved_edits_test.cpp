@@ -69,6 +69,19 @@ TEST_F(UnsavedLoans, QueryWithoutEditsAsksNothing)
     EXPECT_EQ(rows().recordCount(), 1);
 }
 
+// A loan added with 增加 and left untouched holds only what the page gave it: 查询
+// drops it without a question.
+TEST_F(UnsavedLoans, UntouchedNewLoanAsksNothing)
+{
+    open(LoanClass::Lent);
+    click("Button35");
+    clickCell(0, QStringLiteral("借给"));
+    ASSERT_EQ(rows().recordCount(), 1);
+    click("Button41");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(rows().recordCount(), 0);
+}
+
 // 保存 of the question whose save is refused stays on the list with the edits.
 TEST_F(UnsavedLoans, RefusedSaveStays)
 {
