@@ -167,6 +167,15 @@ TEST_F(KeyboardTest, TabRunsFromTheDateToSave)
         EXPECT_TRUE(holds(child<QWidget>(*it)));
         press(Qt::Key_Backtab, Qt::ShiftModifier);
     }
+
+    // Tab out of a typed category closes the picker, which would cover the inputs below.
+    edit(u"Edit3")->setFocus();
+    typeText(edit(u"Edit3"), u"mc"_s);
+    ASSERT_FALSE(box(u"GroupBox5")->isHidden());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(box(u"GroupBox5")->isHidden());
+    EXPECT_EQ(focused(), edit(u"Edit1"));
+    EXPECT_EQ(edit(u"Edit3")->text(), u"mc"_s);
 }
 
 } // namespace
