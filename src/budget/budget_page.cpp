@@ -53,6 +53,11 @@ QString BudgetPage::saveFailedMessage()
     return QStringLiteral("预算金额必须是数字，不能为空！");
 }
 
+QString BudgetPage::savedStatus()
+{
+    return QStringLiteral("预算已保存");
+}
+
 BudgetPage::BudgetPage(const widgets::PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -209,41 +214,50 @@ void BudgetPage::showComparisonTab()
 // what the page holds, changes not yet saved included.
 void BudgetPage::showBudgetTab()
 {
-    if (!m_budgets->isOpen()) {
-        m_budgets->open(statements::budgetList());
-        m_budgetGrid->setColumnHidden(QStringLiteral("id"));
-        m_budgetGrid->setColumnHidden(QStringLiteral("f_id"));
-        m_budgetGrid->setColumnReadOnly(NameField);
-        const struct
-        {
-            QString field;
-            QString title;
-            int width;
-        } columns[] = {
-            {NameField, NameField, 150},
-            {QStringLiteral("y_money"), QStringLiteral("预算金额"), 120},
-            {QStringLiteral("y_x"), QStringLiteral("备注信息"), 260},
-        };
-        QHeaderView *header = m_budgetGrid->horizontalHeader();
-        for (int visual = 0; visual < int(std::size(columns)); ++visual) {
-            const auto &c = columns[visual];
-            widgets::ColumnSettings &s = m_budgetGrid->column(c.field);
-            s.title = c.title;
-            s.width = c.width;
-            // The name first, after the hidden key columns.
-            const int logical = m_budgets->fieldIndex(c.field);
-            header->moveSection(header->visualIndex(logical), visual + 2);
-        }
-        m_budgetGrid->setDisplayFormat(QStringLiteral("y_money"), widgets::DisplayFormat::Money);
-        m_budgetGrid->setInputMethodClosed(QStringLiteral("y_money"));
-        m_budgetGrid->applyColumns();
-    }
+    if (!m_budgets->isOpen())
+        listBudgets();
     m_saveButton->show();
 }
 
+// The budget rows as the file holds them, the current row kept.
+void BudgetPage::listBudgets()
+{
+    const int current = m_budgets->currentRow();
+    m_budgets->open(statements::budgetList());
+    m_budgetGrid->setColumnHidden(QStringLiteral("id"));
+    m_budgetGrid->setColumnHidden(QStringLiteral("f_id"));
+    m_budgetGrid->setColumnReadOnly(NameField);
+    const struct
+    {
+        QString field;
+        QString title;
+        int width;
+    } columns[] = {
+        {NameField, NameField, 150},
+        {QStringLiteral("y_money"), QStringLiteral("预算金额"), 120},
+        {QStringLiteral("y_x"), QStringLiteral("备注信息"), 260},
+    };
+    QHeaderView *header = m_budgetGrid->horizontalHeader();
+    for (int visual = 0; visual < int(std::size(columns)); ++visual) {
+        const auto &c = columns[visual];
+        widgets::ColumnSettings &s = m_budgetGrid->column(c.field);
+        s.title = c.title;
+        s.width = c.width;
+        // The name first, after the hidden key columns.
+        const int logical = m_budgets->fieldIndex(c.field);
+        header->moveSection(header->visualIndex(logical), visual + 2);
+    }
+    m_budgetGrid->setDisplayFormat(QStringLiteral("y_money"), widgets::DisplayFormat::Money);
+    m_budgetGrid->setInputMethodClosed(QStringLiteral("y_money"));
+    m_budgetGrid->applyColumns();
+    if (current > 0)
+        m_budgets->setCurrentRow(current);
+}
+
 // Writes every held-back change of the budget rows and gives rows without an amount
-// 0, all or nothing. A refusal keeps the changes in the grid to be corrected.
-void BudgetPage::saveBudgets()
+// 0, all or nothing, then shows the rows as stored. A refusal keeps the changes in
+// the grid to be corrected; false then.
+bool BudgetPage::saveBudgets()
 {
     const bool saved = widgets::runSilently([this] {
         store::Transaction transaction(m_context.db);
@@ -251,8 +265,28 @@ void BudgetPage::saveBudgets()
         m_context.db.exec(statements::zeroMissingAmounts());
         transaction.commit();
     });
-    if (!saved)
+    if (!saved) {
         m_context.messages.error(saveFailedMessage());
+        return false;
+    }
+    listBudgets();
+    m_context.shell.showStatus(savedStatus());
+    return true;
+}
+
+bool BudgetPage::hasPendingEdits() const
+{
+    return widgets::holdsEdits(*m_budgets);
+}
+
+bool BudgetPage::savePendingEdits()
+{
+    return saveBudgets();
+}
+
+void BudgetPage::discardPendingEdits()
+{
+    m_budgets->cancelBatch();
 }
 
 void BudgetPage::resizeEvent(QResizeEvent *event)

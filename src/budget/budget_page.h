@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/page_context.h"
+#include "widgets/pending_edits.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ namespace budget {
 // The budget page: a month's spending per expenditure top category against its
 // budget ("预算查询"), and the budgets themselves, edited in a grid and saved as
 // one batch ("预算定制").
-class BudgetPage final : public QWidget
+class BudgetPage final : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BudgetPage)
@@ -29,6 +30,12 @@ public:
     ~BudgetPage() override;
 
     static QString saveFailedMessage();
+    // Shown in the frame's status area after a save.
+    static QString savedStatus();
+
+    bool hasPendingEdits() const override;
+    bool savePendingEdits() override;
+    void discardPendingEdits() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,7 +48,8 @@ private:
     void showComparison();
     void showComparisonTab();
     void showBudgetTab();
-    void saveBudgets();
+    void listBudgets();
+    bool saveBudgets();
 
     widgets::PageContext m_context;
 

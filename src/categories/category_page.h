@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/class_letter.h"
+#include "widgets/pending_edits.h"
 
 #include <QString>
 #include <QWidget>
@@ -32,7 +33,7 @@ class FieldFollower;
 // Button31 保存 of the top list, Button32 增加, Button33 删除, Button34 保存 of the child list,
 // DBGridEh4 top grid over ADOQuery9, DBGridEh5 child grid over ADOQuery10, DBEditEh1 / DBEditEh2
 // the current child row's name and quick code.
-class CategoryPage : public QWidget
+class CategoryPage : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
 public:
@@ -43,6 +44,11 @@ public:
     const QString &currentTopId() const { return m_currentTopId; }
     store::Query &topList() const { return *m_tops; }
     store::Query &childList() const { return *m_children; }
+
+    bool hasPendingEdits() const override;
+    // The top list first: new second-level rows need their top category's id.
+    bool savePendingEdits() override;
+    void discardPendingEdits() override;
 
     static QString saveQuestion();
     static QString saveFailedMessage();
@@ -75,6 +81,7 @@ private:
     void followNameWithCode();
 
     void saveList(store::Query &list, bool isTopList);
+    bool writeList(store::Query &list, bool isTopList);
     void stampNewRows(store::Query &list, bool isTopList);
     void adoptSavedTopRow();
     bool refusesTopDelete();

@@ -37,34 +37,65 @@ void CategoryPage::saveChildren()
     saveList(*m_children, false);
 }
 
-// OK writes the list's pending changes in one transaction, Cancel throws them away.
-// A failure leaves the file as it was and keeps the changes in the list, so the
-// user can correct them and save again.
+// OK writes the list's pending changes in one transaction; 取消 goes back to editing
+// with the changes kept.
 void CategoryPage::saveList(store::Query &list, bool isTopList)
 {
-    const bool ok = m_messages.question(saveQuestion());
+    if (m_messages.question(saveQuestion()))
+        writeList(list, isTopList);
+}
+
+// A failure leaves the file as it was and keeps the changes in the list, so the user
+// can correct them and save again; false then.
+bool CategoryPage::writeList(store::Query &list, bool isTopList)
+{
     try {
         store::Transaction transaction(m_db);
-        if (ok) {
-            stampNewRows(list, isTopList);
-            list.updateBatch();
-        } else {
-            list.cancelBatch();
-        }
+        stampNewRows(list, isTopList);
+        list.updateBatch();
         transaction.commit();
     } catch (const ParentNotSaved &) {
         m_messages.notice(parentNotSavedMessage());
-        return;
+        return false;
     } catch (...) {
         m_messages.notice(saveFailedMessage());
-        return;
+        return false;
     }
-    if (!ok || !isTopList)
-        return;
+    if (!isTopList)
+        return true;
     // The list is saved. The budget rows are a chore of their own: should it fail,
     // the engine's refusal is shown as it is, not as a failed save.
     adoptSavedTopRow();
     m_db.exec(statements::addMissingBudgetRows());
+    return true;
+}
+
+namespace {
+
+// A row added and left untouched holds only the class and parent a press stamped.
+bool holdsEdits(const store::Query &list)
+{
+    return widgets::holdsEdits(list, {QStringLiteral("f_class"), QStringLiteral("f_id")});
+}
+
+} // namespace
+
+bool CategoryPage::hasPendingEdits() const
+{
+    return holdsEdits(*m_tops) || holdsEdits(*m_children);
+}
+
+bool CategoryPage::savePendingEdits()
+{
+    if (holdsEdits(*m_tops) && !writeList(*m_tops, true))
+        return false;
+    return !holdsEdits(*m_children) || writeList(*m_children, false);
+}
+
+void CategoryPage::discardPendingEdits()
+{
+    m_children->cancelBatch();
+    m_tops->cancelBatch();
 }
 
 // New rows get the page's class, and second-level rows their parent, when they are

@@ -16,11 +16,14 @@
 #include "widgets/guard.h"
 #include "widgets/links.h"
 #include "widgets/message_service.h"
+#include "widgets/pending_edits.h"
 #include "widgets/skin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSessionManager>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -65,7 +68,11 @@ public:
         m_frame.m_totalsQuery = nullptr;
         m_frame.m_services.data.closeConnection();
     }
-    void endProgram() override { Q_EMIT m_frame.terminateRequested(); }
+    void endProgram() override
+    {
+        m_frame.m_ending = true;
+        Q_EMIT m_frame.terminateRequested();
+    }
     void showStatus(const QString &text) override { m_frame.showStatus(text); }
     void rebuildAccountTotals() override { m_frame.rebuildAccountTotals(); }
     void openBillImport(QWidget *parent) override
@@ -111,6 +118,19 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     loadSkin();
     if (widgets::runGuarded(m_services.messages, [this] { rebuildAccountTotals(); }))
         m_footerLine->setVisible(true);
+
+    // Logging out of the desktop asks about unsaved edits as closing does; 取消 keeps
+    // the session.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            if (m_ending || !manager.allowsInteraction())
+                return;
+            const bool goOn = mayEnd();
+            manager.release();
+            if (!goOn)
+                manager.cancel();
+        });
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -137,7 +157,10 @@ void MainWindow::buildCaptionStrip()
     minimise->setToolTip(QStringLiteral("最小化"));
     minimise->setAlignment(Qt::AlignCenter);
     minimise->setTextColor(Qt::white);
-    connect(close, &QAbstractButton::clicked, this, [this] { Q_EMIT terminateRequested(); });
+    widgets::connectGuarded(close, &QAbstractButton::clicked, this, m_services.messages, [this] {
+        if (mayEnd())
+            Q_EMIT terminateRequested();
+    });
     connect(minimise, &QAbstractButton::clicked, this, [this] { showMinimized(); });
 }
 
@@ -281,6 +304,9 @@ void MainWindow::navigate(const QString &control)
     });
     if (it == entries.end())
         return;
+    // The page shown goes: what it holds unsaved is settled first, or the user stays.
+    if (!widgets::settlePendingEdits(m_page.data(), m_services.messages))
+        return;
     if (it->rebuildFirst
         && !widgets::runGuarded(m_services.messages, [this] { rebuildAccountTotals(); }))
         return;
@@ -422,6 +448,24 @@ void MainWindow::startSession()
     }
     hostStartPage();
     m_footerLine->setVisible(true);
+}
+
+bool MainWindow::mayEnd()
+{
+    bool goOn = false;
+    widgets::runGuarded(m_services.messages, [&] {
+        goOn = widgets::settlePendingEdits(m_page.data(), m_services.messages);
+    });
+    return goOn;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_ending || mayEnd()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -68,12 +68,17 @@ public:
     QString statusText() const;
     void showStatus(const QString &text);
 
+    // Whether the program may end now: the page's unsaved edits, if it holds any, are
+    // saved or discarded as the user says; false when the user stays.
+    bool mayEnd();
+
 Q_SIGNALS:
     // Asked to end the program (close control, failed or abandoned login).
     void terminateRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,6 +117,7 @@ private:
     std::optional<PageId> m_pageId;
     QPoint m_dragStart;
     bool m_shown = false;
+    bool m_ending = false; // the program ends itself (a restore, a wipe): nothing to ask
 };
 
 } // namespace shell

@@ -202,29 +202,32 @@ TEST_F(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
     }
 }
 
-TEST_F(CategoryPageTest, CancelDiscardsEveryPendingChange)
+// 取消 of the save question goes back to editing: nothing is written, nothing is lost.
+TEST_F(CategoryPageTest, CancelKeepsEveryPendingChange)
 {
     open(EntryClass::Income);
     const QStringList tops = column(topGrid(), TopName);
-    const QStringList children = column(childGrid(), ChildName);
     typeIntoCell(childGrid(), 1, ChildName, QStringLiteral("年终奖"));
     click("Button32");
     typeIntoCurrentCell(childGrid(), QStringLiteral("稿费"));
     clickAnswering("Button34", false);
-    EXPECT_EQ(column(childGrid(), ChildName), children);
-    EXPECT_FALSE(childGrid()->query()->hasPendingChanges());
+    EXPECT_TRUE(column(childGrid(), ChildName).contains(QStringLiteral("年终奖")));
+    EXPECT_TRUE(column(childGrid(), ChildName).contains(QStringLiteral("稿费")));
+    EXPECT_TRUE(childGrid()->query()->hasPendingChanges());
+
+    clickAnswering("Button34", true);
+    EXPECT_TRUE(idOf(QStringLiteral("年终奖")).isValid());
+    EXPECT_TRUE(idOf(QStringLiteral("稿费")).isValid());
 
     typeIntoCell(topGrid(), 0, TopName, QStringLiteral("工作收入"));
     click("Button29");
     typeIntoCurrentCell(topGrid(), QStringLiteral("额外收入"));
     clickAnswering("Button31", false);
-    EXPECT_EQ(column(topGrid(), TopName), tops);
-    EXPECT_FALSE(topGrid()->query()->hasPendingChanges());
-
+    EXPECT_TRUE(column(topGrid(), TopName).contains(QStringLiteral("工作收入")));
+    EXPECT_TRUE(column(topGrid(), TopName).contains(QStringLiteral("额外收入")));
+    EXPECT_TRUE(topGrid()->query()->hasPendingChanges());
     EXPECT_EQ(names(TopsOfClass, classParam(EntryClass::Income)), tops);
-    for (const char16_t *name : {u"工作收入", u"额外收入", u"年终奖", u"稿费"})
-        EXPECT_FALSE(idOf(QString::fromUtf16(name)).isValid());
-    EXPECT_EQ(messages.texts(), QStringList(2, CategoryPage::saveQuestion()));
+    EXPECT_EQ(messages.texts(), QStringList(3, CategoryPage::saveQuestion()));
 }
 
 TEST_F(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
