@@ -88,6 +88,13 @@ private:
     widgets::DataGrid *m_grid;
 };
 
+// Where the safety copy went, as the user finds it: in the backups folder beside
+// the data file.
+QString savedCopyText(const QString &lead, const QString &copy)
+{
+    return lead + u"backups/"_s + QFileInfo(copy).fileName();
+}
+
 } // namespace
 
 SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
@@ -114,7 +121,7 @@ SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
         QFileDialog dialog(this, u"数据库备份"_s);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(u"bak (*.bak)"_s);
-        dialog.setDefaultSuffix(u"数据库备份"_s);
+        dialog.setDefaultSuffix(u"bak"_s);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
             ? dialog.selectedFiles().first()
             : QString();
@@ -236,7 +243,9 @@ void SettingsPage::buildWipePanel()
     bold.setBold(true);
     bold.setPixelSize(14);
     caption->setFont(bold);
-    auto *text = new QLabel(u"清空后数据将无法恢复，所有记账信息将清空。"_s, m_wipePanel);
+    auto *text = new QLabel(
+        u"所有记账信息将清空。清空前的数据会先另存到 backups 文件夹，需要时可以还原。"_s,
+        m_wipePanel);
     text->setObjectName(u"Label3"_s);
     text->setWordWrap(true);
     text->setStyleSheet(u"color: #c02020;"_s);
@@ -287,6 +296,9 @@ void SettingsPage::deleteMember()
         m_context.messages.error(u"系统默认用户不能删除！"_s);
         return;
     }
+    // The grid is read again after the delete: other changes are settled first.
+    if (!widgets::settlePendingEdits(this, m_context.messages))
+        return;
     if (!m_context.messages.question(u"删除该用户，会删除该用户下所有记账信息！"_s))
         return;
     const qint64 member = id.asInteger();
@@ -312,15 +324,19 @@ QString SettingsPage::membersRefusal() const
     return {};
 }
 
+// 取消 goes back to editing: the changes stay in the grid.
 void SettingsPage::saveMembers()
 {
-    if (!m_context.messages.question(u"是否确定保存数据？"_s)) {
-        m_members->cancelBatch();
-        return;
-    }
+    if (m_context.messages.question(u"是否确定保存数据？"_s))
+        writeMembers();
+}
+
+// Writes the grid's changes; false when they were refused and stay in the grid.
+bool SettingsPage::writeMembers()
+{
     if (const QString refusal = membersRefusal(); !refusal.isEmpty()) {
         m_context.messages.error(refusal);
-        return;
+        return false;
     }
     // A new member given no password logs in with an empty one.
     const int password = m_members->fieldIndex(PasswordField);
@@ -332,7 +348,24 @@ void SettingsPage::saveMembers()
         m_members->updateBatch(); // one transaction of its own
     } catch (const store::StoreError &) {
         m_context.messages.error(u"对不起，操作异常"_s);
+        return false;
     }
+    return true;
+}
+
+bool SettingsPage::hasPendingEdits() const
+{
+    return widgets::holdsEdits(*m_members);
+}
+
+bool SettingsPage::savePendingEdits()
+{
+    return writeMembers();
+}
+
+void SettingsPage::discardPendingEdits()
+{
+    m_members->cancelBatch();
 }
 
 void SettingsPage::saveStartPage()
@@ -343,12 +376,20 @@ void SettingsPage::saveStartPage()
             code = QString::number(i + 1);
     }
     m_context.db.exec(statements::saveStartPage(code));
+    // The page opened again shows the choice just saved; the first page follows it at
+    // the next start.
+    m_context.shell.setStartPageCode(code);
     m_context.messages.notice(u"设置成功，重新打开软件！"_s);
 }
 
 QString SettingsPage::databasePassword() const
 {
     return m_context.shell.settings().databasePassword;
+}
+
+QString SettingsPage::backupTarget(const QString &chosen)
+{
+    return chosen.endsWith(u".bak"_s, Qt::CaseInsensitive) ? chosen : chosen + u".bak"_s;
 }
 
 void SettingsPage::backupDatabase()
@@ -358,7 +399,7 @@ void SettingsPage::backupDatabase()
         return;
     try {
         const widgets::BusyCursor busy;
-        settings::backupDatabase(m_context.db, databasePassword(), chosen + u".bak"_s);
+        settings::backupDatabase(m_context.db, databasePassword(), backupTarget(chosen));
     } catch (const MaintenanceError &e) {
         m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()), e.details());
         return;
@@ -375,10 +416,12 @@ void SettingsPage::restoreDatabase()
         return;
     const QString databasePath = m_context.db.path();
     QString staged;
+    QString copy;
     try {
         const widgets::BusyCursor busy;
         staged = stageReplacement(chosen, databasePath, databasePassword());
-        safetyCopy(m_context.db, databasePassword(), u"before-restore"_s, m_context.clock.now());
+        copy = safetyCopy(m_context.db, databasePassword(), u"before-restore"_s,
+                          m_context.clock.now());
     } catch (const MaintenanceError &e) {
         if (!staged.isEmpty())
             discardStaged(staged);
@@ -396,13 +439,15 @@ void SettingsPage::restoreDatabase()
         m_context.shell.endProgram();
         return;
     }
-    m_context.messages.notice(u"数据库还原成功，请重新登打开软件!"_s);
+    m_context.messages.notice(u"数据库还原成功，请重新登打开软件!\n"_s
+                              + savedCopyText(u"还原前的数据已另存为 "_s, copy));
     m_context.shell.endProgram();
 }
 
 void SettingsPage::askWipe()
 {
-    if (!m_context.messages.question(u"你是否确定删除所有记账信息，删除后将无法恢复？"_s))
+    if (!m_context.messages.question(
+            u"你是否确定删除所有记账信息？清空前的数据会先另存到 backups 文件夹。"_s))
         return;
     m_wipePanel->show();
     m_wipePanel->raise();
@@ -410,16 +455,19 @@ void SettingsPage::askWipe()
 
 void SettingsPage::confirmWipe()
 {
+    QString copy;
     try {
         const widgets::BusyCursor busy;
-        safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
+        copy
+            = safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
     } catch (const MaintenanceError &e) {
         m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()),
                                  e.details());
         return;
     }
     wipeBooks(m_context.db);
-    m_context.messages.notice(u"操作成功，请重新打开软件！"_s);
+    m_context.messages.notice(u"操作成功，请重新打开软件！\n"_s
+                              + savedCopyText(u"清空前的数据已另存为 "_s, copy));
     m_wipePanel->hide();
     m_context.shell.endProgram();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/page_context.h"
+#include "widgets/pending_edits.h"
 
 #include <QWidget>
 #include <array>
@@ -22,13 +23,22 @@ namespace settings {
 
 // The settings page: members and their passwords, the start page, backup, restore,
 // wiping the books and the updater.
-class SettingsPage final : public QWidget
+class SettingsPage final : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsPage)
 public:
     SettingsPage(const widgets::PageContext &context, QWidget *parent = nullptr);
     ~SettingsPage() override;
+
+    // The members grid's edits.
+    bool hasPendingEdits() const override;
+    bool savePendingEdits() override;
+    void discardPendingEdits() override;
+
+    // The file a backup chosen as `chosen` is written to: the name with ".bak", which a
+    // name typed without it gets.
+    static QString backupTarget(const QString &chosen);
 
     // The file dialogs; real dialogs unless a test hands in others. Empty: cancelled.
     std::function<QString()> chooseBackupFile;
@@ -50,6 +60,7 @@ private:
     void addMember();
     void deleteMember();
     void saveMembers();
+    bool writeMembers();
     void saveStartPage();
     void backupDatabase();
     void restoreDatabase();

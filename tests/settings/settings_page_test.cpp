@@ -178,7 +178,7 @@ TEST_F(SettingsPage, BackupThenRestoreRoundTrips)
     page->chooseRestoreFile = [&]() -> QString { return backup + u".bak"_s; };
     messages.answer(true);
     click("Button6");
-    EXPECT_EQ(messages.texts().last(), u"数据库还原成功，请重新登打开软件!"_s);
+    EXPECT_TRUE(messages.texts().last().startsWith(u"数据库还原成功，请重新登打开软件!"_s));
     EXPECT_TRUE(fakeShell.closed);
     EXPECT_TRUE(fakeShell.ended);
     const QStringList safety = QDir(QDir(database.dir()).filePath(u"backups"_s))
@@ -352,7 +352,7 @@ TEST_F(SettingsPage, WipeKeepsWhatIsNotBookkeeping)
     messages.answer(true);
     click("Button7");
     click("Button9");
-    EXPECT_EQ(messages.texts().last(), u"操作成功，请重新打开软件！"_s);
+    EXPECT_TRUE(messages.texts().last().startsWith(u"操作成功，请重新打开软件！"_s));
     EXPECT_TRUE(fakeShell.ended);
     EXPECT_FALSE(control<QFrame>("Panel2")->isVisible());
     EXPECT_EQ(scalar(database.db(), u"select count(*) from s_shouru"_s), 0);
