@@ -282,13 +282,14 @@ bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     return QTableView::edit(index, trigger, event);
 }
 
-// Text from an input method (a Chinese name) opens the current cell's editor as a
-// typed key does, and goes into it: Qt opens the editor but drops the text.
+// Text committed by an input method (a Chinese name) opens the current cell's editor
+// as a typed key does, and goes into it: Qt opens the editor but drops the text.
+// Text still being composed is left to Qt, which passes the keyboard to the editor.
 void DataGrid::inputMethodEvent(QInputMethodEvent *event)
 {
     const QModelIndex current = currentIndex();
-    const bool text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
-    if (text && state() != EditingState && edit(current, AnyKeyPressed, nullptr)) {
+    if (!event->commitString().isEmpty() && state() != EditingState
+        && edit(current, AnyKeyPressed, nullptr)) {
         if (QWidget *editor = indexWidget(current)) {
             QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
             return;

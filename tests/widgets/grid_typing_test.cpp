@@ -106,6 +106,14 @@ void commitText(const QString &text)
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
 }
 
+// The usual way: the pinyin is composed first, then the characters are committed.
+void composeThenCommit(const QString &text)
+{
+    QInputMethodEvent composing(u"laopo"_s, {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    commitText(text);
+}
+
 class GridTypingTest : public testsupport::HostedPage<GridPage>
 {
 protected:
@@ -140,6 +148,7 @@ protected:
     const std::vector<Typing> typings {
         {"keys", u"abc"_s, typeKeys},
         {"input method", u"老婆"_s, commitText},
+        {"input method, composed first", u"老婆"_s, composeThenCommit},
     };
 };
 
