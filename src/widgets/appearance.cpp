@@ -1,10 +1,13 @@
 #include "appearance.h"
 
+#include "formats.h"
 #include "popups.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -15,6 +18,24 @@
 namespace widgets {
 
 namespace {
+
+// Qt's file model writes the time of last change in the system's locale ("13 Dec"),
+// whatever the program's: the dialogs show it in the program's own format instead.
+class FileTimesProxy final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        static constexpr int TimeColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == TimeColumn) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return formats::dateTime(files->lastModified(mapToSource(index)));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // Qt's own file dialog opens too narrow for its columns: sizes and file types were cut
 // to "18…iB" and "备…件". It opens wide enough, and the columns after the name fit
@@ -31,6 +52,8 @@ public:
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (!dialog)
             return false;
+        if (!dynamic_cast<FileTimesProxy *>(dialog->proxyModel()))
+            dialog->setProxyModel(new FileTimesProxy(dialog));
         dialog->resize(dialog->size().expandedTo(QSize(760, 460)));
         if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
             QHeaderView *header = details->header();
