@@ -36,7 +36,7 @@ TEST_F(UnsavedTransfers, QueryAsksFirst)
         for (const bool answer : c.answers)
             messages.answer(answer);
         click("Button41");
-        EXPECT_EQ(messages.texts().first(), widgets::unsavedEditsQuestion());
+        EXPECT_EQ(messages.texts().value(0), widgets::unsavedEditsQuestion());
         EXPECT_EQ(messages.pendingAnswers(), 0);
         ASSERT_EQ(rows().recordCount(), 1);
         EXPECT_TRUE(

@@ -115,7 +115,9 @@ TEST_F(FrameWithEdits, ChangingThePageAsksFirst)
         EXPECT_EQ(loans.isNull(), c.leaves);
         EXPECT_EQ(storedRepaid(), c.stored);
         if (!c.leaves) {
-            EXPECT_TRUE(dynamic_cast<widgets::PendingEdits *>(loans.data())->hasPendingEdits());
+            auto *edits = dynamic_cast<widgets::PendingEdits *>(loans.data());
+            ASSERT_NE(edits, nullptr);
+            EXPECT_TRUE(edits->hasPendingEdits());
         }
         window->navigate(QStringLiteral("Label5"));
     }
