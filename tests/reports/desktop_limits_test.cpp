@@ -46,8 +46,8 @@ TEST_F(DesktopLimits, FiguresBeyondTheRangeSaySoOnce)
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
     for (int i = 0; i < 11; ++i)
         entry(database.db(), QVariant(Large), false);
-    entry(database.db(), QVariant(qint64(800'000'000'000'000)),
-          true); // large, but a figure that fits
+    // Large, but a figure that fits.
+    entry(database.db(), QVariant(qint64(800'000'000'000'000)), true);
     // Account totals entered by hand: the balances sum beyond the range.
     database.db().exec(QStringLiteral("update z_zhanghu set z_yue=600000000000000, z_jiechu=0, "
                                       "z_jieru=7"));
