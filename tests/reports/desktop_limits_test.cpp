@@ -3,6 +3,7 @@
 // range, with one message in the program's words; never a wrapped figure.
 #include "reports/category_report_page.h"
 #include "reports/desktop_page.h"
+#include "reports/member_report_page.h"
 
 #include "hosted_page.h"
 #include "store/money.h"
@@ -11,6 +12,7 @@
 #include "widgets/grid_footer.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,30 @@ TEST_F(CategoryLimits, TotalsBeyondTheRangeAreRefusedWithAMessage)
         ASSERT_EQ(grid->query()->recordCount(), 1);
         EXPECT_FALSE(grid->cellText(0, QStringLiteral("金额")).contains(u'-'));
     }
+}
+
+class MemberLimits : public testsupport::HostedPage<reports::MemberReportPage>
+{
+};
+
+// Income and expenditure that each fit, but whose difference does not: the month's
+// difference is out of range, said once, and the grid paints without it.
+TEST_F(MemberLimits, DifferenceBeyondTheRange)
+{
+    clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
+    entry(database.db(), QVariant(qint64(900'000'000'000'000)), true);
+    entry(database.db(), QVariant(qint64(-900'000'000'000'000)), false);
+    open();
+    QTest::qWait(120);
+    auto *grid = control<widgets::DataGrid>("DBGridEh15");
+    ASSERT_EQ(grid->query()->recordCount(), 1);
+    EXPECT_EQ(grid->cellText(0, QStringLiteral("s_s")), QStringLiteral("￥900000000000000.00"));
+    EXPECT_EQ(grid->cellText(0, QStringLiteral("yu")), QString());
+    const int difference = grid->query()->fieldIndex(QStringLiteral("yu"));
+    EXPECT_EQ(grid->footer()->shownText(difference), widgets::GridFooter::beyondRangeText());
+    EXPECT_FALSE(grid->grab().isNull()); // painted, nothing thrown
+    EXPECT_EQ(messages.texts(ScriptedMessageService::Kind::GeneralError),
+              QStringList {store::MoneyOverflow::text()});
 }
 
 } // namespace
