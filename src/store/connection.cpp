@@ -245,15 +245,23 @@ QVariant PreparedStatement::value(int i) const
         return {};
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(m_stmt, i);
-        if (m_decoding[size_t(i)] == Decoding::Money)
-            return QVariant::fromValue(Money::fromUnits(v * Money::Scale));
+        // A whole amount too large for Money stays a plain number: readers that need
+        // Money refuse it (Money::fromSum) instead of seeing a wrapped value.
+        qint64 units = 0;
+        if (m_decoding[size_t(i)] == Decoding::Money
+            && !__builtin_mul_overflow(v, Money::Scale, &units))
+            return QVariant::fromValue(Money::fromUnits(units));
         return v;
     }
     case SQLITE_FLOAT:
         // A money column holds the nearest double of a four-decimal amount: read back
         // exact, so that what a page adds up or edits never drifts.
-        if (m_decoding[size_t(i)] == Decoding::Money)
-            return QVariant::fromValue(Money::fromDouble(sqlite3_column_double(m_stmt, i)));
+        if (m_decoding[size_t(i)] == Decoding::Money) {
+            const double v = sqlite3_column_double(m_stmt, i);
+            if (const auto amount = Money::fromVariant(v))
+                return QVariant::fromValue(*amount);
+            return v;
+        }
         return sqlite3_column_double(m_stmt, i);
     case SQLITE_BLOB: {
         const void *p = sqlite3_column_blob(m_stmt, i);

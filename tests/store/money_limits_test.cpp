@@ -209,3 +209,27 @@ TEST_F(HugeRows, AccountSumsBeyondTheRangeAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// One stored amount beyond what Money holds, read row by row: it stays the stored
+// number (never a wrapped amount), and reading it as money refuses it.
+TEST_F(HugeRows, ARowBeyondTheRangeIsNotWrappedWhenRead)
+{
+    const QVariant stored[] = {QVariant(qint64(1'000'000'000'000'000)), QVariant(2.5e15)};
+    for (const QVariant &amount : stored) {
+        SCOPED_TRACE(amount.toString().toStdString());
+        db.exec(QStringLiteral("delete from s_shouru"));
+        entry(amount);
+        store::Query q(db);
+        q.setSql(QStringLiteral("select s_jine from s_shouru"));
+        q.open();
+        ASSERT_FALSE(q.isEmpty());
+        const QVariant read = q.field(0).value();
+        EXPECT_NE(read.typeId(), qMetaTypeId<Money>());
+        EXPECT_DOUBLE_EQ(read.toDouble(), amount.toDouble());
+        EXPECT_THROW(Money::fromSum(read), MoneyOverflow);
+    }
+}
+
+} // namespace
