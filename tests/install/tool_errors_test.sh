@@ -50,4 +50,15 @@ check pelora-bench --dir "$bad/d" --sizes 10 --runs 1
 check pelora-ledgerbench --db "$bad/x.dll" --entries 10 --runs 1
 check pelora-loansbench --db "$bad/x.dll" --entries 10 --loans 10 --runs 1
 check pelora-printbench show "$bad/x.dll" 2026-01-01 2026-01-31 1
+
+# An option is never taken for the name of a new book.
+mkdir "$tmp/cwd"
+for option in --help -h -x; do
+  (cd "$tmp/cwd" && "$bin/pelora-initdb" "$option" >/dev/null 2>&1)
+  if [ -n "$(ls -A "$tmp/cwd")" ]; then
+    echo "FAIL: pelora-initdb $option made a file: $(ls -A "$tmp/cwd")" >&2
+    rm -rf "$tmp/cwd"/* "$tmp/cwd"/.[!.]*
+    failed=1
+  fi
+done
 exit "$failed"

@@ -14,9 +14,10 @@ int run(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
+    // An option is never taken for a file name: "--help" once made a book called that.
+    if (args.size() != 2 || args[1].startsWith(u'-')) {
         err << "usage: pelora-initdb FILE\n";
-        return 2;
+        return args.size() == 2 && (args[1] == u"--help" || args[1] == u"-h") ? 0 : 2;
     }
     try {
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
