@@ -95,6 +95,18 @@ bool BoxMessageService::warningQuestion(const QString &text)
     return showBox(parent(), QMessageBox::Warning, text, true, QString(), true);
 }
 
+SaveChoice BoxMessageService::saveQuestion(const QString &text)
+{
+    const auto box = makeMessageBox(parent(), QMessageBox::Question, text, true);
+    QAbstractButton *save = box->defaultButton();
+    save->setText(QStringLiteral("保存"));
+    QPushButton *discard = box->addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    box->exec();
+    if (box->clickedButton() == save)
+        return SaveChoice::Save;
+    return box->clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
 void BoxMessageService::notice(const QString &text)
 {
     showBox(parent(), QMessageBox::NoIcon, text, false);
@@ -128,6 +140,16 @@ bool ScriptedMessageService::warningQuestion(const QString &text)
     const bool ok = m_answers.front();
     m_answers.pop_front();
     return ok;
+}
+
+SaveChoice ScriptedMessageService::saveQuestion(const QString &text)
+{
+    m_messages.push_back({Kind::SaveQuestion, text});
+    if (m_saveAnswers.empty())
+        return SaveChoice::Cancel;
+    const SaveChoice choice = m_saveAnswers.front();
+    m_saveAnswers.pop_front();
+    return choice;
 }
 
 void ScriptedMessageService::notice(const QString &text)

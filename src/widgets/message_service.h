@@ -9,6 +9,9 @@
 
 namespace widgets {
 
+// The answer to the question asked before unsaved edits would be dropped.
+enum class SaveChoice { Save, Discard, Cancel };
+
 // The program's message boxes. Pages receive one through their constructors and
 // never open a box of their own, so tests can swap in a scripted service.
 class MessageService
@@ -24,6 +27,9 @@ public:
     // A confirmation of something risky: warning icon, OK and Cancel, with Cancel the
     // default, so Enter or Esc never says yes; true only on OK.
     virtual bool warningQuestion(const QString &text) = 0;
+    // What becomes of unsaved edits: question icon, 保存 (the default), 不保存 and
+    // 取消 (also Esc).
+    virtual SaveChoice saveQuestion(const QString &text) = 0;
     // A plain notice without icon, OK only.
     virtual void notice(const QString &text) = 0;
     // The general error display: an error that no handler caught, with its text;
@@ -50,6 +56,7 @@ public:
     void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
     bool warningQuestion(const QString &text) override;
+    SaveChoice saveQuestion(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;
 
@@ -64,7 +71,7 @@ private:
 class ScriptedMessageService final : public MessageService
 {
 public:
-    enum class Kind { Error, Question, Notice, GeneralError, WarningQuestion };
+    enum class Kind { Error, Question, Notice, GeneralError, WarningQuestion, SaveQuestion };
     struct Message
     {
         Kind kind;
@@ -76,9 +83,12 @@ public:
     void error(const QString &text, const QString &details = QString()) override;
     bool question(const QString &text) override;
     bool warningQuestion(const QString &text) override;
+    SaveChoice saveQuestion(const QString &text) override;
     void notice(const QString &text) override;
     void generalError(const QString &text, const QString &details = QString()) override;
 
+    // Answers for the next save questions, in order (取消 once the queue is empty).
+    void answerSave(SaveChoice choice) { m_saveAnswers.push_back(choice); }
     // Answers for the next questions (warning questions too), in order (true = OK).
     void answer(bool ok) { m_answers.push_back(ok); }
     // The answer once the queue is empty (Cancel unless changed).
@@ -94,6 +104,7 @@ public:
 private:
     QVector<Message> m_messages;
     std::deque<bool> m_answers;
+    std::deque<SaveChoice> m_saveAnswers;
     bool m_defaultAnswer = false;
 };
 

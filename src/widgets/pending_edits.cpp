@@ -3,10 +3,7 @@
 #include "message_service.h"
 #include "store/query.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace widgets {
 namespace {
@@ -47,31 +44,6 @@ QString unsavedEditsQuestion()
     return QStringLiteral("有未保存的修改，是否保存？");
 }
 
-QString discardEditsQuestion()
-{
-    return QStringLiteral("不保存，放弃这些修改？");
-}
-
-SaveChoice askToSaveEdits(MessageService &messages, QWidget *over)
-{
-    if (dynamic_cast<BoxMessageService *>(&messages)) {
-        QWidget *parent = over ? over->window() : QApplication::activeWindow();
-        const auto box
-            = makeMessageBox(parent, QMessageBox::Question, unsavedEditsQuestion(), true);
-        QAbstractButton *save = box->defaultButton();
-        save->setText(QStringLiteral("保存"));
-        QPushButton *discard
-            = box->addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
-        box->exec();
-        if (box->clickedButton() == save)
-            return SaveChoice::Save;
-        return box->clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
-    }
-    if (messages.question(unsavedEditsQuestion()))
-        return SaveChoice::Save;
-    return messages.question(discardEditsQuestion()) ? SaveChoice::Discard : SaveChoice::Cancel;
-}
-
 bool settlePendingEdits(QWidget *page, MessageService &messages)
 {
     auto *edits = dynamic_cast<PendingEdits *>(page);
@@ -80,7 +52,7 @@ bool settlePendingEdits(QWidget *page, MessageService &messages)
     commitTyping(page);
     if (!edits->hasPendingEdits())
         return true;
-    switch (askToSaveEdits(messages, page)) {
+    switch (messages.saveQuestion(unsavedEditsQuestion())) {
     case SaveChoice::Save:
         return edits->savePendingEdits();
     case SaveChoice::Discard:

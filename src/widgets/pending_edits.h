@@ -28,17 +28,8 @@ public:
     virtual void discardPendingEdits() = 0;
 };
 
-enum class SaveChoice { Save, Discard, Cancel };
-
-// "有未保存的修改，是否保存？"
+// "有未保存的修改，是否保存？", asked with 保存 / 不保存 / 取消.
 QString unsavedEditsQuestion();
-// Asked after 取消 of the save question by a service that only asks yes or no.
-QString discardEditsQuestion();
-
-// Asks unsavedEditsQuestion() with 保存 / 不保存 / 取消, centred over `over`'s window.
-// The program's own boxes show the three buttons; a service that only asks yes or no
-// (the scripted one of the tests) is asked twice: OK saves, then OK discards.
-SaveChoice askToSaveEdits(MessageService &messages, QWidget *over);
 
 // Before work that drops what `page` holds: true when the user may go on. A page
 // without pending edits (or one that is not a PendingEdits) goes on without a word;

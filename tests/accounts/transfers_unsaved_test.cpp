@@ -14,30 +14,29 @@ protected:
 };
 
 // An amount typed over a stored 8: 取消 keeps it waiting, 不保存 reads the list again,
-// 保存 writes it (two answers script a 取消 or a 不保存, one a 保存).
+// 保存 writes it.
 TEST_F(UnsavedTransfers, QueryAsksFirst)
 {
     const struct
     {
-        std::vector<bool> answers;
+        widgets::SaveChoice answer;
         const char *shown;
         bool pending;
         double stored;
-    } cases[]
-        = {{{false, false}, "9", true, 8}, {{false, true}, "8", false, 8}, {{true}, "9", false, 9}};
+    } cases[] = {{widgets::SaveChoice::Cancel, "9", true, 8},
+                 {widgets::SaveChoice::Discard, "8", false, 8},
+                 {widgets::SaveChoice::Save, "9", false, 9}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.answers.size() * 10 + c.answers.back());
+        SCOPED_TRACE(int(c.answer));
         db.exec(QStringLiteral("delete from s_zhanghistory"));
         db.exec(QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values "
                                "(1,2,'2026-06-02',8)"));
         open();
         ASSERT_TRUE(type(grid(), 0, QStringLiteral("转账金额"), QStringLiteral("9")));
         messages.clear();
-        for (const bool answer : c.answers)
-            messages.answer(answer);
+        messages.answerSave(c.answer);
         click("Button41");
         EXPECT_EQ(messages.texts().value(0), widgets::unsavedEditsQuestion());
-        EXPECT_EQ(messages.pendingAnswers(), 0);
         ASSERT_EQ(rows().recordCount(), 1);
         EXPECT_TRUE(
             grid()->cellText(0, QStringLiteral("转账金额")).contains(QString::fromUtf8(c.shown)));

@@ -40,7 +40,7 @@ TEST_F(UnsavedCategories, SaveOnLeavingWritesBothLists)
     // The blank row offered under the new top category takes the child.
     ASSERT_EQ(childGrid()->query()->recordCount(), 1);
     typeIntoCell(childGrid(), 0, ChildName, QStringLiteral("稿费"));
-    messages.answer(true);
+    messages.answerSave(widgets::SaveChoice::Save);
     EXPECT_TRUE(widgets::settlePendingEdits(page.get(), messages));
     EXPECT_EQ(messages.texts(), QStringList {widgets::unsavedEditsQuestion()});
     const QVariant top = idOf(QStringLiteral("额外收入"));

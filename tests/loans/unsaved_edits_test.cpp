@@ -12,12 +12,7 @@ class UnsavedLoans : public LoanFixture
 {
 protected:
     // Scripts the answer to the save question.
-    void answer(SaveChoice choice)
-    {
-        messages.answer(choice == SaveChoice::Save);
-        if (choice != SaveChoice::Save)
-            messages.answer(choice == SaveChoice::Discard);
-    }
+    void answer(SaveChoice choice) { messages.answerSave(choice); }
 
     QString question() const { return widgets::unsavedEditsQuestion(); }
 };
@@ -45,9 +40,8 @@ TEST_F(UnsavedLoans, QueryAsksBeforeDroppingAnEdit)
         answer(c.choice);
         click("Button41");
         ASSERT_FALSE(messages.isEmpty());
-        EXPECT_EQ(messages.messages().first().kind, Kind::Question);
+        EXPECT_EQ(messages.messages().first().kind, Kind::SaveQuestion);
         EXPECT_EQ(messages.texts().first(), question());
-        EXPECT_EQ(messages.pendingAnswers(), 0);
         EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
         ASSERT_EQ(rows().recordCount(), 1);
         EXPECT_EQ(cell(0, "已还金额"), QString::fromUtf8(c.shown));

@@ -129,7 +129,7 @@ TEST_F(SettingsSaves, MemberEditsWaitUntilSettled)
     EXPECT_EQ(text(database.db(), u"select count(*) from s_user"_s), u"1"_s);
 
     messages.clear();
-    messages.answer(true);
+    messages.answerSave(widgets::SaveChoice::Save);
     EXPECT_TRUE(widgets::settlePendingEdits(page.get(), messages));
     EXPECT_EQ(messages.texts(), QStringList {widgets::unsavedEditsQuestion()});
     EXPECT_EQ(text(database.db(), u"select count(*) from s_user"_s), u"2"_s);

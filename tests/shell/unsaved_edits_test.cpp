@@ -65,12 +65,7 @@ protected:
         messages.clear();
     }
 
-    void answer(SaveChoice choice)
-    {
-        messages.answer(choice == SaveChoice::Save);
-        if (choice != SaveChoice::Save)
-            messages.answer(choice == SaveChoice::Discard);
-    }
+    void answer(SaveChoice choice) { messages.answerSave(choice); }
 
     double storedRepaid()
     {

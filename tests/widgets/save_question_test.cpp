@@ -41,7 +41,7 @@ TEST(SaveQuestion, ThreeButtonsEachWithItsAnswer)
         SCOPED_TRACE(button.toStdString());
         QStringList seen;
         clickWhenShown(button, seen);
-        EXPECT_EQ(widgets::askToSaveEdits(messages, nullptr), choice);
+        EXPECT_EQ(messages.saveQuestion(widgets::unsavedEditsQuestion()), choice);
         seen.sort();
         QStringList expected {QStringLiteral("保存"), QStringLiteral("不保存"),
                               QStringLiteral("取消")};
