@@ -6,8 +6,10 @@
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
+#include "widgets/message_service.h"
 #include "widgets/page_context.h"
 #include "widgets/page_kit.h"
+#include "widgets/pending_edits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -211,12 +213,55 @@ void CategoryPage::hideChildColumns()
 
 void CategoryPage::showChildrenOfCurrentTop()
 {
+    if (m_movingBack || !settleChildEditsBeforeMoving())
+        return;
     widgets::runSilently([this] {
         m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
         openChildList();
         if (m_children->isEmpty())
             m_children->append();
     });
+}
+
+// Another top row was chosen while the second-level list holds edits of the one
+// before: the list goes back to that row and the user says what becomes of them.
+// False when the page stays on the row before (取消, or a refused save).
+bool CategoryPage::settleChildEditsBeforeMoving()
+{
+    const QString chosenId = m_tops->fieldByName(QStringLiteral("id")).asString();
+    if (chosenId == m_currentTopId || !childListHoldsEdits())
+        return true;
+    const int chosenRow = m_tops->currentRow();
+    int previousRow = -1;
+    const int idColumn = m_tops->fieldIndex(QStringLiteral("id"));
+    for (int row = 0; row < m_tops->recordCount() && previousRow < 0; ++row) {
+        if (m_tops->value(row, idColumn).toString() == m_currentTopId)
+            previousRow = row;
+    }
+    if (previousRow < 0)
+        return true;
+    moveTopRowQuietly(previousRow);
+    switch (m_messages.saveQuestion(widgets::unsavedEditsQuestion())) {
+    case widgets::SaveChoice::Save:
+        if (!writeList(*m_children, false))
+            return false;
+        break;
+    case widgets::SaveChoice::Discard:
+        m_children->cancelBatch();
+        break;
+    case widgets::SaveChoice::Cancel:
+        return false;
+    }
+    // On to the chosen row, which reloads its second-level list.
+    m_tops->setCurrentRow(chosenRow);
+    return false;
+}
+
+void CategoryPage::moveTopRowQuietly(int row)
+{
+    m_movingBack = true;
+    m_tops->setCurrentRow(row);
+    m_movingBack = false;
 }
 
 int CategoryPage::rowCount(const store::Statement &statement)

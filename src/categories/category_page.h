@@ -70,6 +70,9 @@ private:
     int rowCount(const store::Statement &statement);
 
     void showChildrenOfCurrentTop();
+    bool settleChildEditsBeforeMoving();
+    void moveTopRowQuietly(int row);
+    bool childListHoldsEdits() const;
     void addTopRow();
     void addChildRow();
     void stampTopRow();
@@ -89,6 +92,7 @@ private:
 
     store::EntryClass m_entryClass;
     QString m_currentTopId;
+    bool m_movingBack = false; // the top list returns to its row without reloading
     store::Connection &m_db;
     widgets::MessageService &m_messages;
 

@@ -80,6 +80,11 @@ bool holdsEdits(const store::Query &list)
 
 } // namespace
 
+bool CategoryPage::childListHoldsEdits() const
+{
+    return holdsEdits(*m_children);
+}
+
 bool CategoryPage::hasPendingEdits() const
 {
     return holdsEdits(*m_tops) || holdsEdits(*m_children);

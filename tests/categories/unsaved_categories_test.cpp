@@ -51,3 +51,45 @@ TEST_F(UnsavedCategories, SaveOnLeavingWritesBothLists)
 }
 
 } // namespace
+
+namespace {
+
+// A second-level name typed under one top category, then a click on another top
+// row: the question comes first. 取消 stays on the first row with the name typed;
+// 不保存 moves on and drops it; 保存 stores it under the first row and moves on.
+TEST_F(UnsavedCategories, ChoosingAnotherTopAsksFirst)
+{
+    const struct
+    {
+        widgets::SaveChoice choice;
+        bool movedOn;
+        int stored;
+    } cases[] = {{widgets::SaveChoice::Cancel, false, 0},
+                 {widgets::SaveChoice::Discard, true, 0},
+                 {widgets::SaveChoice::Save, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        open(EntryClass::Income);
+        const int first = rowOf(topGrid(), TopName, QStringLiteral("职业收入"));
+        ASSERT_GE(first, 0);
+        const int other = first == 0 ? 1 : 0;
+        clickCell(topGrid(), first, TopName);
+        const QVariant firstId = idOf(QStringLiteral("职业收入"));
+        typeIntoCell(childGrid(), 0, ChildName, QStringLiteral("年终奖"));
+        messages.clear();
+        messages.answerSave(c.choice);
+        clickCell(topGrid(), other, TopName);
+
+        EXPECT_EQ(messages.texts(), QStringList {widgets::unsavedEditsQuestion()});
+        EXPECT_EQ(topGrid()->query()->currentRow(), c.movedOn ? other : first);
+        EXPECT_EQ(topGrid()->currentIndex().row(), c.movedOn ? other : first);
+        EXPECT_EQ(column(childGrid(), ChildName).contains(QStringLiteral("年终奖")), !c.movedOn);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from s_fenlei where f_name='年终奖' "
+                                       "and f_id=:p"),
+                        {{QStringLiteral("p"), firstId}}),
+                  c.stored);
+        database.db().exec(QStringLiteral("delete from s_fenlei where f_name='年终奖'"));
+    }
+}
+
+} // namespace
