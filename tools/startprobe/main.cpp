@@ -1,6 +1,8 @@
 // pelora-startprobe [FILE]: starts the program the way pelora does, on FILE (fmy.dll
 // in the working directory by default), and prints how long it took from the start
-// of the process until the login window was on screen. Then it quits.
+// of the process until the login window was on screen, then logs in as the dialog
+// offers (the first or remembered member, the password box as filled) and prints when
+// the start page was painted. Then it quits.
 #include "shell/application.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -51,27 +53,45 @@ int main(int argc, char **argv)
     store::DataModule data(file, settings.databasePassword);
     const double afterData = sinceProcessStart();
     store::SystemClock clock;
-    double shownAt = -1;
+    double shownAt = -1, loggedInAt = -1, pageAt = -1;
     shell::MainWindow::Services services {data, messages, clock, settings, {}, {}, {}, {}};
+    shell::MainWindow *frame = nullptr;
     services.login = [&]() {
         store::Connection *db = data.isConnected() ? &data.connection() : nullptr;
         shell::LoginDialog dialog(db, messages);
         dialog.show();
         QCoreApplication::processEvents();
         shownAt = sinceProcessStart();
-        return false;
+        if (!dialog.isUsable())
+            return false;
+        dialog.logIn();
+        loggedInAt = sinceProcessStart();
+        if (dialog.result() != QDialog::Accepted)
+            return false;
+        // Runs once the start page is hosted and its first paint has been queued.
+        QTimer::singleShot(0, frame, [&] {
+            frame->repaint();
+            QCoreApplication::processEvents();
+            pageAt = sinceProcessStart();
+            QCoreApplication::quit();
+        });
+        return true;
     };
     shell::MainWindow window(services);
+    frame = &window;
     const double afterFrame = sinceProcessStart();
     QObject::connect(&window, &shell::MainWindow::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     window.show();
     QTimer::singleShot(10000, &app, &QApplication::quit);
     app.exec();
-    QTextStream(stdout) << "login window after " << QString::number(shownAt, 'f', 0)
-                        << " ms (clock ticks of 10 ms; data module "
-                        << QString::number(afterData - beforeData, 'f', 0) << " ms, main window "
-                        << QString::number(afterFrame - afterData, 'f', 0)
-                        << " ms); messages: " << messages.texts().join(u'|') << '\n';
+    const auto ms = [](double v) { return QString::number(v, 'f', 0); };
+    QTextStream(stdout) << "login window after " << ms(shownAt) << " ms, start page painted after "
+                        << ms(pageAt) << " ms (clock ticks of 10 ms; data module "
+                        << ms(afterData - beforeData) << " ms, main window "
+                        << ms(afterFrame - afterData) << " ms, login " << ms(loggedInAt - shownAt)
+                        << " ms, first page " << ms(pageAt - loggedInAt)
+                        << " ms; -1: not reached); messages: " << messages.texts().join(u'|')
+                        << '\n';
     return 0;
 }
