@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -261,6 +262,21 @@ void MainWindow::buildFooter()
     m_statusLabel->setVisible(false);
 }
 
+// The status stands in the gap between the contact line's text and the clock's, so
+// it never covers either; a long status is cut with "…" and whole in its tooltip.
+void MainWindow::placeStatus()
+{
+    constexpr int Gap = 16;
+    int left = m_footerLine->x();
+    if (m_footerLine->isVisible())
+        left += m_footerLine->fontMetrics().horizontalAdvance(m_footerLine->text()) + Gap;
+    const int clockText
+        = m_clockLabel->fontMetrics().horizontalAdvance(m_clockLabel->text().trimmed());
+    const int right = m_clockLabel->geometry().right() - clockText - Gap;
+    m_statusLabel->setGeometry(left, m_statusLabel->y(), std::max(0, right - left),
+                               m_statusLabel->height());
+}
+
 QString MainWindow::statusText() const
 {
     return m_statusLabel->toolTip();
@@ -268,6 +284,7 @@ QString MainWindow::statusText() const
 
 void MainWindow::showStatus(const QString &text)
 {
+    placeStatus();
     const QFontMetrics metrics(m_statusLabel->font());
     m_statusLabel->setText(metrics.elidedText(text, Qt::ElideRight, m_statusLabel->width()));
     m_statusLabel->setToolTip(text);

@@ -82,6 +82,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeStatus();
     void buildCaptionStrip();
     void buildTopBar();
     void buildMiddle();

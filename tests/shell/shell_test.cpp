@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -462,6 +463,35 @@ TEST(TerminationSignals, EndTheEventLoopInsteadOfTheProcess)
     }
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         std::signal(signal, SIG_DFL);
+}
+
+} // namespace
+
+namespace {
+
+// The status of a long automatic backup failure sits between the contact line and
+// the clock and covers neither.
+TEST_F(MainWindowTest, StatusCoversNeitherTheContactLineNorTheClock)
+{
+    auto w = make();
+    w->show();
+    const QString longText
+        = QStringLiteral("自动备份没有完成：磁盘已满，无法保存。请腾出磁盘空间后再试。")
+              .repeated(3);
+    w->showStatus(longText);
+    auto *status = w->findChild<QLabel *>(QStringLiteral("l_status"));
+    auto *contact = w->findChild<QLabel *>(QStringLiteral("Label8"));
+    auto *clockLabel = w->findChild<QLabel *>(QStringLiteral("l_time"));
+    ASSERT_TRUE(status && contact && clockLabel);
+    ASSERT_TRUE(status->isVisible());
+    const int contactEnd = contact->x() + contact->fontMetrics().horizontalAdvance(contact->text());
+    const int clockStart = clockLabel->geometry().right()
+        - clockLabel->fontMetrics().horizontalAdvance(clockLabel->text().trimmed());
+    ASSERT_TRUE(contact->isVisible());
+    EXPECT_GT(status->x(), contactEnd);
+    EXPECT_LT(status->geometry().right(), clockStart);
+    EXPECT_GT(status->width(), 100);
+    EXPECT_EQ(w->statusText(), longText);
 }
 
 } // namespace
