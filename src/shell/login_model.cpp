@@ -50,7 +50,7 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
     if (q.isEmpty())
         return Outcome::NoMember;
     const qint64 id = q.fieldByName(QStringLiteral("id")).asInteger();
-    const QString stored = q.fieldByName(QStringLiteral("sys_pwd")).asString();
+    QString stored = q.fieldByName(QStringLiteral("sys_pwd")).asString();
 
     bool ok = false;
     if (useToken) {
@@ -64,17 +64,21 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
     } else if (isHash(stored)) {
         ok = store::password::verify(stored, password);
     } else {
-        // A password written by hand into the file: compare it, then store it hashed
-        // when the file takes the write (it is compared again at the next login if not).
+        // Empty text is a member without a password; anything else is a password
+        // written by hand into the file.
         ok = stored == password;
-        if (ok && tryWrite([&] {
-                m_db.exec(login_sql::storePasswordHash(id, store::password::hash(password)));
-            }))
-            return attempt(member, password, false, remember);
     }
     if (!ok)
         return Outcome::WrongPassword;
     m_loggedIn = id;
+
+    // A password in clear text, a hash of an empty one or of another cost is stored
+    // anew when the file takes the write; if not, it is checked as it is next time.
+    if (!useToken && store::password::needsRehash(stored, password)) {
+        const QString renewed = store::password::hash(password);
+        if (tryWrite([&] { m_db.exec(login_sql::storePasswordHash(id, renewed)); }))
+            stored = renewed;
+    }
 
     // Logging in never depends on a write: a full disk or a read-only file leaves the
     // remembered login as it was.
@@ -98,7 +102,7 @@ template<typename Write> bool LoginModel::tryWrite(Write &&write) const
         write();
         return true;
     } catch (const store::StoreError &e) {
-        qInfo("pelora: the login could not be remembered: %s", qPrintable(e.message()));
+        qInfo("pelora: the login left a write undone: %s", qPrintable(e.message()));
         return false;
     }
 }

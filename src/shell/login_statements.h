@@ -16,7 +16,7 @@ inline store::Statement memberByName(const QString &name)
             {{QStringLiteral("name"), name}}};
 }
 
-// A password written by hand into the file, stored hashed after its first use.
+// A member's password stored anew after a login (see password::needsRehash).
 inline store::Statement storePasswordHash(qint64 memberId, const QString &hash)
 {
     return {QStringLiteral("update s_user set sys_pwd=:p where id=:id"),

@@ -23,6 +23,8 @@ void ensureSodium()
 
 QString hash(const QString &clear)
 {
+    if (clear.isEmpty())
+        return QStringLiteral(""); // empty text, never a null string (that binds as NULL)
     ensureSodium();
     const QByteArray bytes = clear.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -35,13 +37,28 @@ QString hash(const QString &clear)
 
 bool verify(const QString &stored, const QString &clear)
 {
+    if (stored.isEmpty())
+        return clear.isEmpty();
     ensureSodium();
     const QByteArray hashed = stored.toLatin1();
-    if (hashed.isEmpty() || hashed.size() >= crypto_pwhash_STRBYTES)
+    if (hashed.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray bytes = clear.toUtf8();
     return crypto_pwhash_str_verify(hashed.constData(), bytes.constData(), quint64(bytes.size()))
         == 0;
+}
+
+bool needsRehash(const QString &stored, const QString &clear)
+{
+    if (clear.isEmpty())
+        return !stored.isEmpty();
+    if (!stored.startsWith(QStringLiteral("$argon2")))
+        return true;
+    ensureSodium();
+    const QByteArray hashed = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hashed.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0;
 }
 
 QString randomToken()

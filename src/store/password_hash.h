@@ -8,8 +8,14 @@ namespace store {
 // login; the clear password is never stored.
 namespace password {
 
+// An empty password is stored as empty text, the mark of a member without one: it was
+// always accepted, and logging in then needs no hash check.
 QString hash(const QString &clear);
+// Whether stored, a hash or the empty mark, accepts clear; false for anything else.
 bool verify(const QString &stored, const QString &clear);
+// Whether stored, which has accepted clear, should be replaced by hash(clear): a
+// password kept in clear text, a hash of an empty password, a hash of another cost.
+bool needsRehash(const QString &stored, const QString &clear);
 // A fresh random token, hex text.
 QString randomToken();
 
