@@ -80,6 +80,11 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
             stored = renewed;
     }
 
+    // A login that changes nothing there writes nothing (a write waits for the disk).
+    if (rememberedAsWanted(member, id, stored, remember)) {
+        m_rememberSaved = true;
+        return Outcome::Success;
+    }
     // Logging in never depends on a write: a full disk or a read-only file leaves the
     // remembered login as it was.
     m_rememberSaved = tryWrite([&] {
@@ -94,6 +99,22 @@ LoginModel::Outcome LoginModel::attempt(const QString &member, const QString &pa
         transaction.commit();
     });
     return Outcome::Success;
+}
+
+bool LoginModel::rememberedAsWanted(const QString &member, qint64 memberId, const QString &stored,
+                                    bool remember) const
+{
+    store::Query s(m_db);
+    s.setSql(store::statements::selectSettingsRow());
+    s.open();
+    if (s.isEmpty())
+        return false;
+    const QString ticked = s.fieldByName(QStringLiteral("isji")).asString();
+    const QString token = s.fieldByName(QStringLiteral("ispwd")).asString();
+    if (!remember)
+        return ticked == u"0" && token.isEmpty();
+    return ticked == u"1" && s.fieldByName(QStringLiteral("isuser")).asString() == member
+        && store::password::acceptsRememberToken(token, memberId, stored);
 }
 
 template<typename Write> bool LoginModel::tryWrite(Write &&write) const

@@ -43,6 +43,10 @@ public:
     bool rememberSaved() const { return m_rememberSaved; }
 
 private:
+    // Whether the remembered login already stands as this login would leave it: unticked
+    // with no token, or ticked for this member with a token that still logs in.
+    bool rememberedAsWanted(const QString &member, qint64 memberId, const QString &stored,
+                            bool remember) const;
     // Runs a write that the login can do without; false when the store refused it.
     template<typename Write> bool tryWrite(Write &&write) const;
 

@@ -1,5 +1,6 @@
-// A login stores the member's password anew when it is in an earlier form: a hash of
-// the empty password becomes the empty mark, so later logins need no hash check.
+// What a login writes: the member's password anew when it is in an earlier form (a
+// hash of the empty password becomes the empty mark, so later logins need no hash
+// check), and the remembered login only when it changes.
 #include "shell/login_model.h"
 #include "store/password_hash.h"
 #include "store/query.h"
@@ -65,5 +66,37 @@ TEST(LoginRehash, EarlierFormsAreStoredAnewOnce)
             << "the remembered login";
         EXPECT_EQ(model.attempt(u"管理员"_s, c.password, false, false), Outcome::Success);
         EXPECT_EQ(storedPassword(t.db()), after);
+    }
+}
+
+// On a file that takes no write, a login that leaves the remembered login as it stands
+// has saved it; one that would change it has not, and still logs in.
+TEST(LoginRehash, NoWriteWhenTheRememberedLoginStandsAsWanted)
+{
+    const struct
+    {
+        const char *name;
+        bool tickedBefore;
+        bool remember;
+        bool saved;
+    } cases[] = {
+        {"stays unticked", false, false, true},
+        {"stays ticked", true, true, true},
+        {"unticked now", true, false, false},
+        {"ticked now", false, true, false},
+    };
+    const QString password = QString::fromLatin1(testsupport::TempDatabase::Password);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDatabase t;
+        ASSERT_EQ(LoginModel(t.db()).attempt(u"管理员"_s, QString(), false, c.tickedBefore),
+                  Outcome::Success);
+        t.close();
+        auto db
+            = store::Connection::open(t.path(), password, store::Connection::OpenMode::ReadOnly);
+        LoginModel model(*db);
+        EXPECT_EQ(model.attempt(u"管理员"_s, QString(), c.tickedBefore, c.remember),
+                  Outcome::Success);
+        EXPECT_EQ(model.rememberSaved(), c.saved);
     }
 }
