@@ -583,6 +583,28 @@ bool Connection::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+Connection::ChangeMark Connection::changeMark()
+{
+    // Reading a pragma starts a read of the file, which is where the engine notices
+    // another program's commit.
+    const auto pragma = [this](const QString &sql) {
+        sqlite3_stmt *stmt = acquire(sql);
+        if (sqlite3_step(stmt) != SQLITE_ROW) {
+            sqlite3_reset(stmt); // keeps the error for raise()
+            sqlite3_finalize(stmt);
+            raise();
+        }
+        const qint64 value = sqlite3_column_int64(stmt, 0);
+        release(sql, stmt);
+        return value;
+    };
+    ChangeMark mark;
+    mark.fileVersion = pragma(QStringLiteral("PRAGMA data_version"));
+    mark.schemaVersion = pragma(QStringLiteral("PRAGMA schema_version"));
+    mark.ownChanges = sqlite3_total_changes(m_db);
+    return mark;
+}
+
 qint64 Connection::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);

@@ -92,6 +92,19 @@ public:
     qint64 lastInsertId() const;
     QString path() const { return m_path; }
 
+    // Where the file stands for this connection. Two equal marks taken from the same
+    // connection mean that nothing was written in between: no row through this
+    // connection (committed or not), no schema change, and no commit by another
+    // connection or program. A mark that moved may still mean no real change.
+    struct ChangeMark
+    {
+        qint64 ownChanges = 0;    // rows this connection inserted, updated or deleted
+        qint64 fileVersion = 0;   // moves when another connection commits to the file
+        qint64 schemaVersion = 0; // moves with every change of the schema
+        friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
+    };
+    ChangeMark changeMark();
+
     // The engine's quick check of the whole file; empty when it is sound.
     QStringList quickCheck();
 
