@@ -67,6 +67,7 @@ public:
         // The totals query goes with the connection it works on.
         delete m_frame.m_totalsQuery;
         m_frame.m_totalsQuery = nullptr;
+        m_frame.m_totalsMark.reset();
         m_frame.m_services.data.closeConnection();
     }
     void endProgram() override
@@ -391,9 +392,25 @@ void MainWindow::hostStartPage()
 
 void MainWindow::rebuildAccountTotals()
 {
-    if (!m_totalsQuery)
-        m_totalsQuery = new store::Query(m_services.data.connection(), this);
+    store::Connection &db = m_services.data.connection();
+    if (!m_totalsQuery) {
+        m_totalsQuery = new store::Query(db, this);
+        m_totalsMark.reset();
+    }
+    // Taken before the rebuild: another program's commit while it runs moves the
+    // file's version past this mark, and the next call rebuilds again.
+    store::Connection::ChangeMark mark = db.changeMark();
+    if (m_totalsMark && *m_totalsMark == mark && !db.inTransaction())
+        return;
+    m_totalsMark.reset(); // a rebuild that fails leaves nothing to rely on
     accounts::rebuildAccountTotals(*m_totalsQuery);
+    // Inside a caller's transaction the rebuild may still be rolled back: no mark.
+    if (!db.inTransaction()) {
+        // This connection's count then includes the rebuild's own writes.
+        mark.ownChanges = db.changeMark().ownChanges;
+        m_totalsMark = mark;
+    }
+    Q_EMIT accountTotalsRebuilt();
 }
 
 QString MainWindow::clockText() const

@@ -3,6 +3,7 @@
 #include "pages.h"
 #include "start_page.h"
 #include "store/app_settings.h"
+#include "store/connection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +58,8 @@ public:
     void navigate(const QString &control);
     // The first page, chosen by the start-page code.
     void hostStartPage();
+    // Recomputes the account totals unless the book cannot have changed since this
+    // window's last rebuild on the same connection.
     void rebuildAccountTotals();
 
     QWidget *currentPage() const { return m_page; }
@@ -75,6 +78,8 @@ public:
 Q_SIGNALS:
     // Asked to end the program (close control, failed or abandoned login).
     void terminateRequested();
+    // The account totals were recomputed (not sent when the rebuild was spared).
+    void accountTotalsRebuilt();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,7 +110,10 @@ private:
     Services m_services;
     std::unique_ptr<FrameServices> m_frameServices; // what pages may ask of the frame
     store::Query *m_totalsQuery
-        = nullptr;                       // the totals rebuild runs through it; a child of the frame
+        = nullptr; // the totals rebuild runs through it; a child of the frame
+    // Where the book stood when the totals were last rebuilt through m_totalsQuery;
+    // empty when they are to be rebuilt whatever the book says.
+    std::optional<store::Connection::ChangeMark> m_totalsMark;
     QWidget *m_captionPicture = nullptr; // dragging it moves the window
     QWidget *m_contentPanel = nullptr;
     QWidget *m_leftBar = nullptr;

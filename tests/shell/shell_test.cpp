@@ -291,8 +291,9 @@ TEST_F(MainWindowTest, HighlightFollowsTheLastLeftBarEntry)
     EXPECT_EQ(made, (QList<PageId> {PageId::Income, PageId::Borrowed, PageId::Desktop}));
 }
 
-// Each click on 账 户 rebuilds the totals before the page opens; one page lives at a time.
-TEST_F(MainWindowTest, AccountsRebuildOnEveryClickAndOldPagesGo)
+// A click on 账 户 after a write rebuilds the totals before the page opens (without
+// a write the totals of the last rebuild stand); one page lives at a time.
+TEST_F(MainWindowTest, AccountsRebuildAfterAWriteAndOldPagesGo)
 {
     auto w = make();
     w->navigate(QStringLiteral("Label11"));
