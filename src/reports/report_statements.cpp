@@ -16,6 +16,44 @@ store::Params range(const char *first, const char *second, const QDate &from, co
     return {{QString::fromLatin1(first), day(from)}, {QString::fromLatin1(second), day(to)}};
 }
 
+// Engine SQL of the tuned forms: an entry counts when its category has a top category
+// of the class, and its member and account exist, as the joins of s_z_all ask.
+// Each key of those joins is unique, so the filters keep exactly the rows the joins
+// keep, without a lookup per entry.
+QString entriesOfClass(QChar classLetter)
+{
+    return u"e.f_fenleiid IN (SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = "
+           u"p.id WHERE p.f_class = '%1') AND e.s_zhanghuid IN (SELECT id FROM z_zhanghu)"_s.arg(
+               classLetter);
+}
+
+// The day sums of a class in date order from the covering date index, with no sort.
+QString journalNative(const char *column, QChar classLetter, const char *from, const char *to)
+{
+    return u"INSERT INTO s_ls (s_date, %1) SELECT e.s_date, sum(e.s_jine) FROM s_shouru AS e "
+           u"INDEXED BY s_shouru_date WHERE e.s_date BETWEEN :%2 AND :%3 AND %4 AND "
+           u"e.s_userid IN (SELECT id FROM s_user) GROUP BY e.s_date"_s.arg(
+               QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
+               entriesOfClass(classLetter));
+}
+
+// The month and member sums of a class: summed per category, month and member id in the
+// order of the category-month index (the class's categories in turn, so no sort), then
+// per month and member name (names compare as the column does). The plain form sorts
+// every entry of the range. Partial sums add up exactly: the sum is the store's exact one.
+QString membersNative(const char *column, QChar classLetter, const char *from, const char *to)
+{
+    return u"INSERT INTO s_renls (sdate, sname, %1) SELECT g.m, u.sys_name, sum(g.x) FROM "
+           u"(SELECT substr(e.s_date, 1, 7) AS m, e.s_userid AS uid, sum(e.s_jine) AS x "
+           u"FROM s_shouru AS e INDEXED BY s_shouru_fenlei_month WHERE %4 "
+           u"AND substr(e.s_date, 1, 7) BETWEEN substr(:%2, 1, 7) AND substr(:%3, 1, 7) "
+           u"AND e.s_date BETWEEN :%2 AND :%3 "
+           u"GROUP BY e.f_fenleiid, substr(e.s_date, 1, 7), e.s_userid) AS g "
+           u"JOIN s_user AS u ON u.id = g.uid GROUP BY g.m, u.sys_name"_s.arg(
+               QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
+               entriesOfClass(classLetter));
+}
+
 } // namespace
 
 // -- daily journal ---------------------------------------------------------------------
@@ -29,14 +67,14 @@ store::Statement journalIncome(const QDate &from, const QDate &to)
 {
     return {u"INSERT INTO s_ls (s_date,s_a) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
             u"WHERE f_class='S' and s_date between :s1 and :s2 GROUP BY s_date;"_s,
-            range("s1", "s2", from, to)};
+            range("s1", "s2", from, to), journalNative("s_a", u'S', "s1", "s2")};
 }
 
 store::Statement journalExpenditure(const QDate &from, const QDate &to)
 {
     return {u"INSERT INTO s_ls (s_date,s_b) SELECT s_date, sum(s_z_all.s_jine) AS a FROM s_z_all "
             u"WHERE f_class='Z' and s_date between :s3 and :s4 GROUP BY s_date;"_s,
-            range("s3", "s4", from, to)};
+            range("s3", "s4", from, to), journalNative("s_b", u'Z', "s3", "s4")};
 }
 
 store::Statement journalSummary()
@@ -134,7 +172,7 @@ store::Statement memberIncome(const QDate &from, const QDate &to)
             u"FROM s_z_all\n"
             u"WHERE f_class='S' and s_date between :t1 and :t2\n"
             u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
-            range("t1", "t2", from, to)};
+            range("t1", "t2", from, to), membersNative("s_s", u'S', "t1", "t2")};
 }
 
 store::Statement memberExpenditure(const QDate &from, const QDate &to)
@@ -144,7 +182,7 @@ store::Statement memberExpenditure(const QDate &from, const QDate &to)
             u"FROM s_z_all\n"
             u"WHERE f_class='Z' and s_date between :t3 and :t4\n"
             u"GROUP BY format(s_date,'YYYY-MM'), sys_name;"_s,
-            range("t3", "t4", from, to)};
+            range("t3", "t4", from, to), membersNative("s_z", u'Z', "t3", "t4")};
 }
 
 store::Statement memberTable()

@@ -107,6 +107,19 @@ QVector<IndexDefinition> indexes()
     };
 }
 
+// The member report's order: category, month, member, then what its joins need. The
+// sums per month and member of a class are read per category in index order instead of
+// sorting every entry of the range.
+QString monthIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS s_shouru_fenlei_month ON s_shouru "
+                          "(f_fenleiid, substr(s_date, 1, 7), s_userid, s_zhanghuid, s_date, "
+                          "s_jine);\n"
+                          "DELETE FROM sqlite_stat1 WHERE idx = 's_shouru_fenlei_month';\n"
+                          "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                          "('s_shouru', 's_shouru_fenlei_month', '1000000 21740 181 45 9 1 1');\n");
+}
+
 // The bill import's memory: the orders already booked and the learnt rules.
 QString importTables()
 {
@@ -185,6 +198,12 @@ void addCoveringIndexesAndImportTables(Connection &connection)
     connection.execNative(ddl);
 }
 
+// Version 2: the month index of the member report.
+void addMonthIndex(Connection &connection)
+{
+    connection.execNative(monthIndex());
+}
+
 struct UpgradeStep
 {
     int version; // the version the file has after the step
@@ -194,6 +213,7 @@ struct UpgradeStep
 // In order; a file of version n runs every step above n.
 const UpgradeStep UpgradeSteps[] = {
     {1, addCoveringIndexesAndImportTables},
+    {2, addMonthIndex},
 };
 static_assert(std::size(UpgradeSteps) == SchemaVersion, "one step per version");
 
@@ -280,6 +300,7 @@ void createSchema(Connection &connection)
         "WHERE parent.f_class = 'Z';\n");
 
     ddl += statistics();
+    ddl += monthIndex();
     ddl += QStringLiteral("PRAGMA user_version = %1;\n").arg(SchemaVersion);
 
     Transaction transaction(connection);
