@@ -5,6 +5,10 @@
 // pelora-pageshow time ENTRIES [--dir DIR] [--runs N]
 //     Times opening the desktop and the accounts page, the totals rebuild included,
 //     on a benchmark database of that many entries (made once in DIR, then reused).
+// pelora-pageshow clicks ENTRIES [--dir DIR] [--runs N]
+//     Times clicks on 桌面 and 账 户 in the main window on the same database, as the
+//     user opens them: the frame decides whether the totals need a rebuild. Also
+//     times the clicks that follow a write, which always rebuild.
 #include "bench_data.h"
 #include "bench_timing.h"
 #include "household.h"
@@ -13,8 +17,11 @@
 #include "accounts/accounts_page.h"
 #include "accounts/transfers_page.h"
 #include "reports/desktop_page.h"
+#include "shell/main_window.h"
+#include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/connection.h"
+#include "store/data_module.h"
 #include "store/query.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
@@ -114,9 +121,9 @@ int shots(const QString &outDir, const QString &hold)
     return 0;
 }
 
-int timing(qint64 entries, const QString &dirPath, int runs)
+// The benchmark database of that many entries in the folder, made when missing.
+QString benchmarkFile(qint64 entries, const QString &dirPath, QTextStream &out)
 {
-    QTextStream out(stdout);
     QDir().mkpath(dirPath);
     const QString path = QDir(dirPath).filePath(QStringLiteral("pageshow-%1.dll").arg(entries));
     if (!QFileInfo::exists(path)) {
@@ -126,6 +133,13 @@ int timing(qint64 entries, const QString &dirPath, int runs)
         out << "made " << path << " in " << t.elapsed() / 1000.0 << " s\n";
         out.flush();
     }
+    return path;
+}
+
+int timing(qint64 entries, const QString &dirPath, int runs)
+{
+    QTextStream out(stdout);
+    const QString path = benchmarkFile(entries, dirPath, out);
     auto db = store::Connection::open(path, Password);
     store::SystemClock clock;
     widgets::ScriptedMessageService messages;
@@ -161,6 +175,54 @@ int timing(qint64 entries, const QString &dirPath, int runs)
     return 0;
 }
 
+int clicks(qint64 entries, const QString &dirPath, int runs)
+{
+    QTextStream out(stdout);
+    const QString path = benchmarkFile(entries, dirPath, out);
+    store::DataModule data(path, Password);
+    store::SystemClock clock;
+    widgets::ScriptedMessageService messages;
+    shell::MainWindow::Services services {
+        data, messages, clock, store::AppSettings::load(QString()), {}, [] { return true; },
+        {},   {}};
+    shell::MainWindow window(services);
+    window.show();
+    QApplication::processEvents();
+    // Until the page is painted.
+    const auto click = [&](const QString &control) {
+        QElapsedTimer t;
+        t.start();
+        window.navigate(control);
+        window.repaint();
+        QApplication::processEvents();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const std::pair<QString, QString> entriesClicked[] = {
+        {QStringLiteral("桌面 (desktop)"), QStringLiteral("Label3")},
+        {QStringLiteral("账 户 (accounts)"), QStringLiteral("Label11")},
+    };
+    for (const bool written : {false, true}) {
+        std::vector<double> times[2];
+        for (int i = 0; i < runs; ++i) {
+            for (int page = 0; page < 2; ++page) {
+                // A write of no consequence still counts as one.
+                if (written)
+                    data.connection().exec(QStringLiteral("update sys_sys set skinx=skinx"));
+                times[page].push_back(click(entriesClicked[page].second));
+            }
+        }
+        for (int page = 0; page < 2; ++page) {
+            out << entries << " entries, click on " << entriesClicked[page].first
+                << (written ? " after a write" : "") << ": " << bench::median(times[page])
+                << " ms, median of " << runs << "\n";
+        }
+        out.flush();
+    }
+    if (!messages.isEmpty())
+        out << "messages: " << messages.texts().join(QStringLiteral(" | ")) << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,7 +230,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     widgets::applyAppearance(app);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("shots or time"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("shots, time or clicks"));
     parser.addPositionalArgument(QStringLiteral("arg"), QStringLiteral("OUTDIR or ENTRIES"));
     const QCommandLineOption hold(QStringLiteral("hold"), QStringLiteral("page to keep shown"),
                                   QStringLiteral("PAGE"));
@@ -187,5 +250,7 @@ int main(int argc, char **argv)
         return shots(args[1], parser.value(hold));
     if (args[0] == u"time")
         return timing(args[1].toLongLong(), parser.value(dir), parser.value(runs).toInt());
+    if (args[0] == u"clicks")
+        return clicks(args[1].toLongLong(), parser.value(dir), parser.value(runs).toInt());
     parser.showHelp(1);
 }
