@@ -4,15 +4,10 @@
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
-#include "starter/starter_database.h"
-#include "store/app_settings.h"
 #include "store/query.h"
 #include "temp_database.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace billimport;
@@ -139,39 +134,4 @@ TEST_F(Accounts, AChosenAccountIsLearnedADefaultIsNot)
     for (const ImportRow &row : planRows(bill, books, firstChoices(books)))
         EXPECT_EQ(row.accountId, row.record.method == u"花呗"_s ? card : alipay)
             << row.record.method.toStdString();
-}
-
-// pelora-import asks nothing and creates no account: in a book without the app's account
-// it books to the first account and says so on stderr; with it, it says nothing.
-TEST_F(Accounts, TheCommandLineImportSaysWhereTradesWentWithoutTheAppsAccount)
-{
-    const QString tool = QStringLiteral(IMPORT_TOOL);
-    const QString password
-        = store::AppSettings::load(QFileInfo(tool).dir().filePath(u"sys_set.ini"_s))
-              .databasePassword;
-    QTemporaryDir dir;
-    const QString book = QDir(dir.path()).filePath(u"fmy.dll"_s);
-    starter::createStarterDatabase(book, password);
-    const auto run = [&](const QString &bill) {
-        QProcess process;
-        process.start(tool, {book, dataFile(bill)});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0);
-        return QString::fromUtf8(process.readAllStandardError());
-    };
-    const QString wechat = run(u"wechat.csv"_s);
-    EXPECT_TRUE(wechat.contains(u"“微信”"_s) && wechat.contains(u"“现金”"_s))
-        << wechat.toStdString();
-    EXPECT_EQ(run(u"alipay.csv"_s), QString());
-
-    auto opened = store::Connection::open(book, password);
-    store::Query query(*opened);
-    query.open(store::Statement {u"select z_name || '=' || z_yue from z_zhanghu where "
-                                 u"z_name in ('现金', '支付宝') order by id"_s,
-                                 {}});
-    ASSERT_EQ(query.recordCount(), 2);
-    query.setCurrentRow(0);
-    EXPECT_EQ(query.field(0).asString(), u"现金=-9200.71"_s); // 1969.10 - 11169.81
-    query.setCurrentRow(1);
-    EXPECT_EQ(query.field(0).asString(), u"支付宝=-44658.88"_s);
 }

@@ -75,6 +75,32 @@ protected:
     }
 };
 
+// pelora-import asks nothing and creates no account: in a book without the app's account
+// it books to the first account and says so on stderr; with it, it says nothing.
+TEST_F(ImportTool, SaysWhereTradesWentWithoutTheAppsAccount)
+{
+    const auto stderrOf = [&](const QString &bill) {
+        const ToolRun r = run({book, dataFile(bill)});
+        EXPECT_EQ(r.exitCode, 0);
+        return r.err;
+    };
+    const QString wechat = stderrOf(u"wechat.csv"_s);
+    EXPECT_TRUE(wechat.contains(u"“微信”"_s) && wechat.contains(u"“现金”"_s))
+        << wechat.toStdString();
+    EXPECT_EQ(stderrOf(u"alipay.csv"_s), QString());
+
+    auto opened = store::Connection::open(book, password);
+    store::Query query(*opened);
+    query.open(store::Statement {u"select z_name || '=' || z_yue from z_zhanghu where "
+                                 u"z_name in ('现金', '支付宝') order by id"_s,
+                                 {}});
+    ASSERT_EQ(query.recordCount(), 2);
+    query.setCurrentRow(0);
+    EXPECT_EQ(query.field(0).asString(), u"现金=-9200.71"_s); // 1969.10 - 11169.81
+    query.setCurrentRow(1);
+    EXPECT_EQ(query.field(0).asString(), u"支付宝=-44658.88"_s);
+}
+
 } // namespace
 
 TEST_F(ImportTool, DryRunCountsAndWritesNothing)
