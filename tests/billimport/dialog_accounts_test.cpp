@@ -1,4 +1,6 @@
 // The import dialog's accounts, the "全部设为…" choices and its error messages.
+#include "dialog_fixture.h"
+
 #include "billimport/import_dialog.h"
 #include "billimport/import_model.h"
 #include "store/clock.h"
@@ -22,11 +24,6 @@ using Kind = widgets::ScriptedMessageService::Kind;
 
 namespace {
 
-QString dataFile(const QString &name)
-{
-    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
-}
-
 QAction *findAction(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
@@ -40,18 +37,9 @@ QAction *findAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-class DialogAccounts : public testing::Test
+class DialogAccounts : public DialogFixture
 {
 protected:
-    testsupport::TempDatabase temp;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2024, 4, 2), QTime(9, 0))};
-    BillImportDialog dialog {{temp.db(), messages, clock}};
-
-    QPushButton *button(const char *name)
-    {
-        return dialog.findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     qint64 scalar(const QString &sql)
     {
         store::Query query(temp.db());

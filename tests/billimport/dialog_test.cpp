@@ -1,3 +1,5 @@
+#include "dialog_fixture.h"
+
 #include "billimport/import_dialog.h"
 #include "billimport/import_model.h"
 #include "store/clock.h"
@@ -17,11 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString dataFile(const QString &name)
-{
-    return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
-}
-
 qint64 entries(store::Connection &db)
 {
     store::Query query(db);
@@ -29,18 +26,9 @@ qint64 entries(store::Connection &db)
     return query.field(0).asInteger();
 }
 
-class Dialog : public testing::Test
+class Dialog : public DialogFixture
 {
 protected:
-    testsupport::TempDatabase temp;
-    widgets::ScriptedMessageService messages;
-    store::FixedClock clock {QDateTime(QDate(2024, 4, 2), QTime(9, 0))};
-    BillImportDialog dialog {{temp.db(), messages, clock}};
-
-    QPushButton *button(const char *name)
-    {
-        return dialog.findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     // Picks the first category of its class for every ticked row that has none.
     void chooseMissingCategories()
     {
