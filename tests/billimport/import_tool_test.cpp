@@ -1,18 +1,15 @@
 // The command-line import, run as a user runs it: a dry run only reads the book, a
 // book of an older version is left alone by a dry run and brought up to date by an
 // import.
-#include "starter/starter_database.h"
-#include "store/app_settings.h"
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/schema.h"
+#include "tool_fixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -30,34 +27,13 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::ToolRun;
 
-class ImportTool : public testing::Test
+class ImportTool : public testsupport::ToolFixture
 {
 protected:
-    const QString tool = QStringLiteral(IMPORT_TOOL);
-    // The password the tool reads from the settings beside it.
-    const QString password
-        = store::AppSettings::load(QFileInfo(tool).dir().filePath(u"sys_set.ini"_s))
-              .databasePassword;
-    QTemporaryDir dir;
-    const QString book = QDir(dir.path()).filePath(u"fmy.dll"_s);
+    ImportTool() : ToolFixture(QStringLiteral(IMPORT_TOOL)) { }
 
-    void SetUp() override { starter::createStarterDatabase(book, password); }
-
-    ToolRun run(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(tool, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
     qint64 count(const QString &sql)
     {
         auto db = store::Connection::open(book, password);

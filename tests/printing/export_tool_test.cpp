@@ -1,42 +1,26 @@
 // pelora-export run as a user runs it: the file's extension picks the format, any
 // other extension is refused before anything is written, and the .xls says how many
 // cells lost characters.
-#include "starter/starter_database.h"
-#include "store/app_settings.h"
 #include "store/connection.h"
+#include "tool_fixture.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString err;
-};
+using testsupport::ToolRun;
 
-class ExportTool : public testing::Test
+class ExportTool : public testsupport::ToolFixture
 {
 protected:
-    const QString tool = QStringLiteral(EXPORT_TOOL);
-    // The password the tool reads from the settings beside it.
-    const QString password
-        = store::AppSettings::load(QFileInfo(tool).dir().filePath(u"sys_set.ini"_s))
-              .databasePassword;
-    QTemporaryDir dir;
-    const QString book = QDir(dir.path()).filePath(u"fmy.dll"_s);
+    ExportTool() : ToolFixture(QStringLiteral(EXPORT_TOOL)) { }
 
     // A member whose name code page 936 lacks, with one income entry.
     void SetUp() override
     {
-        starter::createStarterDatabase(book, password);
         auto db = store::Connection::open(book, password);
         db->exec(u"insert into s_user (id, sys_name, sys_pwd) values (2, :n, '')"_s,
                  {{u"n"_s, u"😀한"_s}});
@@ -45,15 +29,11 @@ protected:
                  {{u"d"_s, QDate(2026, 3, 1)}});
     }
 
-    ToolRun run(const QString &out)
+    // This year's income written to `out`.
+    ToolRun exportTo(const QString &out) const
     {
-        QProcess process;
-        process.start(tool, {book, u"2026-01-01"_s, u"2026-12-31"_s, u"收入"_s, out});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        return run({book, u"2026-01-01"_s, u"2026-12-31"_s, u"收入"_s, out});
     }
-
-    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
     static QByteArray head(const QString &file, int size)
     {
@@ -74,7 +54,7 @@ TEST_F(ExportTool, TheExtensionPicksTheFormat)
         {u"c.csv"_s, QByteArrayLiteral("\xEF\xBB\xBF")}, // UTF-8's byte-order mark
     };
     for (const Case &c : cases) {
-        const ToolRun result = run(path(c.name));
+        const ToolRun result = exportTo(path(c.name));
         EXPECT_EQ(result.exitCode, 0) << c.name.toStdString() << result.err.toStdString();
         EXPECT_EQ(head(path(c.name), int(c.head.size())), c.head) << c.name.toStdString();
     }
@@ -82,13 +62,13 @@ TEST_F(ExportTool, TheExtensionPicksTheFormat)
     QFile csv(path(u"c.csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains(u"2026-03-01,"_s));
-    EXPECT_TRUE(run(path(u"d.csv"_s)).err.isEmpty());
+    EXPECT_TRUE(exportTo(path(u"d.csv"_s)).err.isEmpty());
 }
 
 TEST_F(ExportTool, OtherExtensionsAreRefusedInOneLine)
 {
     for (const QString &name : {u"a.txt"_s, u"a"_s, u"a.xls.bak"_s}) {
-        const ToolRun result = run(path(name));
+        const ToolRun result = exportTo(path(name));
         EXPECT_NE(result.exitCode, 0) << name.toStdString();
         EXPECT_EQ(result.err.count(u'\n'), 1) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(u".xlsx"_s)) << result.err.toStdString();
@@ -98,7 +78,7 @@ TEST_F(ExportTool, OtherExtensionsAreRefusedInOneLine)
 
 TEST_F(ExportTool, TheXlsReportsTheCellsThatLostCharacters)
 {
-    const ToolRun result = run(path(u"a.xls"_s));
+    const ToolRun result = exportTo(path(u"a.xls"_s));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains(u"1 cell"_s)) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(u".xlsx"_s)) << result.err.toStdString();
