@@ -1,9 +1,12 @@
 #include "schema.h"
 
 #include "connection.h"
+#include "kept_sums_schema.h"
+#include "schedule_schema.h"
 #include "statements.h"
 #include "store_error.h"
 #include "transaction.h"
+#include "trash_schema.h"
 
 #include <QHash>
 #include <QStringList>
@@ -214,7 +217,22 @@ struct UpgradeStep
 const UpgradeStep UpgradeSteps[] = {
     {1, addCoveringIndexesAndImportTables},
     {2, addMonthIndex},
+    {3, addKeptSums},
+    {4, addScheduleTables},
+    {5, addTrashTables},
 };
+
+// The version the fixed table layout of createSchema stands at; the steps above it
+// bring a new file to the current version, so each later change is written once.
+constexpr int BaseVersion = 2;
+
+void runStepsAbove(Connection &connection, int version)
+{
+    for (const UpgradeStep &step : UpgradeSteps) {
+        if (step.version > version)
+            step.run(connection);
+    }
+}
 static_assert(std::size(UpgradeSteps) == SchemaVersion, "one step per version");
 
 QString newerVersionMessage(const QString &path, int version)
@@ -301,12 +319,13 @@ void createSchema(Connection &connection)
 
     ddl += statistics();
     ddl += monthIndex();
-    ddl += QStringLiteral("PRAGMA user_version = %1;\n").arg(SchemaVersion);
 
     Transaction transaction(connection);
     connection.execNative(ddl);
     connection.exec(statements::createCategoryView());
     connection.exec(statements::createEntryView());
+    runStepsAbove(connection, BaseVersion);
+    connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     transaction.commit();
 }
 
@@ -329,10 +348,7 @@ bool upgradeSchema(Connection &connection)
     const int version = schemaVersion(connection);
     if (version == SchemaVersion)
         return false;
-    for (const UpgradeStep &step : UpgradeSteps) {
-        if (step.version > version)
-            step.run(connection);
-    }
+    runStepsAbove(connection, version);
     connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     return true;
 }

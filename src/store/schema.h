@@ -8,7 +8,7 @@ class Connection;
 
 // The version of the schema this program makes and works on. The file records it
 // (the engine's user_version); a file made before versions were recorded reads 0.
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 5;
 
 // Creates every table, index, view and stored query of the data model in an empty
 // database, at the current version. The two views are made with the very statements
