@@ -20,6 +20,9 @@ AppSettings AppSettings::load(const QString &iniPath)
     const int keep = ini.value(QStringLiteral("backupkeep"), s.backupKeep).toInt(&ok);
     if (ok && keep > 0)
         s.backupKeep = keep;
+    const int trashDays = ini.value(QStringLiteral("trashkeepdays"), s.trashKeepDays).toInt(&ok);
+    if (ok && trashDays > 0)
+        s.trashKeepDays = trashDays;
     return s;
 }
 

@@ -14,6 +14,7 @@ struct AppSettings
         = QStringLiteral("https://www.pelora.cn"); // key webhost: help and feedback pages
     bool autoBackup = true; // key autobackup (1/0): a backup a day into backups/ beside the data
     int backupKeep = 10;    // key backupkeep: how many automatic backups are kept
+    int trashKeepDays = 30; // key trashkeepdays (回收站保留天数): days a deleted batch stays
 
     static AppSettings load(const QString &iniPath);
     // sys_set.ini next to the running program, else in the installed data folder.
