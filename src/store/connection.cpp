@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "money.h"
 #include "store_error.h"
+#include "trash_engine.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -297,6 +298,7 @@ bool isDiskFull(sqlite3 *db, int rc)
 Connection::Connection(sqlite3 *db, const QString &path) : m_db(db), m_path(path)
 {
     registerFunctions(m_db);
+    registerTrashContext(m_db);
 }
 
 Connection::~Connection()

@@ -1,0 +1,232 @@
+#include "trash_context.h"
+
+#include "clock.h"
+#include "connection.h"
+#include "engine.h"
+#include "store_error.h"
+#include "transaction.h"
+#include "trash_engine.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+
+namespace store {
+namespace {
+
+// What a connection's trash triggers ask through the functions below.
+struct TrashState
+{
+    bool trashing = false;
+    int paused = 0;
+    QByteArray member;
+    const Clock *clock = nullptr;
+    qint64 transaction = 0; // moves on at every commit and rollback
+};
+
+// Connections of other threads (the automatic backup) have their own states.
+QMutex registryMutex;
+QHash<sqlite3 *, TrashState *> registry;
+
+TrashState *stateOf(Connection &connection)
+{
+    QMutexLocker lock(&registryMutex);
+    return registry.value(EngineAccess::handle(connection));
+}
+
+TrashState *stateOf(sqlite3_context *ctx)
+{
+    return static_cast<TrashState *>(sqlite3_user_data(ctx));
+}
+
+void trashingNow(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const TrashState *state = stateOf(ctx);
+    sqlite3_result_int(ctx, state->trashing && state->paused == 0 ? 1 : 0);
+}
+
+void trashMember(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const TrashState *state = stateOf(ctx);
+    sqlite3_result_text(ctx, state->member.constData(), int(state->member.size()),
+                        SQLITE_TRANSIENT);
+}
+
+void trashTime(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const TrashState *state = stateOf(ctx);
+    const QDateTime now = state->clock ? state->clock->now() : QDateTime::currentDateTime();
+    const QByteArray text = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void trashTransaction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, stateOf(ctx)->transaction);
+}
+
+int transactionEnded(void *state)
+{
+    ++static_cast<TrashState *>(state)->transaction;
+    return 0; // the commit goes ahead
+}
+
+void rolledBack(void *state)
+{
+    ++static_cast<TrashState *>(state)->transaction;
+}
+
+void forget(void *p)
+{
+    auto *state = static_cast<TrashState *>(p);
+    {
+        QMutexLocker lock(&registryMutex);
+        for (auto it = registry.begin(); it != registry.end(); ++it) {
+            if (it.value() == state) {
+                registry.erase(it);
+                break;
+            }
+        }
+    }
+    delete state;
+}
+
+QStringList columnsOf(Connection &connection, const QString &table)
+{
+    PreparedStatement info(
+        connection, Statement {{}, {}, QStringLiteral("PRAGMA main.table_info(%1)").arg(table)});
+    QStringList columns;
+    while (info.step())
+        columns << info.value(1).toString();
+    return columns;
+}
+
+// The connection's temporary trigger that keeps the rows `table` loses. The first
+// row deleted in a transaction opens its batch; trash_current remembers it for the
+// rest of the transaction (and is rolled back with it).
+QString keepTrigger(const QString &table, const QStringList &columns)
+{
+    QStringList old;
+    for (const QString &column : columns)
+        old << QStringLiteral("old.") + column;
+    const QString opened
+        = QStringLiteral("NOT EXISTS (SELECT 1 FROM trash_current WHERE tx = pelora_trash_tx())");
+    return QStringLiteral(
+               "DROP TRIGGER IF EXISTS temp.trash_keep_%1;\n"
+               "CREATE TEMP TRIGGER trash_keep_%1 AFTER DELETE ON main.%1 "
+               "WHEN pelora_trash_on() BEGIN\n"
+               "  INSERT INTO trash_batch (t_when, t_member) SELECT pelora_trash_now(), "
+               "pelora_trash_member() WHERE %2;\n"
+               "  INSERT OR REPLACE INTO trash_current (k, tx, batch) SELECT 1, pelora_trash_tx(), "
+               "(SELECT max(id) FROM trash_batch) WHERE %2;\n"
+               "  INSERT INTO %3 (t_batch, %4) SELECT batch, %5 FROM trash_current;\n"
+               "END;\n")
+        .arg(table, opened, trashTableOf(table), columns.join(QStringLiteral(", ")),
+             old.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void registerTrashContext(sqlite3 *db)
+{
+    auto *state = new TrashState;
+    {
+        QMutexLocker lock(&registryMutex);
+        registry.insert(db, state);
+    }
+    const int flags = SQLITE_UTF8; // none is deterministic: each reads the state now
+    sqlite3_create_function_v2(db, "pelora_trash_on", 0, flags, state, trashingNow, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "pelora_trash_member", 0, flags, state, trashMember, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "pelora_trash_now", 0, flags, state, trashTime, nullptr, nullptr,
+                               nullptr);
+    // The last one owns the state: the engine drops it when the handle closes.
+    sqlite3_create_function_v2(db, "pelora_trash_tx", 0, flags, state, trashTransaction, nullptr,
+                               nullptr, forget);
+    sqlite3_commit_hook(db, transactionEnded, state);
+    sqlite3_rollback_hook(db, rolledBack, state);
+}
+
+const QStringList &trashedTables()
+{
+    static const QStringList tables {QStringLiteral("s_user"),         QStringLiteral("s_fenlei"),
+                                     QStringLiteral("s_yushuan"),      QStringLiteral("s_shouru"),
+                                     QStringLiteral("s_zhanghistory"), QStringLiteral("s_jie"),
+                                     QStringLiteral("notebook")};
+    return tables;
+}
+
+QString trashTableOf(const QString &table)
+{
+    return QStringLiteral("trash_") + table;
+}
+
+bool hasTrashTables(Connection &connection)
+{
+    PreparedStatement found(connection,
+                            Statement {{},
+                                       {},
+                                       QStringLiteral("SELECT count(*) FROM main.sqlite_master "
+                                                      "WHERE type = 'table' AND name = "
+                                                      "'trash_batch'")});
+    return found.step() && found.value(0).toInt() > 0;
+}
+
+void startTrashing(Connection &connection, const QString &member, const Clock &clock)
+{
+    TrashState *state = stateOf(connection);
+    if (!state || !hasTrashTables(connection))
+        return;
+    QString ddl = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS trash_current (k INTEGER "
+                                 "PRIMARY KEY, tx INTEGER, batch INTEGER);\n");
+    for (const QString &table : trashedTables()) {
+        QStringList columns = columnsOf(connection, trashTableOf(table));
+        columns.removeAll(QStringLiteral("t_batch"));
+        ddl += keepTrigger(table, columns);
+    }
+    connection.execNative(ddl);
+    state->member = member.toUtf8();
+    state->clock = &clock;
+    state->trashing = true;
+}
+
+void stopTrashing(Connection &connection)
+{
+    if (TrashState *state = stateOf(connection)) {
+        state->trashing = false;
+        state->clock = nullptr;
+    }
+}
+
+bool isTrashing(Connection &connection)
+{
+    const TrashState *state = stateOf(connection);
+    return state && state->trashing && state->paused == 0;
+}
+
+TrashPause::TrashPause(Connection &connection) : m_connection(connection)
+{
+    if (TrashState *state = stateOf(m_connection))
+        ++state->paused;
+}
+
+TrashPause::~TrashPause()
+{
+    if (TrashState *state = stateOf(m_connection))
+        --state->paused;
+}
+
+void emptyTrash(Connection &connection)
+{
+    if (!hasTrashTables(connection))
+        return;
+    Transaction transaction(connection);
+    for (const QString &table : trashedTables())
+        connection.execNative(QStringLiteral("DELETE FROM main.%1").arg(trashTableOf(table)));
+    connection.execNative(QStringLiteral("DELETE FROM main.trash_batch"));
+    transaction.commit();
+}
+
+} // namespace store
