@@ -2,8 +2,11 @@
 
 #include "settings_statements.h"
 #include "store/backup.h"
+#include "store/book_key.h"
 #include "store/connection.h"
+#include "store/file_modes.h"
 #include "store/query.h"
+#include "store/rekey.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 
@@ -60,6 +63,10 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
             } catch (const store::StoreError &e) {
                 throw MaintenanceError(u"无法写入 %1：%2"_s.arg(target, e.message()));
             }
+            // Still empty: the owner-only mode comes before the first page.
+            if (!store::makeFilePrivate(part))
+                throw MaintenanceError(u"无法写入 %1"_s.arg(target),
+                                       QString::fromLocal8Bit(strerror(errno)));
             try {
                 store::copyDatabase(db, *copy);
             } catch (const store::StoreError &e) {
@@ -72,6 +79,36 @@ void writeCheckedCopy(store::Connection &db, const QString &password, const QStr
         removeQuietly(part);
         throw;
     }
+}
+
+// Copies a file byte for byte into a new owner-only file (it becomes the data file:
+// writable by its owner whatever the source was) and syncs it.
+void copyPrivately(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw MaintenanceError(u"无法复制 %1"_s.arg(source), in.errorString());
+    if (!store::createPrivateFile(target))
+        throw MaintenanceError(u"无法写入 %1"_s.arg(target),
+                               QString::fromLocal8Bit(strerror(errno)));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+        throw MaintenanceError(u"无法写入 %1"_s.arg(target), out.errorString());
+    for (;;) {
+        const QByteArray chunk = in.read(4 * 1024 * 1024);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size() || !out.flush()) {
+            if (store::StoreError::isNoSpace(errno))
+                throw MaintenanceError(store::StoreError::diskFullMessage(), out.errorString());
+            throw MaintenanceError(u"无法写入 %1"_s.arg(target), out.errorString());
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw MaintenanceError(u"无法复制 %1"_s.arg(source), in.errorString());
+    if (::fsync(out.handle()) != 0)
+        throw MaintenanceError(u"无法写入 %1"_s.arg(target),
+                               QString::fromLocal8Bit(strerror(errno)));
 }
 
 QString damaged(const QString &shownAs)
@@ -158,7 +195,7 @@ QString safetyCopy(store::Connection &db, const QString &password, const QString
                    const QDateTime &now)
 {
     const QString folder = backupFolder(db.path());
-    if (!QDir().mkpath(folder))
+    if (!store::makePrivateFolder(folder))
         throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
     const QString target
         = QDir(folder).filePath(u"fmy-%1-%2.bak"_s.arg(now.toString(u"yyyyMMdd-HHmmss"_s), reason));
@@ -168,6 +205,22 @@ QString safetyCopy(store::Connection &db, const QString &password, const QString
 
 QString stageReplacement(const QString &source, const QString &databasePath,
                          const QString &password)
+{
+    return stageReplacement(source, databasePath, password, password);
+}
+
+bool opensWithPassword(const QString &path, const QString &password)
+{
+    try {
+        return store::keyOpens(path, password);
+    } catch (const store::StoreError &) {
+        // Any other fault is said by the checks of the restore itself.
+        return true;
+    }
+}
+
+QString stageReplacement(const QString &source, const QString &databasePath,
+                         const QString &password, const QString &sourcePassword)
 {
     // The chosen file is only read: it is copied beside the data file and the copy is
     // checked. So a backup on read-only media or marked read-only restores, and the
@@ -182,16 +235,17 @@ QString stageReplacement(const QString &source, const QString &databasePath,
     const QString part = partName(databasePath);
     removeQuietly(part);
     try {
-        QFile original(source);
-        if (!original.copy(part))
-            throw MaintenanceError(u"无法复制 %1"_s.arg(source), original.errorString());
-        {
-            // The copy becomes the data file: it must be writable whatever the source was.
-            QFile written(part);
-            written.setPermissions(written.permissions() | QFileDevice::ReadOwner
-                                   | QFileDevice::WriteOwner);
-            if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-                throw MaintenanceError(u"无法写入 %1"_s.arg(part));
+        if (sourcePassword != password) {
+            // A backup made under an older password is keyed with the book's current key.
+            try {
+                store::writeRekeyedCopy(source, sourcePassword, part, password);
+            } catch (const store::StoreError &e) {
+                if (e.kind() == store::StoreError::Kind::WrongPassword)
+                    throw MaintenanceError(u"文件 %1 的密码不正确"_s.arg(source), e.message());
+                throw MaintenanceError(u"无法复制 %1"_s.arg(source), e.message());
+            }
+        } else {
+            copyPrivately(source, part);
         }
         verifyDatabaseFile(part, password, Check::Full, source);
     } catch (...) {
@@ -235,8 +289,12 @@ void removeLeftoverParts(const QString &databasePath)
 {
     // A program ended in the middle of a copy leaves its part file; it is never used.
     const QFileInfo book(databasePath);
+    const QString rekeyPart = QFileInfo(store::rekeyPartPath(book.fileName())).fileName();
     const QStringList patterns {partName(book.fileName()),
-                                partName(book.fileName()) + u"-journal"_s, u"*.bak.part"_s,
+                                partName(book.fileName()) + u"-journal"_s,
+                                rekeyPart,
+                                rekeyPart + u"-journal"_s,
+                                u"*.bak.part"_s,
                                 u"*.bak.part-journal"_s};
     for (const QDir &folder : {book.absoluteDir(), QDir(backupFolder(databasePath))}) {
         for (const QString &stale : folder.entryList(patterns, QDir::Files | QDir::Hidden))
@@ -247,7 +305,7 @@ void removeLeftoverParts(const QString &databasePath)
 void runAutoBackup(const QString &databasePath, const QString &password, const QDate &day, int keep)
 {
     const QString folder = backupFolder(databasePath);
-    if (!QDir().mkpath(folder))
+    if (!store::makePrivateFolder(folder))
         throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(folder));
     // Only its own: this runs beside the user, whose copies may be under way. The rest
     // goes at start (removeLeftoverParts).

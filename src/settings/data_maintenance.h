@@ -64,6 +64,13 @@ QString safetyCopy(store::Connection &db, const QString &password, const QString
 // or the whole new one. Both throw MaintenanceError.
 QString stageReplacement(const QString &source, const QString &databasePath,
                          const QString &password);
+// The same for a backup made under another password (`sourcePassword`): the staged
+// copy is keyed with `password`, the book's current key.
+QString stageReplacement(const QString &source, const QString &databasePath,
+                         const QString &password, const QString &sourcePassword);
+// Whether `password` opens the file; true as well when something else is wrong with
+// it (the checks of the restore say what). False: it was made under another password.
+bool opensWithPassword(const QString &path, const QString &password);
 void putInPlace(const QString &staged, const QString &databasePath);
 void discardStaged(const QString &staged);
 

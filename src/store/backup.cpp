@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "engine.h"
+#include "file_modes.h"
 #include "store_error.h"
 
 #include <QThread>
@@ -25,6 +26,11 @@ void copyDatabase(Connection &source, Connection &target)
             QStringLiteral("无法开始备份：%1").arg(QString::fromUtf8(sqlite3_errmsg(destination))));
     int rc = SQLITE_OK;
     do {
+        // A copy on a thread of its own stops between steps when asked to (the program ends).
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            rc = SQLITE_INTERRUPT;
+            break;
+        }
         rc = sqlite3_backup_step(backup, PagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             QThread::msleep(20);
@@ -41,6 +47,10 @@ void copyDatabase(Connection &source, Connection &target)
 void backupDatabase(Connection &source, const QString &targetPath, const QString &password)
 {
     const std::unique_ptr<Connection> target = Connection::create(targetPath, password);
+    // Still empty: the owner-only mode is set before a page is written.
+    if (!makeFilePrivate(targetPath))
+        throw StoreError(StoreError::Kind::IoError,
+                         QStringLiteral("无法设置 %1 的权限").arg(targetPath));
     copyDatabase(source, *target);
 }
 

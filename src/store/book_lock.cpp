@@ -1,5 +1,7 @@
 #include "book_lock.h"
 
+#include "file_modes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,7 @@ void BookLock::tryTake()
     // Age alone never makes a lock stale: a book may stay open for days.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
-        m_status = Status::Held;
+        takenHere();
         return;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
@@ -73,11 +75,19 @@ void BookLock::tryTake()
     QString host, program;
     if (!m_lock->getLockInfo(&pid, &host, &program) && m_lock->removeStaleLockFile()
         && m_lock->tryLock(0)) {
-        m_status = Status::Held;
+        takenHere();
         return;
     }
     m_lock.reset();
     explainHeld();
+}
+
+void BookLock::takenHere()
+{
+    m_status = Status::Held;
+    // Qt makes the file with the umask's mode; it names this computer and process only,
+    // but like everything beside the book it is the owner's alone.
+    makeFilePrivate(path(m_databasePath));
 }
 
 void BookLock::explainHeld()
@@ -136,7 +146,7 @@ bool BookLock::takeOver()
     m_lock->setStaleLockTime(0);
     // Removing fails while a process anywhere holds the file's native lock.
     if (m_lock->removeStaleLockFile() && m_lock->tryLock(0)) {
-        m_status = Status::Held;
+        takenHere();
         m_message.clear();
         return true;
     }

@@ -61,6 +61,7 @@ public:
 
 private:
     void tryTake();
+    void takenHere();
     void explainHeld();
     void explainNoLockFile();
 

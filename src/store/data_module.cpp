@@ -120,6 +120,15 @@ void DataModule::openAnyway()
     open();
 }
 
+void DataModule::openWithKey(const QString &key)
+{
+    closeConnection();
+    m_password = key;
+    m_startupError.clear();
+    m_startupKind = StoreError::Kind::MissingFile;
+    open();
+}
+
 void DataModule::openAndReadSettings()
 {
     try {

@@ -55,6 +55,17 @@ public:
     // the book. The startup error afterwards says how that went (AlreadyOpen when
     // a program on the other computer still holds the lock).
     void openAnyway();
+    // The book did not open with the key it was given: it has its own password (or
+    // its first page is damaged, which looks the same).
+    bool needsBookPassword() const
+    {
+        return !m_connection && m_startupKind == StoreError::Kind::WrongPassword;
+    }
+    // Opens the book again with another key (the book's own password), the lock kept;
+    // the startup error afterwards says how that went.
+    void openWithKey(const QString &key);
+    // The key the book is opened with: backups and copies of it use the same.
+    const QString &key() const { return m_password; }
     // Whether both views hold the program's definitions after start-up; they are
     // written, in one transaction, only when one is missing or differs.
     bool viewsRebuilt() const { return m_viewsRebuilt; }
