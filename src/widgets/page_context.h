@@ -1,8 +1,14 @@
 #pragma once
 
 #include "store/app_settings.h"
+#include "store/class_letter.h"
+#include "store/money.h"
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -14,6 +20,31 @@ class Connection;
 namespace widgets {
 
 class MessageService;
+
+// An entry as the income or expenditure editor shows it before it is saved: what a
+// repeating entry books, what a bill reminder fills in.
+struct EntryDraft
+{
+    store::EntryClass entryClass = store::EntryClass::Expenditure;
+    std::optional<qint64> categoryId;
+    QString categoryName;
+    QVariant memberId;
+    QVariant accountId;
+    std::optional<store::Money> amount;
+    QString note;
+    QDate date;
+};
+
+// A loan's repayment plan, as the loan registers hand it to the frame.
+struct LoanPlan
+{
+    qint64 loanId = 0;
+    store::LoanClass loanClass = store::LoanClass::Borrowed;
+    QString person;
+    store::Money amount; // what is still owed
+    QVariant accountId;
+    QDate date; // the day the loan was made
+};
 
 // What the program's frame does for its pages. The defaults are what a page
 // sees when it is made alone (tests, tools): member 1, settings defaults, and
@@ -41,6 +72,34 @@ public:
     // Opens the bill import dialog over `parent` and returns when it closes. Pages
     // reach the import through the frame, so that no page folder includes another.
     virtual void openBillImport(QWidget *parent) { Q_UNUSED(parent) }
+    // Repeating entries and bill reminders, reached through the frame as well.
+    // Makes a repeating entry of the draft (a dialog over `parent` asks when it falls).
+    virtual void makeRepeatingEntry(const EntryDraft &draft, QWidget *parent)
+    {
+        Q_UNUSED(draft) Q_UNUSED(parent)
+    }
+    // The list of repeating entries of a class ("周期账目"), over `parent`.
+    virtual void openRepeatingEntries(store::EntryClass entryClass, QWidget *parent)
+    {
+        Q_UNUSED(entryClass) Q_UNUSED(parent)
+    }
+    // The strip of due bill reminders for the desktop; nullptr when none is due.
+    virtual QWidget *createReminderStrip(QWidget *parent)
+    {
+        Q_UNUSED(parent)
+        return nullptr;
+    }
+    // Opens the entry page of the draft's class with the draft filled in; `whenSaved`
+    // runs once the entry is saved from it.
+    virtual void openEntryDraft(const EntryDraft &draft, std::function<void()> whenSaved)
+    {
+        Q_UNUSED(draft) Q_UNUSED(whenSaved)
+    }
+    // Turns a loan's repayment plan into repeating entries (a dialog over `parent`).
+    virtual void planLoanRepayments(const LoanPlan &plan, QWidget *parent)
+    {
+        Q_UNUSED(plan) Q_UNUSED(parent)
+    }
 
     // A shared instance with the defaults.
     static ShellServices &none();
