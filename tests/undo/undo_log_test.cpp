@@ -1,0 +1,384 @@
+// The undo log: a page's steps taken back and made again, exactly, in one transaction;
+// refused when another connection changed the same rows since.
+#include "accounts/account_totals.h"
+#include "store/clock.h"
+#include "store/native_statement.h"
+#include "store/query.h"
+#include "store/transaction.h"
+#include "store/trash_context.h"
+#include "store/undo_log.h"
+#include "temp_database.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using store::UndoOutcome;
+using Rows = std::vector<QVariantList>;
+
+namespace {
+
+class UndoLogTest : public ::testing::Test
+{
+protected:
+    UndoLogTest() : db(t.db()), log(db, QStringLiteral("Tf_zhichu"))
+    {
+        for (int i = 0; i < 5; ++i)
+            addEntry(QStringLiteral("2024-05-0%1").arg(i + 1), 10 * (i + 1));
+    }
+
+    qint64 addEntry(const QString &date, double amount, const QString &note = {})
+    {
+        db.exec(QStringLiteral("insert into s_shouru (f_fenleiid, s_jine, s_userid, s_other, "
+                               "s_zhanghuid, s_date, f_class) values (:f, :j, 1, :o, :z, :d, 'Z')"),
+                {{QStringLiteral("f"), leafCategory()},
+                 {QStringLiteral("j"), amount},
+                 {QStringLiteral("o"), note},
+                 {QStringLiteral("z"), account()},
+                 {QStringLiteral("d"), date}});
+        return db.lastInsertId();
+    }
+
+    qint64 leafCategory()
+    {
+        return store::selectNative(db,
+                                   QStringLiteral("select min(id) from s_fenlei where f_id "
+                                                  "<> 0 and f_class = 'Z'"))
+            .front()
+            .front()
+            .toLongLong();
+    }
+    qint64 account()
+    {
+        return store::selectNative(db, QStringLiteral("select min(id) from z_zhanghu"))
+            .front()
+            .front()
+            .toLongLong();
+    }
+
+    // Every column of every row, as the file holds it.
+    Rows rows(const char *table)
+    {
+        return store::selectNative(
+            db, QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+    }
+    Rows book()
+    {
+        Rows all;
+        for (const char *table : {"s_shouru", "z_zhanghu", "notebook", "s_fenlei"})
+            for (QVariantList &row : rows(table))
+                all.push_back(std::move(row));
+        return all;
+    }
+
+    testsupport::TempDatabase t;
+    store::Connection &db;
+    store::UndoLog log;
+};
+
+TEST_F(UndoLogTest, UndoAndRedoGiveTheRowsBackExactly)
+{
+    using Act = std::function<void()>;
+    struct Case
+    {
+        const char *what;
+        Act act;
+    };
+    const Case cases[] = {
+        {"a save", [this] { addEntry(QStringLiteral("2024-05-09"), 12.5, QStringLiteral("新")); }},
+        {"a delete of three",
+         [this] { db.exec(QStringLiteral("delete from s_shouru where s_jine >= 30")); }},
+        {"a batch edit in a transaction",
+         [this] {
+             store::Transaction tx(db);
+             db.exec(QStringLiteral("update s_shouru set s_jine = s_jine * 3, s_other = 'x'"));
+             db.exec(QStringLiteral("delete from s_shouru where s_jine = 30"));
+             addEntry(QStringLiteral("2024-05-10"), 0.0001);
+             tx.commit();
+         }},
+        {"an entry saved, changed and deleted",
+         [this] {
+             const qint64 id = addEntry(QStringLiteral("2024-05-11"), 7);
+             db.exec(QStringLiteral("update s_shouru set s_jine = 8 where id = :id"),
+                     {{QStringLiteral("id"), id}});
+             db.exec(QStringLiteral("delete from s_shouru where id = :id"),
+                     {{QStringLiteral("id"), id}});
+             db.exec(QStringLiteral("delete from s_shouru where s_jine = 10"));
+         }},
+        {"an account's opening balance and name",
+         [this] {
+             db.exec(QStringLiteral("update z_zhanghu set z_qcje = 99.5, z_name = '新名'"));
+         }},
+        {"a diary note and a category",
+         [this] {
+             db.exec(QStringLiteral("insert into notebook (n_date, n_info) values "
+                                    "('2024-05-01', '笔记')"));
+             db.exec(QStringLiteral("update s_fenlei set f_other = 'o' where id = 3"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows before = book();
+        {
+            store::UndoStep step(log, QString::fromUtf8(c.what));
+            c.act();
+        }
+        const Rows after = book();
+        ASSERT_NE(before, after);
+        ASSERT_EQ(log.undoLabel(), QString::fromUtf8(c.what));
+
+        const UndoOutcome undone = log.undo();
+        EXPECT_EQ(undone.result, UndoOutcome::Result::Done);
+        EXPECT_EQ(undone.label, QString::fromUtf8(c.what));
+        EXPECT_EQ(book(), before);
+        EXPECT_FALSE(log.canUndo());
+        EXPECT_EQ(log.redoLabel(), QString::fromUtf8(c.what));
+
+        EXPECT_EQ(log.redo().result, UndoOutcome::Result::Done);
+        EXPECT_EQ(book(), after);
+        EXPECT_FALSE(log.canRedo());
+        // Back to the start for the next case.
+        EXPECT_EQ(log.undo().result, UndoOutcome::Result::Done);
+        log.clear();
+    }
+}
+
+TEST_F(UndoLogTest, StepsGoBackInTurnAndANewStepEndsTheRedo)
+{
+    const Rows start = rows("s_shouru");
+    {
+        store::UndoStep step(log, QStringLiteral("一"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    const Rows afterOne = rows("s_shouru");
+    {
+        store::UndoStep step(log, QStringLiteral("二"));
+        db.exec(QStringLiteral("delete from s_shouru where s_jine = 10"));
+    }
+    EXPECT_EQ(log.undo().label, QStringLiteral("二"));
+    EXPECT_EQ(rows("s_shouru"), afterOne);
+    EXPECT_EQ(log.undo().label, QStringLiteral("一"));
+    EXPECT_EQ(rows("s_shouru"), start);
+    EXPECT_EQ(log.undo().result, UndoOutcome::Result::Nothing);
+
+    EXPECT_EQ(log.redo().label, QStringLiteral("一"));
+    {
+        store::UndoStep step(log, QStringLiteral("三"));
+        addEntry(QStringLiteral("2024-06-02"), 2);
+    }
+    EXPECT_FALSE(log.canRedo());
+    EXPECT_EQ(log.undoLabel(), QStringLiteral("三"));
+}
+
+TEST_F(UndoLogTest, OnlyStepsThatWroteSomethingCount)
+{
+    {
+        store::UndoStep step(log, QStringLiteral("读"));
+        db.exec(QStringLiteral("select count(*) from s_shouru"));
+    }
+    {
+        store::Transaction tx(db);
+        store::UndoStep step(log, QStringLiteral("回滚"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    {
+        store::UndoStep step(log, QStringLiteral("回滚在后"));
+        store::Transaction tx(db);
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    // Writes outside a step are the program's own business (totals, settings).
+    db.exec(QStringLiteral("update sys_sys set skinx = '2'"));
+    EXPECT_FALSE(log.canUndo());
+
+    {
+        store::UndoStep outer(log, QStringLiteral("外"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+        store::UndoStep inner(log, QStringLiteral("内"));
+        addEntry(QStringLiteral("2024-06-02"), 2);
+    }
+    EXPECT_EQ(log.undo().label, QStringLiteral("外"));
+    EXPECT_FALSE(log.canUndo());
+}
+
+TEST_F(UndoLogTest, AStepKeepsThePagesLastInsertedId)
+{
+    store::UndoStep step(log, QStringLiteral("存"));
+    const qint64 id = addEntry(QStringLiteral("2024-06-01"), 1);
+    EXPECT_EQ(db.lastInsertId(), id);
+}
+
+TEST_F(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
+{
+    for (int i = 0; i < store::UndoLog::MaxSteps + 5; ++i) {
+        store::UndoStep step(log, QString::number(i));
+        addEntry(QStringLiteral("2024-06-01"), i);
+    }
+    store::UndoLog other(db, QStringLiteral("Tf_shouru"));
+    EXPECT_FALSE(other.canUndo());
+    int undone = 0;
+    while (log.undo().result == UndoOutcome::Result::Done)
+        ++undone;
+    EXPECT_EQ(undone, store::UndoLog::MaxSteps);
+    EXPECT_EQ(rows("s_shouru").size(), 5u + 5u);
+
+    auto page = std::make_unique<store::UndoLog>(db, QStringLiteral("Tf_rj"));
+    {
+        store::UndoStep step(*page, QStringLiteral("记"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    page.reset();
+    EXPECT_FALSE(store::UndoLog(db, QStringLiteral("Tf_rj")).canUndo());
+}
+
+TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
+{
+    using Act = std::function<void(store::Connection & other, qint64 changed)>;
+    struct Case
+    {
+        const char *what;
+        Act act;
+    };
+    const Case cases[] = {
+        {"changed the row",
+         [](store::Connection &other, qint64 id) {
+             other.exec(QStringLiteral("update s_shouru set s_jine = 1 where id = :id"),
+                        {{QStringLiteral("id"), id}});
+         }},
+        {"changed only the case of its note",
+         [](store::Connection &other, qint64 id) {
+             other.exec(QStringLiteral("update s_shouru set s_other = 'ABC' where id = :id"),
+                        {{QStringLiteral("id"), id}});
+         }},
+        {"deleted the row",
+         [](store::Connection &other, qint64 id) {
+             other.exec(QStringLiteral("delete from s_shouru where id = :id"),
+                        {{QStringLiteral("id"), id}});
+         }},
+    };
+    auto other = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
+    const qint64 id = addEntry(QStringLiteral("2024-06-01"), 5, QStringLiteral("abc"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            store::UndoStep step(log, QStringLiteral("改"));
+            db.exec(QStringLiteral("update s_shouru set s_jine = 6 where id = :id"),
+                    {{QStringLiteral("id"), id}});
+        }
+        c.act(*other, id);
+        const Rows changed = rows("s_shouru");
+        EXPECT_EQ(log.undo().result, UndoOutcome::Result::Conflict);
+        EXPECT_EQ(rows("s_shouru"), changed);
+        log.clear();
+        db.exec(QStringLiteral("delete from s_shouru where id = :id"),
+                {{QStringLiteral("id"), id}});
+        db.exec(QStringLiteral("insert into s_shouru (id, s_jine, s_other) values (:id, 6, 'abc')"),
+                {{QStringLiteral("id"), id}});
+    }
+
+    // A deleted row that another program made again under its id.
+    {
+        store::UndoStep step(log, QStringLiteral("删"));
+        db.exec(QStringLiteral("delete from s_shouru where id = :id"),
+                {{QStringLiteral("id"), id}});
+    }
+    other->exec(QStringLiteral("insert into s_shouru (id, s_jine) values (:id, 1)"),
+                {{QStringLiteral("id"), id}});
+    EXPECT_EQ(log.undo().result, UndoOutcome::Result::Conflict);
+
+    // A redo checks the same way.
+    log.clear();
+    {
+        store::UndoStep step(log, QStringLiteral("改"));
+        db.exec(QStringLiteral("update s_shouru set s_jine = 2 where id = :id"),
+                {{QStringLiteral("id"), id}});
+    }
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    other->exec(QStringLiteral("update s_shouru set s_jine = 3 where id = :id"),
+                {{QStringLiteral("id"), id}});
+    EXPECT_EQ(log.redo().result, UndoOutcome::Result::Conflict);
+}
+
+TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
+{
+    const auto totals = [this] { return rows("z_zhanghu"); };
+    const auto rebuilt = [this] {
+        store::Query q(db);
+        accounts::rebuildAccountTotals(q);
+        return rows("z_zhanghu");
+    };
+    const Rows start = rebuilt();
+    {
+        store::UndoStep step(log, QStringLiteral("批"));
+        store::Transaction tx(db);
+        db.exec(QStringLiteral("delete from s_shouru where s_jine <= 20"));
+        db.exec(QStringLiteral("update s_shouru set s_jine = 1000"));
+        db.exec(QStringLiteral("update z_zhanghu set z_qcje = 500"));
+        tx.commit();
+    }
+    // A rebuild after the step writes only totals: nothing the undo would refuse.
+    const Rows changed = rebuilt();
+    ASSERT_NE(changed, start);
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    const Rows afterUndo = totals();
+    EXPECT_EQ(rebuilt(), start);
+    // Kept sums follow by themselves where the file keeps them.
+    if (!store::selectNative(
+             db, QStringLiteral("select name from sqlite_master where name = 'k_total'"))
+             .empty()) {
+        EXPECT_EQ(afterUndo, start);
+    }
+    ASSERT_EQ(log.redo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(rebuilt(), changed);
+}
+
+TEST_F(UndoLogTest, UndoOfADeleteTakesTheRowsOutOfTheTrashAgain)
+{
+    if (!store::hasTrashTables(db))
+        GTEST_SKIP() << "no trash in this file";
+    store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
+    store::startTrashing(db, QStringLiteral("管理员"), clock);
+    const auto trash = [this] {
+        Rows all = rows("trash_batch");
+        for (QVariantList &row : rows("trash_s_shouru"))
+            all.push_back(std::move(row));
+        return all;
+    };
+    const Rows start = rows("s_shouru");
+    const Rows emptyTrash = trash();
+    {
+        store::UndoStep step(log, QStringLiteral("删除 2 条支出"));
+        db.exec(QStringLiteral("delete from s_shouru where s_jine >= 40"));
+    }
+    const Rows trashed = trash();
+    ASSERT_EQ(trashed.size(), emptyTrash.size() + 3);
+
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(rows("s_shouru"), start);
+    EXPECT_EQ(trash(), emptyTrash);
+
+    // The redo deletes again and leaves the trash as the delete did, not twice.
+    ASSERT_EQ(log.redo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(trash(), trashed);
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(trash(), emptyTrash);
+    store::stopTrashing(db);
+}
+
+TEST_F(UndoLogTest, ATableAddedLaterIsLoggedAndOlderStepsAreForgotten)
+{
+    {
+        store::UndoStep step(log, QStringLiteral("前"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    auto other = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
+    other->execNative(QStringLiteral("CREATE TABLE s_later (id INTEGER PRIMARY KEY, v TEXT)"));
+    {
+        store::UndoStep step(log, QStringLiteral("后"));
+        db.exec(QStringLiteral("insert into s_later (v) values ('a')"));
+    }
+    EXPECT_EQ(log.undo().label, QStringLiteral("后"));
+    EXPECT_TRUE(rows("s_later").empty());
+    EXPECT_FALSE(log.canUndo());
+}
+
+} // namespace
