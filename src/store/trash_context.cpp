@@ -174,6 +174,13 @@ bool hasTrashTables(Connection &connection)
     return found.step() && found.value(0).toInt() > 0;
 }
 
+QStringList trashedColumns(Connection &connection, const QString &table)
+{
+    QStringList columns = columnsOf(connection, trashTableOf(table));
+    columns.removeAll(QStringLiteral("t_batch"));
+    return columns;
+}
+
 void startTrashing(Connection &connection, const QString &member, const Clock &clock)
 {
     TrashState *state = stateOf(connection);
@@ -182,9 +189,7 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
     QString ddl = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS trash_current (k INTEGER "
                                  "PRIMARY KEY, tx INTEGER, batch INTEGER);\n");
     for (const QString &table : trashedTables()) {
-        QStringList columns = columnsOf(connection, trashTableOf(table));
-        columns.removeAll(QStringLiteral("t_batch"));
-        ddl += keepTrigger(table, columns);
+        ddl += keepTrigger(table, trashedColumns(connection, table));
     }
     connection.execNative(ddl);
     state->member = member.toUtf8();

@@ -22,6 +22,8 @@ const QStringList &trashedTables();
 QString trashTableOf(const QString &table);
 // Whether the file has the trash tables (schema version 5 or later).
 bool hasTrashTables(Connection &connection);
+// The columns the trash keeps of a trashed table (without the batch).
+QStringList trashedColumns(Connection &connection, const QString &table);
 
 // From now on the connection's deletes go to the trash, in the name of `member`,
 // at the times `clock` gives (it must outlive the trashing, or stopTrashing be called
