@@ -72,16 +72,25 @@ public:
     // Opens the bill import dialog over `parent` and returns when it closes. Pages
     // reach the import through the frame, so that no page folder includes another.
     virtual void openBillImport(QWidget *parent) { Q_UNUSED(parent) }
+    // Opens the trash (回收站) over `parent` and returns when it closes; true when
+    // anything was put back, so that the page reads its rows again.
+    virtual bool openTrash(QWidget *parent)
+    {
+        Q_UNUSED(parent)
+        return false;
+    }
     // Repeating entries and bill reminders, reached through the frame as well.
     // Makes a repeating entry of the draft (a dialog over `parent` asks when it falls).
     virtual void makeRepeatingEntry(const EntryDraft &draft, QWidget *parent)
     {
-        Q_UNUSED(draft) Q_UNUSED(parent)
+        Q_UNUSED(draft)
+        Q_UNUSED(parent)
     }
     // The list of repeating entries of a class ("周期账目"), over `parent`.
     virtual void openRepeatingEntries(store::EntryClass entryClass, QWidget *parent)
     {
-        Q_UNUSED(entryClass) Q_UNUSED(parent)
+        Q_UNUSED(entryClass)
+        Q_UNUSED(parent)
     }
     // The strip of due bill reminders for the desktop; nullptr when none is due.
     virtual QWidget *createReminderStrip(QWidget *parent)
@@ -93,12 +102,14 @@ public:
     // runs once the entry is saved from it.
     virtual void openEntryDraft(const EntryDraft &draft, std::function<void()> whenSaved)
     {
-        Q_UNUSED(draft) Q_UNUSED(whenSaved)
+        Q_UNUSED(draft)
+        Q_UNUSED(whenSaved)
     }
     // Turns a loan's repayment plan into repeating entries (a dialog over `parent`).
     virtual void planLoanRepayments(const LoanPlan &plan, QWidget *parent)
     {
-        Q_UNUSED(plan) Q_UNUSED(parent)
+        Q_UNUSED(plan)
+        Q_UNUSED(parent)
     }
 
     // A shared instance with the defaults.
