@@ -1,6 +1,8 @@
 #include "settings_page.h"
 
+#include "book_password_section.h"
 #include "data_maintenance.h"
+#include "password_keeper.h"
 #include "settings_statements.h"
 #include "store/clock.h"
 #include "store/connection.h"
@@ -224,6 +226,13 @@ QFrame *SettingsPage::buildMaintenance()
     widgets::connectGuarded(made[1], &QPushButton::clicked, this, m, [this] { restoreDatabase(); });
     widgets::connectGuarded(made[2], &QPushButton::clicked, this, m, [this] { askWipe(); });
     widgets::connectGuarded(made[3], &QPushButton::clicked, this, m, [this] { startUpdater(); });
+    auto *bookPassword = widgets::toolButton(u"b_bookPassword"_s, u"账本密码"_s, bottom);
+    bookPassword->setMinimumSize(120, 40);
+    layout->addWidget(bookPassword);
+    widgets::connectGuarded(bookPassword, &QPushButton::clicked, this, m, [this] {
+        const auto keeper = desktopPasswordKeeper();
+        changeBookPassword(m_context, *keeper, this);
+    });
     return bottom;
 }
 
@@ -384,7 +393,7 @@ void SettingsPage::saveStartPage()
 
 QString SettingsPage::databasePassword() const
 {
-    return m_context.shell.settings().databasePassword;
+    return m_context.shell.settings().bookKey();
 }
 
 QString SettingsPage::backupTarget(const QString &chosen)
@@ -415,11 +424,15 @@ void SettingsPage::restoreDatabase()
     if (!m_context.messages.question(u"还原数据后将覆盖现有数据，是否确定还原数据库？"_s))
         return;
     const QString databasePath = m_context.db.path();
+    // A backup made under an older book password asks for that password.
+    const std::optional<QString> backupKey = keyOfBackup(chosen, databasePassword(), this);
+    if (!backupKey)
+        return;
     QString staged;
     QString copy;
     try {
         const widgets::BusyCursor busy;
-        staged = stageReplacement(chosen, databasePath, databasePassword());
+        staged = stageReplacement(chosen, databasePath, databasePassword(), *backupKey);
         copy = safetyCopy(m_context.db, databasePassword(), u"before-restore"_s,
                           m_context.clock.now());
     } catch (const MaintenanceError &e) {

@@ -8,13 +8,20 @@ namespace store {
 // Main_set. Read only; every key has a default, so the file may be missing.
 struct AppSettings
 {
-    QString databasePassword = QStringLiteral("qz7k4w9r2t8m"); // key dbpwd
+    // key dbpwd: the key of every book without its own password
+    QString databasePassword = QStringLiteral("qz7k4w9r2t8m");
+    // The open book's own password, when it has one: typed at start or taken from the
+    // desktop's secret store, never read from or written to this file.
+    QString bookPassword;
     QString distributionTag = QStringLiteral("gw"); // key qd, sent with links to the vendor's pages
     QString webHost
         = QStringLiteral("https://www.pelora.cn"); // key webhost: help and feedback pages
     bool autoBackup = true; // key autobackup (1/0): a backup a day into backups/ beside the data
     int backupKeep = 10;    // key backupkeep: how many automatic backups are kept
     int trashKeepDays = 30; // key trashkeepdays (回收站保留天数): days a deleted batch stays
+
+    // The key the open book is encrypted with.
+    QString bookKey() const { return bookPassword.isEmpty() ? databasePassword : bookPassword; }
 
     static AppSettings load(const QString &iniPath);
     // sys_set.ini next to the running program, else in the installed data folder.

@@ -1,11 +1,13 @@
-// pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT.xls|OUT.xlsx|OUT.csv
-// Writes the entry list of the print and export page as a worksheet file, with the
-// same query and writers: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
+// pelora-export [--time] [--password-file FILE] DBFILE FROM TO CLASS [MEMBER]
+// OUT.xls|OUT.xlsx|OUT.csv Writes the entry list of the print and export page as a worksheet file,
+// with the same query and writers: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
 // (or S and Z), MEMBER a member's name (every member when left out or 全部用户).
 // OUT is written as given; its extension picks the format. --time prints how long the
-// query and the file took.
+// query and the file took. A book with its own password asks for it on the terminal,
+// or reads it from the first line of the file named by --password-file.
 #include "printing/entry_sheet.h"
 #include "store/app_settings.h"
+#include "store/book_key.h"
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/tool_main.h"
@@ -18,7 +20,8 @@ namespace {
 
 int usage(QTextStream &err)
 {
-    err << "usage: pelora-export [--time] DBFILE FROM TO CLASS [MEMBER] OUT\n"
+    err << "usage: pelora-export [--time] [--password-file FILE] DBFILE FROM TO CLASS [MEMBER] "
+           "OUT\n"
            "  FROM, TO  yyyy-MM-dd, both included\n"
            "  CLASS     收入 or 支出 (S or Z)\n"
            "  MEMBER    a member's name; every member when left out\n"
@@ -32,6 +35,7 @@ int run(int argc, char **argv)
     QTextStream out(stdout), err(stderr);
     QStringList args = app.arguments().mid(1);
     const bool timed = args.removeAll(QStringLiteral("--time")) > 0;
+    const QString passwordFile = store::takePasswordFileOption(args);
     if (args.size() != 5 && args.size() != 6)
         return usage(err);
 
@@ -65,7 +69,8 @@ int run(int argc, char **argv)
     QElapsedTimer stopwatch;
     stopwatch.start();
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-    auto db = store::Connection::open(args[0], settings.databasePassword);
+    auto db = store::Connection::open(
+        args[0], store::toolBookKey(args[0], settings.databasePassword, passwordFile));
     const qint64 opened = stopwatch.restart();
     store::Query query(*db);
     query.open(printing::entryStatement(choice));

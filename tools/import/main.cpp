@@ -1,4 +1,4 @@
-// pelora-import DBFILE BILL [--dry-run]
+// pelora-import [--password-file FILE] DBFILE BILL [--dry-run]
 // Books an Alipay or WeChat bill into a database file with the rules learned in the
 // program; what no rule decides goes to the first category of each class, the account
 // named after the app (支付宝, 微信) and member 1. The tool creates no account: in a book
@@ -13,11 +13,14 @@
 // The book's lock is honoured as the program does: a book open in the program (or
 // locked by another computer) is refused with the program's message. A dry run opens
 // the file read-only; it goes on without a lock where none can be made.
+// A book with its own password asks for it on the terminal, or reads it from the
+// first line of the file named by --password-file.
 #include "billimport/bill_error.h"
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
 #include "store/app_settings.h"
+#include "store/book_key.h"
 #include "store/book_lock.h"
 #include "store/connection.h"
 #include "store/schema.h"
@@ -38,8 +41,15 @@ int main(int argc, char **argv)
     QTextStream out(stdout), err(stderr);
     QStringList args = app.arguments();
     const bool dryRun = args.removeAll(u"--dry-run"_s) > 0;
+    QString passwordFile;
+    try {
+        passwordFile = store::takePasswordFileOption(args);
+    } catch (const store::StoreError &e) {
+        err << e.message() << '\n';
+        return 2;
+    }
     if (args.size() != 3) {
-        err << "usage: pelora-import DBFILE BILL [--dry-run]\n";
+        err << "usage: pelora-import [--password-file FILE] DBFILE BILL [--dry-run]\n";
         return 2;
     }
     try {
@@ -61,7 +71,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        auto db = store::Connection::open(args[1], settings.databasePassword,
+        const QString key = store::toolBookKey(args[1], settings.databasePassword, passwordFile);
+        auto db = store::Connection::open(args[1], key,
                                           dryRun ? store::Connection::OpenMode::ReadOnly
                                                  : store::Connection::OpenMode::ReadWrite);
         store::checkSchemaVersion(*db);

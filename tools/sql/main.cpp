@@ -1,7 +1,10 @@
-// pelora-sql FILE STATEMENT [NAME=VALUE]...
+// pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...
 // Runs one statement of the pages' dialect on a database file. Rows come out as a
 // header line of column names and tab-separated lines; NULL prints as nothing.
+// A book with its own password asks for it on the terminal, or reads it from the
+// first line of the file named by --password-file.
 #include "store/app_settings.h"
+#include "store/book_key.h"
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/store_error.h"
@@ -39,14 +42,16 @@ int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const QString passwordFile = store::takePasswordFileOption(args);
     if (args.size() < 3) {
-        err << "usage: pelora-sql FILE STATEMENT [NAME=VALUE]...\n";
+        err << "usage: pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...\n";
         return 2;
     }
     try {
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        auto db = store::Connection::open(args[1], settings.databasePassword);
+        auto db = store::Connection::open(
+            args[1], store::toolBookKey(args[1], settings.databasePassword, passwordFile));
         store::Query query(*db);
         query.setSql(args[2]);
         for (int i = 3; i < args.size(); ++i) {
