@@ -53,6 +53,7 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
     , m_messages(context.messages)
     , m_clock(context.clock)
     , m_loggedInMember(context.shell.memberId())
+    , m_shell(context.shell)
     , m_members(new store::Query(m_db, this))
     , m_accounts(new store::Query(m_db, this))
     , m_chartQuery(new store::Query(m_db, this))
@@ -71,6 +72,7 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
     white.setColor(QPalette::Window, Qt::white);
     band->setPalette(white);
     buildToolbars(band);
+    buildScheduleButtons(band);
     buildInputPanel(band);
     m_info = new InfoPanel(band);
     m_info->move(265, 38);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,7 +25,9 @@ class Query;
 namespace widgets {
 class LookupComboBox;
 class MessageService;
+struct EntryDraft;
 struct PageContext;
+class ShellServices;
 } // namespace widgets
 
 namespace ledger {
@@ -68,6 +71,9 @@ public:
     // The category taken from the picker, while the category text is still the picked name.
     std::optional<qint64> pickedCategory() const { return m_pickedCategory; }
     bool isExpenditure() const;
+    // Fills the editor with an entry to add (a bill reminder's); `whenSaved` runs once
+    // it is saved, and is dropped by "增加".
+    void fillDraft(const widgets::EntryDraft &draft, std::function<void()> whenSaved = {});
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,6 +111,10 @@ private:
     void refreshFigures();
     void focus(QWidget *control);
 
+    // -- repeating entries (entry_page_schedule.cpp) --
+    void buildScheduleButtons(QWidget *band);
+    void makeRepeating();
+
     // -- list --
     void loadDayList();
     void moveDays(int days);
@@ -117,6 +127,8 @@ private:
     widgets::MessageService &m_messages;
     const store::Clock &m_clock;
     const qint64 m_loggedInMember; // the payer a new entry starts with
+    widgets::ShellServices &m_shell;
+    std::function<void()> m_draftSaved; // what a filled-in entry's save also does
     Mode m_mode = Mode::Add;
     std::optional<qint64> m_selectedEntry;
     std::optional<qint64> m_pickedCategory;
@@ -129,6 +141,8 @@ private:
     QPushButton *m_addButton, *m_deleteButton, *m_saveButton;
     QPushButton *m_previousDayButton, *m_todayButton, *m_nextDayButton, *m_searchButton;
     QPushButton *m_reloadButton;
+    QPushButton *m_repeatButton = nullptr;     // 设为周期
+    QPushButton *m_repeatListButton = nullptr; // 周期账目
     QDateEdit *m_listDate;
     QDateEdit *m_entryDate;
     QLabel *m_memberCaption;

@@ -32,6 +32,7 @@ using namespace Qt::StringLiterals;
 void EntryPage::startNewEntry()
 {
     m_mode = Mode::Add;
+    m_draftSaved = {};
     m_amount->clear();
     m_note->clear();
     m_category->clear(); // runs the change handling, which opens the picker
@@ -171,6 +172,8 @@ void EntryPage::saveEntry()
     values.date = m_entryDate->date();
     if (m_mode == Mode::Add) {
         m_db.exec(statements::insertEntry(values, m_entryClass));
+        if (m_draftSaved)
+            std::exchange(m_draftSaved, {})();
     } else if (!m_selectedEntry
                || m_db.exec(statements::updateEntry(values, *m_selectedEntry)) == 0) {
         // The entry was deleted since it was loaded: nothing was saved, so no notice.
