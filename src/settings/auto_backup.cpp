@@ -2,6 +2,7 @@
 
 #include "data_maintenance.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 
@@ -40,6 +41,15 @@ QThread *startAutoBackup(const AutoBackupPlan &plan, QObject *context,
             if (onDone)
                 onDone();
         });
+    // The program never ends under a running copy: at exit the cipher library is torn
+    // down while the thread would still use it. Quitting cuts the copy short (its part
+    // file goes) and waits for the thread.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [thread] {
+            thread->requestInterruption();
+            thread->wait();
+        });
+    }
     thread->start(QThread::LowPriority);
     return thread;
 }
