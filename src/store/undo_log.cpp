@@ -561,10 +561,14 @@ UndoOutcome UndoLog::replay(bool back)
     StepRows rows(m_connection);
     std::vector<RowChange> changes = rows.load(step);
     // Every row must still be as the step left it (as it found it, for a redo): a
-    // change by another program or member since is never overwritten.
+    // change by another program or member since is never overwritten. Such a step can
+    // never be taken again and is dropped, so that the steps before it stay in reach
+    // (each checks its own rows).
     for (const RowChange &c : changes) {
         TableRows &t = rows.table(c.table);
         if (!t.same(t.read(c.rowid), back ? c.after : c.before)) {
+            transaction.rollback();
+            forgetSteps(m_connection, m_page, QStringLiteral(" AND id = ?2"), {step});
             outcome.result = UndoOutcome::Result::Conflict;
             return outcome;
         }

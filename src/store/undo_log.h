@@ -13,7 +13,8 @@ struct UndoOutcome
     enum class Result {
         Done,     // the step was taken back (or made again)
         Nothing,  // the page has no step to take back (or to make again)
-        Conflict, // a row the step touched changed since; nothing was written
+        Conflict, // a row the step touched changed since; nothing was written and the
+                  // step is dropped from the log
     };
     Result result = Result::Nothing;
     QString label; // the step's own words, e.g. "删除 3 条支出"

@@ -296,6 +296,8 @@ TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
     other->exec(QStringLiteral("update s_shouru set s_jine = 3 where id = :id"),
                 {{QStringLiteral("id"), id}});
     EXPECT_EQ(log.redo().result, UndoOutcome::Result::Conflict);
+    // The refused step is dropped; the one before it is still in reach.
+    EXPECT_FALSE(log.canRedo());
 }
 
 TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
