@@ -9,10 +9,13 @@
 #include "pages.h"
 #include "picture_button.h"
 #include "settings/auto_backup.h"
+#include "settings/book_unlock.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/data_module.h"
 #include "store/query.h"
+#include "trash/trash_dialog.h"
+#include "trash/trash_store.h"
 #include "widgets/guard.h"
 #include "widgets/links.h"
 #include "widgets/message_service.h"
@@ -60,7 +63,14 @@ public:
     {
         m_frame.m_services.data.setStartPageCode(code);
     }
-    store::AppSettings settings() const override { return m_frame.m_services.settings; }
+    store::AppSettings settings() const override
+    {
+        store::AppSettings values = m_frame.m_services.settings;
+        // The book's own password, when it has one: its copies are keyed with it.
+        if (m_frame.m_services.data.key() != values.databasePassword)
+            values.bookPassword = m_frame.m_services.data.key();
+        return values;
+    }
     qint64 memberId() const override { return m_frame.m_memberId; }
     void closeDatabase() override
     {
@@ -81,6 +91,12 @@ public:
     {
         billimport::BillImportDialog dialog(m_frame.pageContext(), parent);
         dialog.exec();
+    }
+    bool openTrash(QWidget *parent) override
+    {
+        trash::TrashDialog dialog(m_frame.pageContext(), parent);
+        dialog.exec();
+        return dialog.restoredAny();
     }
 
 private:
@@ -455,7 +471,7 @@ void MainWindow::startAutoBackup()
     store::Connection *db = nullptr;
     if (!widgets::runSilently([&] { db = &m_services.data.connection(); }) || !db)
         return;
-    const settings::AutoBackupPlan plan {db->path(), m_services.settings.databasePassword,
+    const settings::AutoBackupPlan plan {db->path(), m_services.data.key(),
                                          m_services.clock.today(), m_services.settings.autoBackup,
                                          m_services.settings.backupKeep};
     settings::startAutoBackup(plan, this, [this](const QString &why) { showStatus(why); });
@@ -463,6 +479,10 @@ void MainWindow::startAutoBackup()
 
 void MainWindow::startSession()
 {
+    // A book left readable by others from before is made the owner's alone.
+    if (const QString note = settings::tightenBookFiles(m_services.data.databasePath());
+        !note.isEmpty())
+        showStatus(note);
     // The day's backup runs beside the login and whatever follows, never in its way.
     QTimer::singleShot(0, this, [this] { startAutoBackup(); });
     bool loggedIn = false;
@@ -480,6 +500,12 @@ void MainWindow::startSession()
         Q_EMIT terminateRequested();
         return;
     }
+    // From here on deletes go to the trash in the member's name; old batches go.
+    widgets::runGuarded(m_services.messages, [this] {
+        if (m_services.data.isConnected())
+            trash::startSession(m_services.data.connection(), m_memberId, m_services.clock,
+                                m_services.settings.trashKeepDays);
+    });
     hostStartPage();
     m_footerLine->setVisible(true);
 }

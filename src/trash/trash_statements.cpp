@@ -123,6 +123,11 @@ store::Statement removeBatch(qint64 batch)
     return {u"delete from trash_batch where id=:batch"_s, batchParam(batch)};
 }
 
+store::Statement memberName(qint64 memberId)
+{
+    return {u"select sys_name from s_user where id=:id"_s, {{u"id"_s, memberId}}};
+}
+
 store::Statement batchesBefore(const QDateTime &cutoff)
 {
     // Bound as stored text: a time of midnight would otherwise be bound as a bare date.

@@ -38,6 +38,8 @@ store::Statement trashedMemberName(const QVariant &id);
 store::Statement restoreRows(const QString &table, const QStringList &columns, qint64 batch);
 store::Statement removeRows(const QString &table, qint64 batch);
 store::Statement removeBatch(qint64 batch);
+// The name of the member who logged in.
+store::Statement memberName(qint64 memberId);
 // Batches deleted before `cutoff`.
 store::Statement batchesBefore(const QDateTime &cutoff);
 

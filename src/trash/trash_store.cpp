@@ -3,6 +3,7 @@
 #include "trash_statements.h"
 
 #include "store/class_letter.h"
+#include "store/clock.h"
 #include "store/connection.h"
 #include "store/transaction.h"
 #include "store/trash_context.h"
@@ -288,6 +289,13 @@ int expire(store::Connection &db, const QDateTime &now, int keepDays)
         removeBatchRows(db, batch);
     transaction.commit();
     return int(old.size());
+}
+
+void startSession(store::Connection &db, qint64 memberId, const store::Clock &clock, int keepDays)
+{
+    const QString member = firstValue(db, statements::memberName(memberId)).toString();
+    store::startTrashing(db, member, clock);
+    expire(db, clock.now(), keepDays);
 }
 
 } // namespace trash

@@ -9,8 +9,9 @@
 #include <stdexcept>
 
 namespace store {
+class Clock;
 class Connection;
-}
+} // namespace store
 
 // The trash as the program shows it: batches of deleted rows that can be put back or
 // removed for good. Rows get there by the connection's trash triggers
@@ -56,5 +57,9 @@ void purge(store::Connection &db, qint64 batch);
 void purgeAll(store::Connection &db);
 // Removes the batches deleted more than `keepDays` days before `now`; how many.
 int expire(store::Connection &db, const QDateTime &now, int keepDays);
+
+// After a login: the connection's deletes go to the trash in the member's name from
+// now on, and the batches older than `keepDays` days go.
+void startSession(store::Connection &db, qint64 memberId, const store::Clock &clock, int keepDays);
 
 } // namespace trash
