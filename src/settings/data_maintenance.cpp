@@ -9,6 +9,7 @@
 #include "store/rekey.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
+#include "store/trash_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,8 +271,11 @@ void discardStaged(const QString &staged)
 void wipeBooks(store::Connection &db)
 {
     store::Transaction transaction(db);
+    // What the wipe removes is gone for good, and so is what the trash held.
+    const store::TrashPause pause(db);
     for (const store::Statement &statement : statements::wipeBooks())
         db.exec(statement);
+    store::emptyTrash(db);
     transaction.commit();
 }
 

@@ -75,7 +75,8 @@ void putInPlace(const QString &staged, const QString &databasePath);
 void discardStaged(const QString &staged);
 
 // Empties the books in one transaction: entries, loans, transfers, and every account's
-// amounts to 0. Members, categories, budgets, account names and diary notes stay.
+// amounts to 0, and empties the trash; nothing of it goes to the trash. Members,
+// categories, budgets, account names and diary notes stay.
 void wipeBooks(store::Connection &db);
 
 // -- automatic backups -----------------------------------------------------------------

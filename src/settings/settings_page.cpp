@@ -226,6 +226,10 @@ QFrame *SettingsPage::buildMaintenance()
     widgets::connectGuarded(made[1], &QPushButton::clicked, this, m, [this] { restoreDatabase(); });
     widgets::connectGuarded(made[2], &QPushButton::clicked, this, m, [this] { askWipe(); });
     widgets::connectGuarded(made[3], &QPushButton::clicked, this, m, [this] { startUpdater(); });
+    auto *trashButton = widgets::toolButton(u"b_trash"_s, u"回收站"_s, bottom);
+    trashButton->setMinimumSize(120, 40);
+    layout->addWidget(trashButton);
+    widgets::connectGuarded(trashButton, &QPushButton::clicked, this, m, [this] { openTrash(); });
     auto *bookPassword = widgets::toolButton(u"b_bookPassword"_s, u"账本密码"_s, bottom);
     bookPassword->setMinimumSize(120, 40);
     layout->addWidget(bookPassword);
@@ -316,6 +320,15 @@ void SettingsPage::deleteMember()
     m_context.db.exec(statements::deleteMemberEntries(member));
     transaction.commit();
     m_members->open(statements::memberGrid());
+}
+
+// The trash; a member put back shows in the grid at once.
+void SettingsPage::openTrash()
+{
+    if (!widgets::settlePendingEdits(this, m_context.messages))
+        return;
+    if (m_context.shell.openTrash(this))
+        m_members->open(statements::memberGrid());
 }
 
 QString SettingsPage::membersRefusal() const

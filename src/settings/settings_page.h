@@ -59,6 +59,7 @@ private:
 
     void addMember();
     void deleteMember();
+    void openTrash();
     void saveMembers();
     bool writeMembers();
     void saveStartPage();
