@@ -142,7 +142,8 @@ bool CategoryPage::refusesTopDelete()
 }
 
 // Deletes the current top category with its budget row, its second-level categories
-// and every entry left without a category, then reloads both lists.
+// and every entry left without a category, in one transaction (one batch of the
+// trash, put back as one), then reloads both lists.
 void CategoryPage::deleteTop()
 {
     if (refusesTopDelete()) {
@@ -152,15 +153,17 @@ void CategoryPage::deleteTop()
     const QVariant id = currentId(*m_tops);
     if (!m_messages.question(deleteQuestion()))
         return;
+    store::Transaction transaction(m_db);
     m_db.exec(statements::deleteCategory(id));
     m_db.exec(statements::deleteBudgetRow(id));
     m_db.exec(statements::deleteChildren(id));
     m_db.exec(statements::deleteOrphanEntries());
+    transaction.commit();
     loadLists();
 }
 
-// Deletes the current second-level category and its entries. A new row that was
-// never saved has nothing to delete.
+// Deletes the current second-level category and its entries, in one transaction. A
+// new row that was never saved has nothing to delete.
 void CategoryPage::deleteChild()
 {
     const QVariant id = currentId(*m_children);
@@ -168,8 +171,10 @@ void CategoryPage::deleteChild()
         return;
     if (!m_messages.question(deleteQuestion()))
         return;
+    store::Transaction transaction(m_db);
     m_db.exec(statements::deleteCategory(id));
     m_db.exec(statements::deleteEntriesOf(id));
+    transaction.commit();
     if (m_tops->currentRow() >= 0) {
         m_currentTopId = m_tops->fieldByName(QStringLiteral("id")).asString();
         openChildList();
