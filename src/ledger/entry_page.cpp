@@ -122,6 +122,7 @@ void EntryPage::buildToolbars(QWidget *band)
     m_addButton = makeButton(u"Button1"_s, u"增加"_s, band, 8, 7, 60);
     m_deleteButton = makeButton(u"Button2"_s, u"删除"_s, band, 72, 7, 60);
     m_saveButton = makeButton(u"Button3"_s, u"保存"_s, band, 136, 7, 60);
+    m_trashButton = makeButton(u"b_trash"_s, u"回收站"_s, band, 200, 7, 60);
     m_previousDayButton = makeButton(u"Button4"_s, u"昨天"_s, band, 425, 7, 48);
     m_todayButton = makeButton(u"Button5"_s, u"今天"_s, band, 477, 7, 48);
     m_nextDayButton = makeButton(u"Button6"_s, u"明天"_s, band, 529, 7, 48);
@@ -242,6 +243,7 @@ void EntryPage::connectHandlers()
     };
     click(m_addButton, &EntryPage::startNewEntry);
     click(m_deleteButton, &EntryPage::deleteSelectedEntry);
+    click(m_trashButton, &EntryPage::openTrash);
     click(m_saveButton, &EntryPage::saveEntry);
     widgets::saveShortcut(this, m_saveButton);
     click(m_todayButton, &EntryPage::showToday);

@@ -94,6 +94,7 @@ private:
     // -- editor (entry_page_editor.cpp) --
     void startNewEntry();
     void deleteSelectedEntry();
+    void openTrash();
     void deleteCurrentListEntry();
     bool handleListKey(const QKeyEvent &key);
     void saveEntry();
@@ -141,6 +142,7 @@ private:
     QPushButton *m_addButton, *m_deleteButton, *m_saveButton;
     QPushButton *m_previousDayButton, *m_todayButton, *m_nextDayButton, *m_searchButton;
     QPushButton *m_reloadButton;
+    QPushButton *m_trashButton = nullptr;      // 回收站
     QPushButton *m_repeatButton = nullptr;     // 设为周期
     QPushButton *m_repeatListButton = nullptr; // 周期账目
     QDateEdit *m_listDate;

@@ -225,6 +225,15 @@ void EntryPage::deleteSelectedEntry()
     startNewEntry(); // the deleted entry is gone from the editor too
 }
 
+// The trash over the page; entries put back show in the list and figures at once.
+void EntryPage::openTrash()
+{
+    if (m_shell.openTrash(this)) {
+        loadDayList();
+        refreshFigures();
+    }
+}
+
 // Delete in the list: the current row is loaded as a click loads it, then deleted
 // as by "删除", with the same question.
 void EntryPage::deleteCurrentListEntry()
