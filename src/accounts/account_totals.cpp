@@ -2,11 +2,36 @@
 
 #include "accounts_statements.h"
 
+#include "store/connection.h"
+#include "store/kept_sums.h"
 #include "store/money.h"
+#include "store/native_statement.h"
 #include "store/query.h"
 #include "store/transaction.h"
 
+#include <QVector>
+
 namespace accounts {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Every account's totals with their stored types, by id.
+std::vector<QVariantList> storedTotals(store::Connection &db)
+{
+    return store::selectNative(
+        db,
+        u"SELECT id, z_shouru, typeof(z_shouru), z_zhichu, typeof(z_zhichu), z_jieru, "
+        u"typeof(z_jieru), z_jiechu, typeof(z_jiechu), z_zhuanru, typeof(z_zhuanru), "
+        u"z_zhuanchu, typeof(z_zhuanchu), z_yue, typeof(z_yue) FROM z_zhanghu ORDER BY id"_s);
+}
+
+QString cell(const QVariant &value)
+{
+    return value.isNull() ? u"NULL"_s : value.toString();
+}
+
+} // namespace
 
 QStringList accountTotalsStatements()
 {
@@ -18,13 +43,9 @@ QStringList accountTotalsStatements()
 
 void rebuildAccountTotals(store::Query &query)
 {
-    // One transaction: one write to the disk instead of one per statement, and a
-    // failing statement leaves the totals of the last rebuild instead of half-zeroed ones.
+    // One transaction: a refused total leaves the totals of the last rebuild.
     store::Transaction transaction(query.connection());
-    for (const store::Statement &statement : sql::accountTotals()) {
-        query.prepare(statement);
-        query.execSql();
-    }
+    store::kept::refreshAccounts(query.connection());
     // A total too large for money would read back as another figure on every page:
     // refused, and the totals of the last rebuild stay.
     store::Query extremes(query.connection());
@@ -34,6 +55,32 @@ void rebuildAccountTotals(store::Query &query)
             throw store::MoneyOverflow();
     }
     transaction.commit();
+}
+
+QStringList accountTotalsDifferences(store::Connection &db)
+{
+    static const char *const names[]
+        = {"z_shouru", "z_zhichu", "z_jieru", "z_jiechu", "z_zhuanru", "z_zhuanchu", "z_yue"};
+    // Both sets are made inside a transaction that is rolled back.
+    store::Transaction transaction(db);
+    store::kept::refreshAccounts(db);
+    const std::vector<QVariantList> kept = storedTotals(db);
+    for (const store::Statement &statement : sql::accountTotals())
+        db.exec(statement);
+    const std::vector<QVariantList> rebuilt = storedTotals(db);
+    QStringList lines;
+    for (size_t row = 0; row < kept.size() && row < rebuilt.size(); ++row) {
+        for (int c = 0; c < 7; ++c) {
+            const int at = 1 + 2 * c;
+            if (kept[row][at] == rebuilt[row][at] && kept[row][at + 1] == rebuilt[row][at + 1]
+                && kept[row][at].isNull() == rebuilt[row][at].isNull())
+                continue;
+            lines << u"account %1 %2: kept %3 (%4), rebuilt %5 (%6)"_s.arg(
+                cell(kept[row][0]), QString::fromLatin1(names[c]), cell(kept[row][at]),
+                cell(kept[row][at + 1]), cell(rebuilt[row][at]), cell(rebuilt[row][at + 1]));
+        }
+    }
+    return lines;
 }
 
 } // namespace accounts

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace store {
+
+class Connection;
+
+// Sums kept current by the engine's triggers in the same statement as every write of
+// entries (s_shouru), loans (s_jie), transfers (s_zhanghistory), categories and members:
+//
+// - k_month: per month (the first seven characters of the date), category id, member id
+//   and account id as stored (NULLs kept as such), the entries' sum as an integer count
+//   of 1/10 000 yuan, how many amounts were not NULL, how many were not whole numbers
+//   as stored (so that a figure read from it has the type the plain sum gives), and
+//   how many entries;
+// - k_account: the same over the whole history per account, category and member;
+// - k_total: per account and kind (1 income, 2 expenditure, 3 borrowed, 4 lent,
+//   5 transfers in, 6 transfers out) what the full rebuild of the account totals sums.
+//
+// z_zhanghu's total columns and balance are derived from k_total and the opening balance
+// by refreshAccounts, exactly as the full rebuild computes them, at a cost that does not
+// grow with the history. A direct write of those columns (the transfers page zeroes the
+// transfer sums, the wipe zeroes them all) stands until the next refresh, as it stood
+// until the next full rebuild before.
+namespace kept {
+
+// Creates the tables and triggers and fills them from the rows the file holds.
+void create(Connection &connection);
+
+// Fills the kept tables afresh from every row and derives the account totals from them
+// (the repair for a file whose kept sums went wrong). In one transaction.
+void rebuild(Connection &connection);
+
+// Derives z_zhanghu's totals and balances from the kept tables (one row per account and
+// kind).
+void refreshAccounts(Connection &connection);
+
+// The kept tables against a fresh grouping of the rows: one line per difference,
+// empty when they agree. Changes nothing.
+QStringList differences(Connection &connection);
+
+// While one lives, the triggers keep nothing (for a wipe of every entry, or to run the
+// full rebuild as a check). Must live inside a transaction; whoever suspends rebuilds
+// or rolls back before the transaction commits.
+class Suspension
+{
+public:
+    explicit Suspension(Connection &connection);
+    ~Suspension();
+    Suspension(const Suspension &) = delete;
+    Suspension &operator=(const Suspension &) = delete;
+
+private:
+    Connection &m_connection;
+};
+
+} // namespace kept
+} // namespace store
