@@ -61,8 +61,15 @@ void EntryPage::makeRepeating()
     draft.amount = amountValue(input.amount);
     draft.note = m_note->text();
     draft.date = m_entryDate->date();
+    if (m_mode == Mode::Edit)
+        draft.entryId = m_selectedEntry;
     m_picker->hide();
-    m_shell.makeRepeatingEntry(draft, this);
+    if (!m_shell.makeRepeatingEntry(draft, this))
+        return;
+    // What fell due of it is booked: the list shows it, the editor starts afresh.
+    loadDayList();
+    refreshFigures();
+    startNewEntry();
 }
 
 void EntryPage::fillDraft(const widgets::EntryDraft &draft, std::function<void()> whenSaved)

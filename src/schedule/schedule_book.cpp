@@ -139,14 +139,49 @@ std::optional<RuleRow> findRule(store::Connection &db, qint64 id)
     return rows.front();
 }
 
-qint64 addRule(store::Connection &db, Rule rule)
+qint64 addRule(store::Connection &db, Rule rule, std::optional<BookedEntry> booked)
 {
     if (!rule.isValid())
         throw store::StoreError(store::StoreError::Kind::Usage,
                                 QStringLiteral("周期账目的设置不完整。"));
+    store::Transaction transaction(db);
     rule.index = 0;
     db.exec(statements::insertRule(rule));
-    return db.lastInsertId();
+    rule.id = db.lastInsertId();
+    if (booked && booked->date.isValid()) {
+        for (int n = 0; withinLimits(rule, n) && occurrence(rule, n) <= booked->date; ++n) {
+            if (occurrence(rule, n) == booked->date) {
+                db.exec(statements::insertDone(rule.id, booked->date, u'B', booked->entryId));
+                advance(db, rule);
+                break;
+            }
+        }
+    }
+    transaction.commit();
+    return rule.id;
+}
+
+int bookDueOf(store::Connection &db, qint64 id, const QDate &today)
+{
+    const std::optional<RuleRow> row = findRule(db, id);
+    if (!row || row->rule.paused || row->rule.confirm || row->rule.remindOnly)
+        return 0;
+    store::Transaction transaction(db);
+    int booked = 0;
+    for (const Occurrence &o : dueOf(db, *row, today, CatchUpLimit))
+        booked += settle(db, o, u'B', row->rule.amount) ? 1 : 0;
+    transaction.commit();
+    return booked;
+}
+
+std::vector<std::pair<qint64, QString>> categoriesOfClass(store::Connection &db,
+                                                          store::EntryClass entryClass)
+{
+    store::PreparedStatement s(db, statements::categoriesOfClass(entryClass));
+    std::vector<std::pair<qint64, QString>> list;
+    while (s.step())
+        list.emplace_back(s.value(0).toLongLong(), s.value(1).toString());
+    return list;
 }
 
 void changeRule(store::Connection &db, Rule rule)

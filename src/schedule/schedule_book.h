@@ -37,8 +37,16 @@ std::vector<RuleRow> rulesOfClass(store::Connection &db, store::EntryClass entry
 std::vector<RuleRow> rulesOfLoan(store::Connection &db, qint64 loanId);
 std::optional<RuleRow> findRule(store::Connection &db, qint64 id);
 
-// Stores a new rule; its first occurrence is the first on or after its start. The id.
-qint64 addRule(store::Connection &db, Rule rule);
+// An entry already saved on one of a new rule's dates (the entry the rule was made of).
+struct BookedEntry
+{
+    QDate date;
+    qint64 entryId = 0;
+};
+
+// Stores a new rule; its first occurrence is the first on or after its start. An
+// entry already saved on one of its dates counts as that occurrence. The id.
+qint64 addRule(store::Connection &db, Rule rule, std::optional<BookedEntry> booked = {});
 // Stores a changed rule. Occurrences on or before the last one settled are never
 // offered again, whatever the new start or frequency.
 void changeRule(store::Connection &db, Rule rule);
@@ -56,6 +64,13 @@ struct DueCheck
     std::vector<Occurrence> reminders; // bill reminders due or overdue
     QStringList failures;              // rules that could not be booked, with why
 };
+
+// Books what has fallen due of one rule that books itself (not paused, not asking
+// first, not a reminder); the number booked.
+int bookDueOf(store::Connection &db, qint64 id, const QDate &today);
+// The second-level categories of a class: id and name, for choosing one.
+std::vector<std::pair<qint64, QString>> categoriesOfClass(store::Connection &db,
+                                                          store::EntryClass entryClass);
 
 // Books every due occurrence of the rules that book themselves (each entry with its
 // record in one transaction) and lists those to confirm and the reminders due.

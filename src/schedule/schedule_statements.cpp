@@ -131,6 +131,13 @@ store::Statement insertDone(qint64 ruleId, const QDate &date, QChar how, const Q
         {{u"id"_s, ruleId}, {u"date"_s, date}, {u"how"_s, QString(how)}, {u"entry"_s, entryId}}};
 }
 
+store::Statement categoriesOfClass(store::EntryClass entryClass)
+{
+    return {u"select c.id, c.f_name from s_fenlei as c inner join s_fenlei as p on c.f_id = "
+            u"p.id where p.f_class = :cls order by p.id, c.id"_s,
+            {{u"cls"_s, store::letter(entryClass)}}};
+}
+
 store::Statement insertEntry(const Rule &rule, const store::Money &amount, const QDate &date)
 {
     return {u"insert into s_shouru (f_fenleiid,s_jine,s_userid, s_other, s_zhanghuid,s_date,"

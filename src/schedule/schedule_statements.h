@@ -27,6 +27,9 @@ store::Statement doneDates(qint64 ruleId, const QDate &from);
 store::Statement lastDone(qint64 ruleId);
 store::Statement insertDone(qint64 ruleId, const QDate &date, QChar how, const QVariant &entryId);
 
+// The second-level categories of a class (by their top category's class), id and name.
+store::Statement categoriesOfClass(store::EntryClass entryClass);
+
 // The entry booked, as the entry editor saves one.
 store::Statement insertEntry(const Rule &rule, const store::Money &amount, const QDate &date);
 

@@ -33,6 +33,7 @@ struct EntryDraft
     std::optional<store::Money> amount;
     QString note;
     QDate date;
+    std::optional<qint64> entryId; // the entry already saved with these values, if any
 };
 
 // A loan's repayment plan, as the loan registers hand it to the frame.
@@ -80,11 +81,13 @@ public:
         return false;
     }
     // Repeating entries and bill reminders, reached through the frame as well.
-    // Makes a repeating entry of the draft (a dialog over `parent` asks when it falls).
-    virtual void makeRepeatingEntry(const EntryDraft &draft, QWidget *parent)
+    // Makes a repeating entry of the draft (a dialog over `parent` asks when it falls);
+    // true when one was made (and what fell due of it up to today booked).
+    virtual bool makeRepeatingEntry(const EntryDraft &draft, QWidget *parent)
     {
         Q_UNUSED(draft)
         Q_UNUSED(parent)
+        return false;
     }
     // The list of repeating entries of a class ("周期账目"), over `parent`.
     virtual void openRepeatingEntries(store::EntryClass entryClass, QWidget *parent)
