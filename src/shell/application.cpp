@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "settings/book_unlock.h"
 #include "store/data_module.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
@@ -53,6 +54,9 @@ bool settleBookOpening(store::DataModule &data, widgets::MessageService &message
             return false;
         data.openAnyway();
     }
+    // A book with its own password asks for it before anything else.
+    if (!settings::unlockBook(data, messages))
+        return false;
     if (!data.startupFailed())
         return true;
     switch (data.startupErrorKind()) {

@@ -30,7 +30,8 @@ private:
 // A book that cannot be worked on is refused with one message that says why. When
 // only the lock stands in the way (a lock written on another computer, a lock file
 // that cannot be made) the user is warned and asked, Cancel by default, and on OK
-// the book is opened all the same.
+// the book is opened all the same. A book with its own password asks for it (or takes
+// the remembered one); giving up ends the program.
 bool settleBookOpening(store::DataModule &data, widgets::MessageService &messages);
 
 // SIGTERM (logout, shutdown), SIGINT and SIGHUP end the program as 退出 does: the

@@ -66,6 +66,7 @@ public:
     void openWithKey(const QString &key);
     // The key the book is opened with: backups and copies of it use the same.
     const QString &key() const { return m_password; }
+    const QString &databasePath() const { return m_databasePath; }
     // Whether both views hold the program's definitions after start-up; they are
     // written, in one transaction, only when one is missing or differs.
     bool viewsRebuilt() const { return m_viewsRebuilt; }
