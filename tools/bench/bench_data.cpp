@@ -5,13 +5,17 @@
 #include "accounts/account_totals.h"
 #include "starter/starter_database.h"
 #include "store/connection.h"
+#include "store/kept_sums.h"
 #include "store/password_hash.h"
 #include "store/query.h"
 #include "store/transaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -229,12 +233,21 @@ BenchData createBenchmarkDatabase(const QString &path, const QString &password, 
         Rng rng(seed);
         {
             store::Transaction transaction(*connection);
+            // Loaded with the triggers at rest and the kept sums built once after, as the
+            // upgrade of an old file builds them; the time of that is reported.
+            std::optional<store::kept::Suspension> quiet(std::in_place, *connection);
             const std::vector<qint64> members = addMembers(db);
             const std::vector<qint64> accounts = addAccounts(db);
             const std::vector<Category> categories = categoriesOf(db, rng);
             addEntries(db, rng, entries, data.firstDay, days, categories, members, accounts);
             addLoans(db, rng, data.firstDay, days, accounts);
             addTransfers(db, rng, data.firstDay, days, accounts);
+            quiet.reset();
+            QElapsedTimer timer;
+            timer.start();
+            store::kept::rebuild(*connection);
+            std::fprintf(stderr, "kept sums of %lld entries built in %lld ms\n",
+                         static_cast<long long>(entries), static_cast<long long>(timer.elapsed()));
             transaction.commit();
         }
         store::Query query(*connection);

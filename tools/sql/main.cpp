@@ -1,11 +1,14 @@
 // pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...
+// pelora-sql [--password-file FILE] FILE --check-sums
 // Runs one statement of the pages' dialect on a database file. Rows come out as a
 // header line of column names and tab-separated lines; NULL prints as nothing.
 // A book with its own password asks for it on the terminal, or reads it from the
 // first line of the file named by --password-file.
+#include "accounts/account_totals.h"
 #include "store/app_settings.h"
 #include "store/book_key.h"
 #include "store/connection.h"
+#include "store/kept_sums.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/tool_main.h"
@@ -38,6 +41,21 @@ QString cell(const QVariant &v, store::FieldKind kind)
     return text;
 }
 
+// The kept sums against a fresh count of the rows and the full rebuild of the account
+// totals: "ok", or one line per difference and exit code 1. Changes nothing.
+int checkSums(store::Connection &db, QTextStream &out)
+{
+    const QStringList differences
+        = store::kept::differences(db) + accounts::accountTotalsDifferences(db);
+    if (differences.isEmpty()) {
+        out << "ok\n";
+        return 0;
+    }
+    for (const QString &line : differences)
+        out << line << '\n';
+    return 1;
+}
+
 int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -52,6 +70,8 @@ int run(int argc, char **argv)
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
         auto db = store::Connection::open(
             args[1], store::toolBookKey(args[1], settings.databasePassword, passwordFile));
+        if (args[2] == QLatin1String("--check-sums"))
+            return checkSums(*db, out);
         store::Query query(*db);
         query.setSql(args[2]);
         for (int i = 3; i < args.size(); ++i) {
