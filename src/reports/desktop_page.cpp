@@ -123,6 +123,7 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
     m_incomeRanking->setGeometry(472, 234, 295, 130);
 
     buildEditor();
+    placeReminders(context.shell.createReminderStrip(this));
 
     widgets::connectGuarded(m_editLink, &LinkLabel::clicked, this, m_messages,
                             [this] { openSignatureEditor(); });
@@ -136,6 +137,17 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
 }
 
 DesktopPage::~DesktopPage() = default;
+
+// Due bill reminders stand above the figures, in the right part of the signature line,
+// which gives them its room (a cut signature shows whole in its tooltip).
+void DesktopPage::placeReminders(QWidget *strip)
+{
+    if (!strip)
+        return;
+    strip->setGeometry(352, 11, 380, 24);
+    m_signatureLabel->setGeometry(16, 14, 330, 18);
+    strip->stackUnder(m_signatureEditor); // the signature editor opens over it
+}
 
 QLabel *DesktopPage::figureLabel(int number, int left, int top, int width)
 {

@@ -60,6 +60,7 @@ private:
     void saveSignature();
     QLabel *figureLabel(int number, int left, int top, int width);
     void buildEditor();
+    void placeReminders(QWidget *strip); // the frame's strip of due bill reminders, if any
 
     store::Connection &m_db;
     widgets::MessageService &m_messages;
