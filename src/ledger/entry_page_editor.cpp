@@ -17,6 +17,7 @@
 #include "widgets/formats.h"
 #include "widgets/guard.h"
 #include "widgets/lookup_combo.h"
+#include "widgets/page_context.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
