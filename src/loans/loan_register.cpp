@@ -119,6 +119,8 @@ LoanRegister::LoanRegister(store::LoanClass loanClass, const widgets::PageContex
     widgets::saveShortcut(this, m_saveButton);
     widgets::connectGuarded(m_deleteButton, &QPushButton::clicked, this, messages,
                             [this] { deleteCurrentLoan(); });
+    widgets::connectGuarded(m_planButton, &QPushButton::clicked, this, messages,
+                            [this] { planRepayments(); });
     widgets::connectGuarded(m_grid, &widgets::DataGrid::cellClicked, this, messages,
                             [this] { stampClickedRow(); });
     // The balance follows both amounts of its row, in the cell and in the footer.
@@ -166,6 +168,10 @@ void LoanRegister::buildToolbar()
     row->addWidget(m_addButton);
     row->addWidget(m_deleteButton);
     row->addWidget(m_saveButton);
+    m_planButton
+        = widgets::toolButton(QStringLiteral("planButton"), QStringLiteral("还款计划"), m_toolbar);
+    m_planButton->setToolTip(QStringLiteral("按月自动记入这笔借款的还款"));
+    row->addWidget(m_planButton);
     row->addStretch();
     row->addWidget(m_fromDate);
     row->addWidget(new QLabel(QStringLiteral("至"), m_toolbar));
@@ -385,6 +391,27 @@ bool LoanRegister::savePendingEdits()
 void LoanRegister::discardPendingEdits()
 {
     m_loans->cancelBatch();
+}
+
+// The current saved loan's repayments, so much a month, become a repeating entry
+// (through the frame, which owns the schedule).
+void LoanRegister::planRepayments()
+{
+    const int row = m_loans->currentRow();
+    const QVariant id = row < 0 ? QVariant() : m_loans->value(row, m_loans->fieldIndex(Id));
+    if (isEmptyId(id) || m_loans->isRowModified(row)) {
+        m_context.messages.error(QStringLiteral("对不起，请先选择一笔已保存的借款"));
+        return;
+    }
+    widgets::LoanPlan plan;
+    plan.loanId = id.toLongLong();
+    plan.loanClass = m_loanClass;
+    plan.person = m_loans->value(row, m_loans->fieldIndex(QStringLiteral("借款人"))).toString();
+    plan.amount = store::Money::fromVariant(m_loans->value(row, m_loans->fieldIndex(Balance)))
+                      .value_or(store::Money());
+    plan.accountId = m_loans->value(row, m_loans->fieldIndex(AccountId));
+    plan.date = m_loans->value(row, m_loans->fieldIndex(Date)).toDate();
+    m_context.shell.planLoanRepayments(plan, this);
 }
 
 void LoanRegister::deleteCurrentLoan()

@@ -60,6 +60,7 @@ private:
     bool writeLoans();
     QString missingAmountMessage() const;
     void deleteCurrentLoan();
+    void planRepayments(); // 还款计划
     void openList();
     void arrangeColumns();
     void fitColumns();
@@ -76,6 +77,7 @@ private:
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_saveButton = nullptr;
+    QPushButton *m_planButton = nullptr; // 还款计划
     QDateEdit *m_fromDate = nullptr;
     QDateEdit *m_toDate = nullptr;
     QComboBox *m_filterBox = nullptr;
