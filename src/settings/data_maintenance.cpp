@@ -7,6 +7,7 @@
 #include "store/file_modes.h"
 #include "store/query.h"
 #include "store/rekey.h"
+#include "store/schedule_schema.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 #include "store/trash_context.h"
@@ -276,6 +277,7 @@ void wipeBooks(store::Connection &db)
     for (const store::Statement &statement : statements::wipeBooks())
         db.exec(statement);
     store::emptyTrash(db);
+    store::clearScheduleTables(db); // repeating entries and bill reminders too
     transaction.commit();
 }
 
