@@ -37,21 +37,61 @@ QString journalNative(const char *column, QChar classLetter, const char *from, c
                entriesOfClass(classLetter));
 }
 
-// The month and member sums of a class: summed per category, month and member id in the
-// order of the category-month index (the class's categories in turn, so no sort), then
-// per month and member name (names compare as the column does). The plain form sorts
-// every entry of the range. Partial sums add up exactly: the sum is the store's exact one.
+// Engine SQL for a range :from to :to (day texts) read as whole months from the kept
+// month sums (store/kept_sums.h) and as entries only at its ends: the first whole month
+// starts at `wholeFrom`, the entries of the month that holds :to are read one by one.
+QString wholeFrom(const char *from)
+{
+    return u"(CASE WHEN substr(:%1, 9, 2) = '01' THEN :%1 ELSE date(:%1, 'start of month', "
+           u"'+1 month') END)"_s.arg(QString::fromLatin1(from));
+}
+
+QString wholeTo(const char *to)
+{
+    return u"(substr(:%1, 1, 7) || '-01')"_s.arg(QString::fromLatin1(to));
+}
+
+// A kept sum as a value the store's sum() adds exactly: NULL where only empty amounts
+// were booked, a whole number where every amount was one, else the nearest double.
+QString keptValue(const char *alias)
+{
+    return u"CASE WHEN %1.amounts = 0 THEN NULL WHEN %1.reals = 0 AND %1.units % 10000 = 0 "
+           u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
+}
+
+// Rows (category, member, account, month, amount) of the range: the kept months whole
+// inside it and the entries of its ends, from the date index.
+QString rangeRows(const char *from, const char *to)
+{
+    const QString f = QString::fromLatin1(from), t = QString::fromLatin1(to);
+    const QString a = wholeFrom(from), b = wholeTo(to);
+    return u"SELECT k.cat AS cat, k.uid AS uid, k.acc AS acc, k.m AS m, %5 AS x FROM k_month "
+           u"AS k WHERE k.m >= substr(%3, 1, 7) AND k.m < substr(%4, 1, 7) "
+           u"UNION ALL SELECT e.f_fenleiid, e.s_userid, e.s_zhanghuid, substr(e.s_date, 1, 7), "
+           u"e.s_jine FROM s_shouru AS e INDEXED BY s_shouru_date WHERE e.s_date >= :%1 AND "
+           u"e.s_date < %3 AND e.s_date <= :%2 "
+           u"UNION ALL SELECT e.f_fenleiid, e.s_userid, e.s_zhanghuid, substr(e.s_date, 1, 7), "
+           u"e.s_jine FROM s_shouru AS e INDEXED BY s_shouru_date WHERE e.s_date >= %4 AND "
+           u"e.s_date >= %3 AND e.s_date <= :%2"_s.arg(f, t, a, b, keptValue("k"));
+}
+
+// The month and member sums of a class, from the kept month sums and the range's ends.
+// Partial sums add up exactly: the sum is the store's exact one.
 QString membersNative(const char *column, QChar classLetter, const char *from, const char *to)
 {
     return u"INSERT INTO s_renls (sdate, sname, %1) SELECT g.m, u.sys_name, sum(g.x) FROM "
-           u"(SELECT substr(e.s_date, 1, 7) AS m, e.s_userid AS uid, sum(e.s_jine) AS x "
-           u"FROM s_shouru AS e INDEXED BY s_shouru_fenlei_month WHERE %4 "
-           u"AND substr(e.s_date, 1, 7) BETWEEN substr(:%2, 1, 7) AND substr(:%3, 1, 7) "
-           u"AND e.s_date BETWEEN :%2 AND :%3 "
-           u"GROUP BY e.f_fenleiid, substr(e.s_date, 1, 7), e.s_userid) AS g "
-           u"JOIN s_user AS u ON u.id = g.uid GROUP BY g.m, u.sys_name"_s.arg(
-               QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
-               entriesOfClass(classLetter));
+           u"(%2) AS g JOIN s_user AS u ON u.id = g.uid WHERE g.cat IN (SELECT c.id FROM "
+           u"s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = p.id WHERE p.f_class = '%3') AND "
+           u"g.acc IN (SELECT id FROM z_zhanghu) GROUP BY g.m, u.sys_name"_s.arg(
+               QString::fromLatin1(column), rangeRows(from, to), QString(classLetter));
+}
+
+// The sums per top category of a class (bound as :sorz), as v_flbb joins them.
+QString categoryTotalsNative()
+{
+    return u"SELECT p.f_name AS 项目, sum(g.x) AS 金额 FROM (%1) AS g JOIN s_fenlei AS c ON "
+           u"c.id = g.cat JOIN s_fenlei AS p ON p.id = c.f_id WHERE p.f_class = :sorz GROUP BY "
+           u"p.f_name"_s.arg(rangeRows("t1", "t2"));
 }
 
 } // namespace
@@ -103,7 +143,7 @@ store::Statement categoryTotals(const QDate &from, const QDate &to, store::Entry
                         u"FROM v_flbb\n"
                         u"WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)\n"
                         u"GROUP BY dfenlei"_s,
-                        range("t1", "t2", from, to)};
+                        range("t1", "t2", from, to), categoryTotalsNative()};
     return s.with(u"sorz"_s, store::letter(entryClass));
 }
 

@@ -1,0 +1,201 @@
+// The forms that read the kept month sums give the rows of the pages' plain statements,
+// on a book of mixed entries written, edited and deleted at random (fixed seed).
+#include "reports/desktop_statements.h"
+#include "reports/report_statements.h"
+#include "store/connection.h"
+#include "store/native_statement.h"
+#include "store/query.h"
+#include "store/transaction.h"
+#include "temp_database.h"
+
+#include <QDate>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+namespace sql = reports::report_sql;
+
+store::Statement plain(store::Statement s)
+{
+    s.native.clear();
+    return s;
+}
+
+// The rows of a statement as text; names folded, since either spelling of a name that
+// compares equal may stand for its group.
+QStringList rowsOf(store::Connection &db, const store::Statement &statement, bool sorted)
+{
+    store::Query q(db);
+    q.open(statement);
+    QStringList rows;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant v = q.value(r, c);
+            cells << (v.isNull() ? u"NULL"_s
+                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
+                                                  v.toString().toUpper()));
+        }
+        rows << cells.join(u'|');
+    }
+    if (sorted)
+        rows.sort();
+    return rows;
+}
+
+QStringList tableRows(store::Connection &db, const QString &select)
+{
+    QStringList rows;
+    for (const QVariantList &row : store::selectNative(db, select)) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? u"NULL"_s
+                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
+                                                  v.toString().toUpper()));
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+class KeptForms : public ::testing::Test
+{
+protected:
+    KeptForms() : db(temp.db()), rng(4711)
+    {
+        db.exec(u"insert into s_user (sys_name) values ('ann'), ('ANN')"_s);
+        db.exec(u"insert into s_fenlei (f_id,f_class,f_name) values (0,'z','小写类')"_s);
+        const qint64 lower = db.lastInsertId();
+        db.exec(u"insert into s_fenlei (f_id,f_class,f_name) values (:p,'Z','小写子类')"_s,
+                {{u"p"_s, lower}});
+        store::Transaction transaction(db);
+        for (int i = 0; i < 1500; ++i)
+            write();
+        transaction.commit();
+    }
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+    QVariant someId(const QString &table)
+    {
+        if (pick(0, 40) == 0)
+            return 9999;
+        return store::selectNative(db, u"SELECT id FROM %1 ORDER BY random() LIMIT 1"_s.arg(table))
+            .front()
+            .value(0);
+    }
+
+    QVariant amount()
+    {
+        switch (pick(0, 12)) {
+        case 0:
+            return QVariant();
+        case 1:
+            return pick(1, 9999) / 10000.0;
+        case 2:
+        case 3:
+            return pick(1, 900);
+        default:
+            return pick(1, 99999) / 100.0;
+        }
+    }
+
+    QString day()
+    {
+        const QString d = QDate(2022, 11, 1).addDays(pick(0, 500)).toString(Qt::ISODate);
+        return pick(0, 12) == 0 ? d + u" 08:00:00"_s : d;
+    }
+
+    void write()
+    {
+        const int what = pick(0, 9);
+        if (what < 7) {
+            db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
+                    u"values (:c,:a,:u,:z,:d)"_s,
+                    {{u"c"_s, someId(u"s_fenlei"_s)},
+                     {u"a"_s, amount()},
+                     {u"u"_s, someId(u"s_user"_s)},
+                     {u"z"_s, someId(u"z_zhanghu"_s)},
+                     {u"d"_s, day()}});
+        } else if (what < 9) {
+            db.exec(u"update s_shouru set s_jine=:a, s_date=:d where id=:id"_s,
+                    {{u"a"_s, amount()}, {u"d"_s, day()}, {u"id"_s, someId(u"s_shouru"_s)}});
+        } else {
+            db.exec(u"delete from s_shouru where id=:id"_s, {{u"id"_s, someId(u"s_shouru"_s)}});
+        }
+    }
+
+    testsupport::TempDatabase temp;
+    store::Connection &db;
+    std::mt19937 rng;
+};
+
+struct Span
+{
+    const char *name;
+    QDate from;
+    QDate to;
+};
+
+const Span Spans[] = {
+    {"whole history", QDate(2000, 1, 1), QDate(2026, 12, 31)},
+    {"whole months", QDate(2023, 1, 1), QDate(2023, 6, 30)},
+    {"parts of months", QDate(2023, 1, 15), QDate(2023, 9, 10)},
+    {"first to first", QDate(2023, 2, 1), QDate(2023, 4, 1)},
+    {"inside one month", QDate(2023, 3, 5), QDate(2023, 3, 20)},
+    {"one day", QDate(2023, 3, 31), QDate(2023, 3, 31)},
+    {"year end", QDate(2022, 12, 31), QDate(2023, 1, 1)},
+    {"nothing booked", QDate(2030, 1, 1), QDate(2030, 12, 31)},
+};
+
+TEST_F(KeptForms, CategoryTotalsGiveThePlainRows)
+{
+    for (const Span &span : Spans) {
+        for (const store::EntryClass cls :
+             {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+            SCOPED_TRACE(span.name);
+            const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
+            ASSERT_FALSE(s.native.isEmpty());
+            const QStringList expected = rowsOf(db, plain(s), false);
+            EXPECT_EQ(rowsOf(db, s, false), expected);
+            if (span.from.year() == 2000) {
+                EXPECT_GE(expected.size(), 2);
+            }
+        }
+    }
+}
+
+TEST_F(KeptForms, MemberSumsGiveThePlainRows)
+{
+    const QString select = u"select sdate, upper(sname), s_s, s_z from s_renls order by 1, 2, 3, "
+                           u"4"_s;
+    for (const Span &span : Spans) {
+        SCOPED_TRACE(span.name);
+        const store::Statement income = sql::memberIncome(span.from, span.to);
+        const store::Statement spent = sql::memberExpenditure(span.from, span.to);
+        for (const store::Statement &s : {sql::clearMembers(), plain(income), plain(spent)})
+            db.exec(s);
+        const QStringList expected = tableRows(db, select);
+        for (const store::Statement &s : {sql::clearMembers(), income, spent})
+            db.exec(s);
+        EXPECT_EQ(tableRows(db, select), expected);
+        if (span.from.year() == 2000) {
+            EXPECT_GE(expected.size(), 10);
+        }
+    }
+}
+
+TEST_F(KeptForms, DesktopRankingsGiveThePlainRows)
+{
+    for (const store::Statement &s :
+         {reports::desktop_sql::topExpenditure(), reports::desktop_sql::topIncome()}) {
+        ASSERT_FALSE(s.native.isEmpty());
+        const QStringList expected = rowsOf(db, plain(s), false);
+        EXPECT_EQ(rowsOf(db, s, false), expected);
+        EXPECT_EQ(expected.size(), 5);
+    }
+}
+
+} // namespace
