@@ -4,10 +4,13 @@
 #include "artwork.h"
 #include "billimport/import_dialog.h"
 #include "clock_text.h"
+#include "ledger/entry_page.h"
 #include "login_dialog.h"
 #include "navigation.h"
 #include "pages.h"
 #include "picture_button.h"
+#include "schedule/due_watcher.h"
+#include "schedule/schedule_services.h"
 #include "settings/auto_backup.h"
 #include "settings/book_unlock.h"
 #include "store/clock.h"
@@ -97,6 +100,35 @@ public:
         trash::TrashDialog dialog(m_frame.pageContext(), parent);
         dialog.exec();
         return dialog.restoredAny();
+    }
+    bool makeRepeatingEntry(const widgets::EntryDraft &draft, QWidget *parent) override
+    {
+        return schedule::makeRepeatingEntry(m_frame.pageContext(), draft, parent);
+    }
+    void openRepeatingEntries(store::EntryClass entryClass, QWidget *parent) override
+    {
+        schedule::openRepeatingEntries(m_frame.pageContext(), entryClass, parent);
+    }
+    QWidget *createReminderStrip(QWidget *parent) override
+    {
+        return schedule::createReminderStrip(m_frame.pageContext(), parent);
+    }
+    void planLoanRepayments(const widgets::LoanPlan &plan, QWidget *parent) override
+    {
+        schedule::planLoanRepayments(m_frame.pageContext(), plan, parent);
+    }
+    // The page that asks (the desktop's reminder strip) is replaced: the switch waits
+    // until its click has returned.
+    void openEntryDraft(const widgets::EntryDraft &draft, std::function<void()> whenSaved) override
+    {
+        QTimer::singleShot(0, &m_frame, [this, draft, whenSaved = std::move(whenSaved)] {
+            widgets::runGuarded(m_frame.m_services.messages, [&] {
+                m_frame.navigate(QString::fromLatin1(
+                    draft.entryClass == store::EntryClass::Income ? "Label10" : "Label9"));
+                if (auto *page = qobject_cast<ledger::EntryPage *>(m_frame.m_page.data()))
+                    page->fillDraft(draft, whenSaved);
+            });
+        });
     }
 
 private:
@@ -506,8 +538,23 @@ void MainWindow::startSession()
             trash::startSession(m_services.data.connection(), m_memberId, m_services.clock,
                                 m_services.settings.trashKeepDays);
     });
+    startRepeatingEntries();
     hostStartPage();
     m_footerLine->setVisible(true);
+}
+
+// Repeating entries due since the last run are booked (or offered) before the start
+// page reads its figures, and again whenever the day changes while the program runs.
+void MainWindow::startRepeatingEntries()
+{
+    if (!m_services.data.isConnected())
+        return;
+    auto *watcher = new schedule::DueWatcher(
+        [this]() -> store::Connection & { return m_services.data.connection(); },
+        m_services.messages, m_services.clock, this,
+        [this](const QString &text) { showStatus(text); });
+    watcher->setObjectName(QStringLiteral("dueWatcher"));
+    watcher->start();
 }
 
 bool MainWindow::mayEnd()

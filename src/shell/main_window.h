@@ -101,6 +101,7 @@ private:
     // After the first show: the day's backup, the login, then the start page.
     void startSession();
     void startAutoBackup();
+    void startRepeatingEntries();
     void refreshClock();
     void openVendorPage(const QString &path);
     void loadSkin();
