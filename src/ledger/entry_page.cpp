@@ -17,6 +17,7 @@
 #include "widgets/lookup_combo.h"
 #include "widgets/page_context.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QChartView>
 #include <QDateEdit>
@@ -89,6 +90,12 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
 
     buildFloatingBoxes();
     connectHandlers();
+    m_undo = new widgets::UndoActions(this, context,
+                                      isExpenditure() ? u"Tf_zhichu"_s : u"Tf_shouru"_s);
+    m_undo->setReplayed([this] {
+        loadDayList();
+        refreshFigures();
+    });
     resize(773, 486);
     loadInitialData();
 }

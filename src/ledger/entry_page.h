@@ -28,6 +28,7 @@ class MessageService;
 struct EntryDraft;
 struct PageContext;
 class ShellServices;
+class UndoActions;
 } // namespace widgets
 
 namespace ledger {
@@ -112,6 +113,9 @@ private:
     void refreshFigures();
     void focus(QWidget *control);
 
+    // -- undo --
+    QString entryCountLabel(const QString &action, int count) const;
+
     // -- repeating entries (entry_page_schedule.cpp) --
     void buildScheduleButtons(QWidget *band);
     void makeRepeating();
@@ -165,6 +169,7 @@ private:
     QGroupBox *m_notice;
     QTimer *m_noticeTimer;
     CalculatorBox *m_calculator;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of saves and deletes
 };
 
 } // namespace ledger

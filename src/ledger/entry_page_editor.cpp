@@ -12,12 +12,14 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/undo_log.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
 #include "widgets/formats.h"
 #include "widgets/guard.h"
 #include "widgets/lookup_combo.h"
 #include "widgets/page_context.h"
+#include "widgets/undo_actions.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -171,6 +173,8 @@ void EntryPage::saveEntry()
     values.note = m_note->text();
     values.accountId = m_account->keyValue();
     values.date = m_entryDate->date();
+    store::UndoStep step(m_undo->log(),
+                         entryCountLabel(m_mode == Mode::Add ? u"增加"_s : u"修改"_s, 1));
     if (m_mode == Mode::Add) {
         m_db.exec(statements::insertEntry(values, m_entryClass));
         if (m_draftSaved)
@@ -219,7 +223,10 @@ void EntryPage::deleteSelectedEntry()
     }
     if (!m_messages.question(messages::ConfirmDelete))
         return;
-    m_db.exec(statements::deleteEntry(*m_selectedEntry));
+    {
+        store::UndoStep step(m_undo->log(), entryCountLabel(u"删除"_s, 1));
+        m_db.exec(statements::deleteEntry(*m_selectedEntry));
+    }
     loadDayList();
     refreshFigures();
     selectEntry(std::nullopt);
@@ -265,6 +272,12 @@ bool EntryPage::handleListKey(const QKeyEvent &key)
     default:
         return false;
     }
+}
+
+// What an undo of the page's step says: "删除 3 条支出".
+QString EntryPage::entryCountLabel(const QString &action, int count) const
+{
+    return u"%1 %2 条%3"_s.arg(action).arg(count).arg(isExpenditure() ? u"支出"_s : u"收入"_s);
 }
 
 void EntryPage::hideNotice()
