@@ -4,9 +4,11 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/undo_log.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,12 +112,22 @@ void DiaryPage::buildControls()
 
     m_noteText = new QPlainTextEdit(this);
     m_noteText->setObjectName(QStringLiteral("DBMemo1"));
+    // Typing not yet written is written first, as leaving the note would; the undo
+    // then takes back that write.
+    m_undo = new widgets::UndoActions(this, m_context, QStringLiteral("f_rijiben"));
+    m_undo->setReady([this] {
+        QScopedValueRollback busy(m_busy, true);
+        return leaveNotes();
+    });
+    m_undo->setReplayed([this] { showMonth(); });
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(m_addButton);
     bar->addWidget(m_deleteButton);
     bar->addWidget(m_saveButton);
+    bar->addWidget(m_undo->makeUndoButton(this));
+    bar->addWidget(m_undo->makeRedoButton(this));
     bar->addStretch();
     bar->addWidget(m_yearBox);
     bar->addWidget(new QLabel(QStringLiteral("年"), this));
@@ -204,6 +216,7 @@ void DiaryPage::deleteCurrentNote()
         return;
     QScopedValueRollback busy(m_busy, true);
     m_notes->deleteCurrent();
+    store::UndoStep step(m_undo->log(), QStringLiteral("删除日记"));
     m_notes->updateBatch(); // one transaction of its own
     showCurrentNote();
 }
@@ -257,6 +270,7 @@ void DiaryPage::dropUntouchedNotes()
 bool DiaryPage::writeNotes()
 {
     try {
+        store::UndoStep step(m_undo->log(), QStringLiteral("保存日记"));
         m_notes->updateBatch(); // one transaction of its own
         return true;
     } catch (...) {

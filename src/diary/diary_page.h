@@ -14,7 +14,8 @@ class Query;
 }
 namespace widgets {
 class DataGrid;
-}
+class UndoActions;
+} // namespace widgets
 
 namespace diary {
 
@@ -63,6 +64,7 @@ private:
     QDate m_shownMonth; // the month the list shows
     QPushButton *m_showMonthButton = nullptr;
     QPlainTextEdit *m_noteText = nullptr;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of saves and deletes
 };
 
 } // namespace diary
