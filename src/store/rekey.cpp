@@ -115,6 +115,10 @@ void writeRekeyedCopy(const QString &source, const QString &sourceKey, const QSt
         {
             // The copy is ours alone: a crash here leaves only a part file, removed later.
             const auto copy = Connection::open(part, sourceKey);
+            // No journal for a file nobody uses yet: a crash leaves a part file that is
+            // thrown away, and the part is synced before it takes the book's name.
+            copy->execNative(
+                QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"));
             const QByteArray key = targetKey.toUtf8();
             sqlite3 *handle = EngineAccess::handle(*copy);
             if (sqlite3_rekey(handle, key.constData(), int(key.size())) != SQLITE_OK)
