@@ -64,16 +64,19 @@ QDate lastDone(store::Connection &db, qint64 id)
     return s.step() ? s.value(0).toDate() : QDate();
 }
 
-// Moves the rule's index past the occurrences already settled and stores where it stands.
+// Moves the rule's index past the occurrences settled (`done`: the record from its
+// index on) and stores where it stands.
+void advance(store::Connection &db, Rule &rule, const QSet<QDate> &done)
+{
+    while (withinLimits(rule, rule.index) && done.contains(occurrence(rule, rule.index)))
+        ++rule.index;
+    db.exec(statements::updateProgress(rule.id, rule.index, nextDate(rule), dueDate(rule)));
+}
+
 void advance(store::Connection &db, Rule &rule)
 {
     const QDate from = occurrence(rule, rule.index);
-    if (from.isValid()) {
-        const QSet<QDate> done = doneSince(db, rule.id, from);
-        while (withinLimits(rule, rule.index) && done.contains(occurrence(rule, rule.index)))
-            ++rule.index;
-    }
-    db.exec(statements::updateProgress(rule.id, rule.index, nextDate(rule), dueDate(rule)));
+    advance(db, rule, from.isValid() ? doneSince(db, rule.id, from) : QSet<QDate>());
 }
 
 // The unsettled occurrences of a rule up to `today` (for a reminder: whose date less
@@ -238,10 +241,20 @@ DueCheck checkDue(store::Connection &db, const QDate &today)
             continue;
         }
         try {
+            // The rule's entries with their record, and where it stands, or none of them.
+            store::Transaction ruleBooking(db);
+            Rule booking = rule;
+            QSet<QDate> done = doneSince(db, rule.id, occurrence(rule, rule.index));
+            int booked = 0;
             for (const Occurrence &o : dueOf(db, row, today, CatchUpLimit)) {
-                if (settle(db, o, u'B', rule.amount))
-                    ++check.booked;
+                db.exec(statements::insertEntry(rule, rule.amount, o.date));
+                db.exec(statements::insertDone(rule.id, o.date, u'B', db.lastInsertId()));
+                done.insert(o.date);
+                ++booked;
             }
+            advance(db, booking, done);
+            ruleBooking.commit();
+            check.booked += booked;
         } catch (const store::StoreError &e) {
             // One rule's refusal (a category since deleted) stops only that rule.
             check.failures << QStringLiteral("%1 %2：%3")
