@@ -12,6 +12,12 @@
 
 int main(int argc, char **argv)
 {
+    // The book opens on a worker thread (its key derivation is most of a start) while
+    // Qt starts up; the lock is taken here.
+    const auto settings = shell::loadSettingsBeforeApplication();
+    store::DataModule data(QStringLiteral("fmy.dll"), settings.databasePassword,
+                           store::DataModule::Opening::InBackground);
+
     shell::Application app(argc, argv);
     // Logout and shutdown close the program as 退出 does, releasing the book's lock.
     shell::quitOnTerminationSignals();
@@ -20,10 +26,9 @@ int main(int argc, char **argv)
     widgets::BoxMessageService messages;
     app.setMessages(&messages);
 
-    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
     // Opening may wait up to 2 s for another program's lock.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    store::DataModule data(QStringLiteral("fmy.dll"), settings.databasePassword);
+    data.waitUntilOpened();
     QApplication::restoreOverrideCursor();
     // A book that cannot be worked on ends the program after one message that says why;
     // one held only by its lock may be opened anyway, after a warning.

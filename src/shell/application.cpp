@@ -5,6 +5,7 @@
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -29,6 +30,13 @@ bool Application::notify(QObject *receiver, QEvent *event)
             widgets::reportException(*m_messages, std::current_exception());
         return false;
     }
+}
+
+store::AppSettings loadSettingsBeforeApplication()
+{
+    // What QCoreApplication::applicationDirPath() reads on this system.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return store::AppSettings::load(store::programFilePath(QStringLiteral("sys_set.ini"), folder));
 }
 
 namespace {

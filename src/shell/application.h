@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/app_settings.h"
+
 #include <QApplication>
 
 namespace store {
@@ -25,6 +27,10 @@ public:
 private:
     widgets::MessageService *m_messages = nullptr;
 };
+
+// The settings file read before the application object exists (which alone knows the
+// program's folder), so that the book can start opening while Qt starts up.
+store::AppSettings loadSettingsBeforeApplication();
 
 // Whether the program may go on with the book after the data module's start-up.
 // A book that cannot be worked on is refused with one message that says why. When

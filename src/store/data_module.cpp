@@ -6,6 +6,7 @@
 #include "transaction.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <span>
 
 namespace store {
@@ -32,25 +33,81 @@ QString comparable(const QString &sql, const QString &name)
 } // namespace
 
 DataModule::DataModule(const QString &databasePath, const QString &password, QObject *parent)
+    : DataModule(databasePath, password, Opening::AtOnce, parent)
+{
+}
+
+DataModule::DataModule(const QString &databasePath, const QString &password, Opening opening,
+                       QObject *parent)
     : QObject(parent), m_databasePath(databasePath), m_password(password)
 {
     setObjectName(QStringLiteral("x_Data"));
-    if (lockBook())
+    if (!lockBook())
+        return;
+    if (opening == Opening::InBackground)
+        openInBackground();
+    else
         open();
-}
-
-void DataModule::open()
-{
-    openAndReadSettings();
-    bringSchemaUpToDate();
 }
 
 DataModule::~DataModule()
 {
-    // The connection goes before the lock that guards it.
-    m_viewQuery.reset();
-    m_settingsQuery.reset();
+    // A background opening ends before its result goes; the connection goes before
+    // the lock that guards it.
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+    }
+    m_workerResult.reset();
     m_connection.reset();
+}
+
+void DataModule::open()
+{
+    takeIn(openFile(m_databasePath, m_password));
+}
+
+void DataModule::openInBackground()
+{
+    auto result = std::make_shared<Opened>();
+    m_workerResult = result;
+    m_worker = QThread::create([result, path = m_databasePath, password = m_password] {
+        *result = openFile(path, password);
+    });
+    m_worker->setObjectName(QStringLiteral("bookopening"));
+    connect(m_worker, &QThread::finished, this, [this] {
+        if (!m_worker)
+            return; // waitUntilOpened() took the result in
+        waitUntilOpened();
+        Q_EMIT opened();
+    });
+    m_worker->start();
+}
+
+void DataModule::waitUntilOpened()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    // Deleted later: its finished() may be on its way to this module.
+    m_worker->deleteLater();
+    m_worker = nullptr;
+    Opened book = std::move(*m_workerResult);
+    m_workerResult.reset();
+    takeIn(std::move(book));
+}
+
+void DataModule::takeIn(Opened book)
+{
+    m_connection = std::move(book.connection);
+    m_startPageCode = book.startPageCode;
+    m_viewsRebuilt = book.viewsRebuilt;
+    m_viewsChanged = book.viewsChanged;
+    m_schemaUpgraded = book.schemaUpgraded;
+    if (book.error) {
+        m_startupKind = book.error->kind();
+        m_startupError = book.error->message();
+    }
 }
 
 QString DataModule::startupFailureMessage()
@@ -129,33 +186,40 @@ void DataModule::openWithKey(const QString &key)
     open();
 }
 
-void DataModule::openAndReadSettings()
+DataModule::Opened DataModule::openFile(const QString &path, const QString &password)
 {
+    Opened book;
     try {
-        m_connection = Connection::open(m_databasePath, m_password);
+        book.connection = Connection::open(path, password);
         try {
-            checkSchemaVersion(*m_connection);
+            checkSchemaVersion(*book.connection);
         } catch (const StoreError &) {
             // Nothing of a newer program's file is read or written.
-            m_connection.reset();
+            book.connection.reset();
             throw;
         }
-        m_settingsQuery = std::make_unique<Query>(*m_connection);
-        m_settingsQuery->setSql(statements::selectSettingsRow());
-        m_settingsQuery->open();
-        m_startPageCode = m_settingsQuery->fieldByName(QStringLiteral("skinx")).asString();
+        readSettings(book);
     } catch (const StoreError &e) {
-        m_startupKind = e.kind();
-        m_startupError = e.message();
-        m_startPageCode.clear();
+        book.error = e;
+        book.startPageCode.clear();
     }
+    bringSchemaUpToDate(book);
+    return book;
 }
 
-void DataModule::bringSchemaUpToDate()
+void DataModule::readSettings(Opened &book)
 {
-    if (!m_connection)
+    Query settings(*book.connection);
+    settings.setSql(statements::selectSettingsRow());
+    settings.open();
+    book.startPageCode = settings.fieldByName(QStringLiteral("skinx")).asString();
+}
+
+void DataModule::bringSchemaUpToDate(Opened &book)
+{
+    if (!book.connection)
         return;
-    m_viewQuery = std::make_unique<Query>(*m_connection);
+    Connection &db = *book.connection;
     const ViewDefinition views[] = {
         {QStringLiteral("v_fenlei"), statements::dropCategoryView(),
          statements::createCategoryView()},
@@ -167,7 +231,7 @@ void DataModule::bringSchemaUpToDate()
         bool current = true;
         QHash<QString, QString> stored;
         {
-            PreparedStatement st(*m_connection,
+            PreparedStatement st(db,
                                  QStringLiteral("select name, sql from sqlite_master "
                                                 "where type = 'view'"),
                                  {});
@@ -177,30 +241,30 @@ void DataModule::bringSchemaUpToDate()
         for (const ViewDefinition &v : views) {
             const auto found = stored.constFind(v.name);
             if (found == stored.cend()
-                || comparable(*found, v.name)
-                    != comparable(m_connection->translate(v.create), v.name))
+                || comparable(*found, v.name) != comparable(db.translate(v.create), v.name))
                 current = false;
         }
-        if (current && schemaVersion(*m_connection) == SchemaVersion) {
-            m_viewsRebuilt = true;
+        if (current && schemaVersion(db) == SchemaVersion) {
+            book.viewsRebuilt = true;
             return;
         }
         // All in one transaction: a crash or a full disk leaves the schema and the
         // views as they were, and the next start tries again.
-        Transaction tx(*m_connection);
-        const bool upgraded = upgradeSchema(*m_connection);
+        Query viewQuery(db);
+        Transaction tx(db);
+        const bool upgraded = upgradeSchema(db);
         for (const ViewDefinition &v : current ? std::span<const ViewDefinition>() : views) {
             if (stored.contains(v.name)) {
-                m_viewQuery->setSql(v.drop);
-                m_viewQuery->execSql();
+                viewQuery.setSql(v.drop);
+                viewQuery.execSql();
             }
-            m_viewQuery->setSql(v.create);
-            m_viewQuery->execSql();
+            viewQuery.setSql(v.create);
+            viewQuery.execSql();
         }
         tx.commit();
-        m_schemaUpgraded = upgraded;
-        m_viewsRebuilt = true;
-        m_viewsChanged = !current;
+        book.schemaUpgraded = upgraded;
+        book.viewsRebuilt = true;
+        book.viewsChanged = !current;
     } catch (const StoreError &) {
         // The schema and the views stay as they were; the next start tries again.
     }
@@ -208,8 +272,7 @@ void DataModule::bringSchemaUpToDate()
 
 void DataModule::closeConnection()
 {
-    m_settingsQuery.reset();
-    m_viewQuery.reset();
+    waitUntilOpened();
     m_connection.reset();
 }
 

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
+
+class QThread;
 
 namespace store {
 
@@ -21,9 +24,23 @@ class DataModule : public QObject
 {
     Q_OBJECT
 public:
+    // AtOnce: the constructor opens the book. InBackground: the constructor takes the
+    // lock and opens the book on a worker thread (the key derivation is most of a start),
+    // so the caller goes on building windows; waitUntilOpened() or opened() says when
+    // the results below hold.
+    enum class Opening { AtOnce, InBackground };
+
     // databasePath is normally the bare "fmy.dll", looked for in the working directory.
     DataModule(const QString &databasePath, const QString &password, QObject *parent = nullptr);
+    DataModule(const QString &databasePath, const QString &password, Opening opening,
+               QObject *parent = nullptr);
     ~DataModule() override;
+
+    // Whether a background opening is still to be taken in.
+    bool isOpening() const { return m_worker != nullptr; }
+    // Waits for a background opening and takes its result in; returns at once when none
+    // runs. Must be called on the module's thread.
+    void waitUntilOpened();
 
     // The open connection; throws StoreError when the file could not be opened.
     Connection &connection() const;
@@ -82,18 +99,37 @@ public:
     // The lock file that marks a book as open: beside the data file.
     static QString lockPath(const QString &databasePath);
 
+Q_SIGNALS:
+    // A background opening ended, either way, and its result is taken in (sent on the
+    // module's thread; not sent when waitUntilOpened() took it first).
+    void opened();
+
 private:
+    // What opening the file gives. Made on any thread; nothing in it belongs to one.
+    struct Opened
+    {
+        std::unique_ptr<Connection> connection;
+        QString startPageCode;
+        std::optional<StoreError> error; // what stopped the opening
+        bool viewsRebuilt = false;
+        bool viewsChanged = false;
+        bool schemaUpgraded = false;
+    };
+    static Opened openFile(const QString &path, const QString &password);
+    static void readSettings(Opened &book);
+    static void bringSchemaUpToDate(Opened &book);
+
     bool lockBook();
     void open();
-    void openAndReadSettings();
-    void bringSchemaUpToDate();
+    void openInBackground();
+    void takeIn(Opened book);
 
     QString m_databasePath;
     QString m_password;
     std::unique_ptr<BookLock> m_lock;
     std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<Query> m_settingsQuery; // reads the settings row
-    std::unique_ptr<Query> m_viewQuery;     // rebuilds the views
+    QThread *m_worker = nullptr;            // the background opening, while it runs
+    std::shared_ptr<Opened> m_workerResult; // written by the worker before it ends
     QString m_startPageCode;
     QString m_startupError;
     StoreError::Kind m_startupKind = StoreError::Kind::MissingFile;

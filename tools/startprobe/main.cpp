@@ -2,7 +2,9 @@
 // in the working directory by default), and prints how long it took from the start
 // of the process until the login window was on screen, then logs in as the dialog
 // offers (the first or remembered member, the password box as filled) and prints when
-// the start page was painted. Then it quits.
+// the start page was painted. Then it quits. The data module's share is the time from
+// the start of the opening until the main thread had the book (it opens beside Qt's own
+// start) and the part of it the main thread waited for.
 #include "shell/application.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -40,17 +42,21 @@ double sinceProcessStart()
 
 int main(int argc, char **argv)
 {
+    // As pelora starts: the book opens on a worker thread while Qt starts up.
+    const auto settings = shell::loadSettingsBeforeApplication();
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("fmy.dll");
+    const double beforeData = sinceProcessStart();
+    store::DataModule data(file, settings.databasePassword,
+                           store::DataModule::Opening::InBackground);
+
     shell::Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     widgets::applyAppearance(app);
     widgets::ScriptedMessageService messages;
     app.setMessages(&messages);
 
-    const QStringList args = app.arguments();
-    const QString file = args.size() > 1 ? args[1] : QStringLiteral("fmy.dll");
-    const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-    const double beforeData = sinceProcessStart();
-    store::DataModule data(file, settings.databasePassword);
+    const double beforeWait = sinceProcessStart();
+    data.waitUntilOpened();
     const double afterData = sinceProcessStart();
     store::SystemClock clock;
     double shownAt = -1, loggedInAt = -1, pageAt = -1;
@@ -88,7 +94,8 @@ int main(int argc, char **argv)
     const auto ms = [](double v) { return QString::number(v, 'f', 0); };
     QTextStream(stdout) << "login window after " << ms(shownAt) << " ms, start page painted after "
                         << ms(pageAt) << " ms (clock ticks of 10 ms; data module "
-                        << ms(afterData - beforeData) << " ms, main window "
+                        << ms(afterData - beforeData) << " ms beside Qt's start, "
+                        << ms(afterData - beforeWait) << " ms of it waited for, main window "
                         << ms(afterFrame - afterData) << " ms, login " << ms(loggedInAt - shownAt)
                         << " ms, first page " << ms(pageAt - loggedInAt)
                         << " ms; -1: not reached); messages: " << messages.texts().join(u'|')
