@@ -5,11 +5,13 @@
 
 #include "store/query.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_context.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QChart>
 #include <QChartView>
@@ -56,6 +58,13 @@ AccountsPage::AccountsPage(const widgets::PageContext &context, QWidget *parent)
     m_accountEntries->setObjectName(QStringLiteral("ADOQuery2"));
     m_chartData->setObjectName(QStringLiteral("ADOQuery3"));
     resize(773, 486);
+    m_undo = new widgets::UndoActions(this, context, QStringLiteral("f_zhanghu"));
+    m_undo->setReplayed([this] {
+        store::Query rebuild(m_db);
+        rebuildAccountTotals(rebuild);
+        m_selectedAccountId.reset();
+        loadGrid();
+    });
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -111,6 +120,8 @@ QWidget *AccountsPage::buildAccountsTab()
     toolbar->addWidget(m_addButton);
     toolbar->addWidget(m_deleteButton);
     toolbar->addWidget(m_saveButton);
+    toolbar->addWidget(m_undo->makeUndoButton(m_accountsTab));
+    toolbar->addWidget(m_undo->makeRedoButton(m_accountsTab));
     toolbar->addStretch();
     auto *layout = new QVBoxLayout(m_accountsTab);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -205,6 +216,7 @@ void AccountsPage::saveAccounts()
     const bool save = m_messages.question(QStringLiteral("是否确定保存数据？"));
     // The batch and the clean-up of opening balances stand or fall together.
     const bool done = (!save || everyAccountNamed()) && widgets::runSilently([&] {
+                          store::UndoStep step(m_undo->log(), QStringLiteral("保存账户"));
                           store::Transaction transaction(m_db);
                           if (save) {
                               m_accounts->updateBatch();
@@ -252,7 +264,10 @@ void AccountsPage::deleteSelectedAccount()
         m_messages.error(QStringLiteral("对不起，该账户下有收支明细，不能直接删除。"));
         return;
     }
-    m_db.exec(sql::deleteAccount(id));
+    {
+        store::UndoStep step(m_undo->log(), QStringLiteral("删除账户"));
+        m_db.exec(sql::deleteAccount(id));
+    }
     m_selectedAccountId.reset();
     loadGrid();
 }

@@ -18,6 +18,7 @@ class Query;
 namespace widgets {
 class DataGrid;
 class MessageService;
+class UndoActions;
 struct PageContext;
 } // namespace widgets
 
@@ -61,6 +62,7 @@ private:
     // The stored account last clicked in the grid, the one "删除" deletes; none
     // until a stored account is clicked and again after a deletion.
     std::optional<qint64> m_selectedAccountId;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of saves and deletes
     QChartView *m_balanceChart = nullptr;
     QChartView *m_incomeChart = nullptr;
     QChartView *m_expenditureChart = nullptr;

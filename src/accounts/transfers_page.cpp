@@ -5,10 +5,12 @@
 #include "store/clock.h"
 #include "store/query.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_context.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -45,6 +47,7 @@ TransfersPage::TransfersPage(const widgets::PageContext &context, QWidget *paren
     m_transfers->setObjectName(QStringLiteral("ADOQuery1"));
     m_accountNames->setObjectName(QStringLiteral("ADOQuery2"));
     resize(773, 486);
+    m_undo = new widgets::UndoActions(this, context, QStringLiteral("f_zhuanzhang"));
     buildToolbar();
     buildGrid();
     auto *layout = new QVBoxLayout(this);
@@ -55,6 +58,7 @@ TransfersPage::TransfersPage(const widgets::PageContext &context, QWidget *paren
 
     widgets::connectGuarded(m_listButton, &QPushButton::clicked, this, m_messages,
                             [this] { listTransfers(); });
+    m_undo->setReplayed([this] { listTransfers(); });
     widgets::connectGuarded(m_addButton, &QPushButton::clicked, this, m_messages,
                             [this] { addTransfer(); });
     widgets::saveShortcut(this, m_saveButton);
@@ -95,6 +99,8 @@ void TransfersPage::buildToolbar()
     row->addWidget(m_addButton);
     row->addWidget(m_deleteButton);
     row->addWidget(m_saveButton);
+    row->addWidget(m_undo->makeUndoButton(m_toolbar));
+    row->addWidget(m_undo->makeRedoButton(m_toolbar));
     row->addSpacing(6);
     row->addWidget(m_requiredFieldsHint);
     row->addStretch();
@@ -212,7 +218,10 @@ bool TransfersPage::writeTransfers()
         return false;
     }
     // The batch runs in one transaction of its own.
-    const bool saved = widgets::runSilently([this] { m_transfers->updateBatch(); });
+    const bool saved = widgets::runSilently([this] {
+        store::UndoStep step(m_undo->log(), QStringLiteral("保存转账"));
+        m_transfers->updateBatch();
+    });
     // Whatever the store refused, the rows stay in the grid to be completed.
     if (!saved)
         m_messages.notice(QStringLiteral("对不起，请选择时间"));
@@ -272,6 +281,7 @@ void TransfersPage::deleteCurrentTransfer()
         return;
     // The transfer goes and the transfer sums read 0, or nothing changes at all.
     {
+        store::UndoStep step(m_undo->log(), QStringLiteral("删除 1 条转账"));
         store::Transaction transaction(m_db);
         m_db.exec(sql::deleteTransfer(id));
         m_db.exec(sql::zeroTransfersIn());

@@ -16,6 +16,7 @@ class Query;
 namespace widgets {
 class DataGrid;
 class MessageService;
+class UndoActions;
 struct PageContext;
 } // namespace widgets
 
@@ -66,6 +67,7 @@ private:
     QDateEdit *m_fromDate = nullptr;
     QDateEdit *m_toDate = nullptr;
     QPushButton *m_listButton = nullptr;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of saves and deletes
     widgets::DataGrid *m_transferGrid = nullptr;
 };
 

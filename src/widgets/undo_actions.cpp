@@ -4,6 +4,7 @@
 #include "message_service.h"
 #include "page_context.h"
 #include "page_kit.h"
+#include "pending_edits.h"
 
 #include <QKeySequence>
 #include <QPushButton>
@@ -14,6 +15,7 @@ namespace widgets {
 
 UndoActions::UndoActions(QWidget *page, const PageContext &context, const QString &pageKey)
     : QObject(page)
+    , m_page(page)
     , m_log(context.db, pageKey)
     , m_messages(context.messages)
     , m_shell(context.shell)
@@ -80,7 +82,8 @@ QString UndoActions::nothingMessage(bool undo)
 
 void UndoActions::replay(bool undo)
 {
-    if (m_ready && !m_ready())
+    // Edits not saved yet are saved (a step of their own) or dropped, as the user says.
+    if (!settlePendingEdits(m_page, m_messages) || (m_ready && !m_ready()))
         return;
     const store::UndoOutcome outcome = undo ? m_log.undo() : m_log.redo();
     switch (outcome.result) {

@@ -36,7 +36,8 @@ public:
     store::UndoLog &log() { return m_log; }
     // Runs after an undo or redo wrote to the book.
     void setReplayed(std::function<void()> replayed) { m_replayed = std::move(replayed); }
-    // Asked before an undo or redo; false stops it (the page says why, e.g. unsaved edits).
+    // Asked before an undo or redo; false stops it (the page says why). Edits a page's
+    // lists hold (widgets::PendingEdits) are settled first in any case.
     void setReady(std::function<bool()> ready) { m_ready = std::move(ready); }
 
     // "撤销" and "重做" buttons for a page's button row (objectNames BtnUndo, BtnRedo).
@@ -54,6 +55,7 @@ public:
 private:
     void replay(bool undo);
 
+    QWidget *m_page;
     store::UndoLog m_log;
     MessageService &m_messages;
     ShellServices &m_shell;

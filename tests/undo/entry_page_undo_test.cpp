@@ -1,6 +1,6 @@
 // Ctrl+Z / Ctrl+Y on the entry pages: a delete and a save taken back and made again,
 // typing in a field kept to the field, a step refused after another program's change.
-#include "page_fixture.h"
+#include "../ledger/page_fixture.h" // the page suite's own fixture
 #include "page_undo.h"
 #include "widgets/undo_actions.h"
 

@@ -2,6 +2,7 @@
 // refused when another connection changed the same rows since.
 #include "accounts/account_totals.h"
 #include "store/clock.h"
+#include "store/kept_sums.h"
 #include "store/native_statement.h"
 #include "store/query.h"
 #include "store/transaction.h"
@@ -302,7 +303,6 @@ TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
 
 TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
 {
-    const auto totals = [this] { return rows("z_zhanghu"); };
     const auto rebuilt = [this] {
         store::Query q(db);
         accounts::rebuildAccountTotals(q);
@@ -321,16 +321,12 @@ TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
     const Rows changed = rebuilt();
     ASSERT_NE(changed, start);
     ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
-    const Rows afterUndo = totals();
+    // The kept sums followed the rows back: the totals derived from them are as before.
     EXPECT_EQ(rebuilt(), start);
-    // Kept sums follow by themselves where the file keeps them.
-    if (!store::selectNative(
-             db, QStringLiteral("select name from sqlite_master where name = 'k_total'"))
-             .empty()) {
-        EXPECT_EQ(afterUndo, start);
-    }
+    EXPECT_EQ(store::kept::differences(db), QStringList());
     ASSERT_EQ(log.redo().result, UndoOutcome::Result::Done);
     EXPECT_EQ(rebuilt(), changed);
+    EXPECT_EQ(store::kept::differences(db), QStringList());
 }
 
 TEST_F(UndoLogTest, UndoOfADeleteTakesTheRowsOutOfTheTrashAgain)
