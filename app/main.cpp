@@ -25,6 +25,7 @@ int main(int argc, char **argv)
 
     widgets::BoxMessageService messages;
     app.setMessages(&messages);
+    shell::prepareWhileTheBookOpens();
 
     // Opening may wait up to 2 s for another program's lock.
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -6,6 +6,7 @@
 #include "widgets/message_service.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -37,6 +38,11 @@ store::AppSettings loadSettingsBeforeApplication()
     // What QCoreApplication::applicationDirPath() reads on this system.
     const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return store::AppSettings::load(store::programFilePath(QStringLiteral("sys_set.ini"), folder));
+}
+
+void prepareWhileTheBookOpens()
+{
+    QFontMetrics(QApplication::font()).height();
 }
 
 namespace {

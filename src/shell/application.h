@@ -32,6 +32,11 @@ private:
 // program's folder), so that the book can start opening while Qt starts up.
 store::AppSettings loadSettingsBeforeApplication();
 
+// What the first windows need and the book does not, done while the book opens on its
+// worker thread: the font database and the program's font, which otherwise load at the
+// first text a window measures.
+void prepareWhileTheBookOpens();
+
 // Whether the program may go on with the book after the data module's start-up.
 // A book that cannot be worked on is refused with one message that says why. When
 // only the lock stands in the way (a lock written on another computer, a lock file

@@ -54,6 +54,7 @@ int main(int argc, char **argv)
     widgets::applyAppearance(app);
     widgets::ScriptedMessageService messages;
     app.setMessages(&messages);
+    shell::prepareWhileTheBookOpens();
 
     const double beforeWait = sinceProcessStart();
     data.waitUntilOpened();
