@@ -6,9 +6,11 @@
 #include "store/query.h"
 #include "store/statements.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -92,6 +94,13 @@ BudgetPage::BudgetPage(const widgets::PageContext &context, QWidget *parent)
     widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, messages,
                             [this] { saveBudgets(); });
     widgets::saveShortcut(this, m_saveButton);
+    m_undo = new widgets::UndoActions(this, m_context, QStringLiteral("f_yushuan"));
+    m_undo->setReplayed([this] {
+        if (m_budgets->isOpen())
+            listBudgets();
+        if (m_comparison->isOpen())
+            showComparison();
+    });
     widgets::connectGuarded(m_tabs, &QTabWidget::currentChanged, this, messages, [this](int index) {
         if (m_tabs->widget(index) == m_budgetTab)
             showBudgetTab();
@@ -260,6 +269,7 @@ void BudgetPage::listBudgets()
 bool BudgetPage::saveBudgets()
 {
     const bool saved = widgets::runSilently([this] {
+        store::UndoStep step(m_undo->log(), QStringLiteral("保存预算"));
         store::Transaction transaction(m_context.db);
         m_budgets->updateBatch();
         m_context.db.exec(statements::zeroMissingAmounts());

@@ -14,7 +14,8 @@ class Query;
 }
 namespace widgets {
 class DataGrid;
-}
+class UndoActions;
+} // namespace widgets
 
 namespace budget {
 
@@ -65,6 +66,7 @@ private:
     QPushButton *m_refreshButton = nullptr;
     widgets::DataGrid *m_comparisonGrid = nullptr;
     widgets::DataGrid *m_budgetGrid = nullptr;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of saves
 };
 
 } // namespace budget
