@@ -10,6 +10,7 @@
 #include "widgets/page_context.h"
 #include "widgets/page_kit.h"
 #include "widgets/pending_edits.h"
+#include "widgets/undo_actions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,6 +84,9 @@ CategoryPage::CategoryPage(store::EntryClass entryClass, const widgets::PageCont
     m_children->setObjectName(QStringLiteral("ADOQuery10"));
     m_tops->prepare(statements::topList(m_entryClass));
     m_children->prepare(statements::childList(QString()));
+    m_undo = new widgets::UndoActions(this, context,
+                                      QStringLiteral("f_fenlei") + store::letter(m_entryClass));
+    m_undo->setReplayed([this] { loadLists(); });
     buildControls();
     loadInitialData();
 }

@@ -18,6 +18,7 @@ struct Statement;
 namespace widgets {
 class DataGrid;
 class MessageService;
+class UndoActions;
 struct PageContext;
 } // namespace widgets
 
@@ -100,8 +101,10 @@ private:
     store::Query *m_children; // child list
     widgets::DataGrid *m_topGrid;
     widgets::DataGrid *m_childGrid;
-    FieldFollower *m_childName; // name of the current child row
-    FieldFollower *m_childCode; // its quick code
+    FieldFollower *m_childName;                     // name of the current child row
+    widgets::UndoActions *m_undo = nullptr;         // Ctrl+Z / Ctrl+Y of saves and deletes
+    QString undoLabel(const QString &action) const; // "删除支出分类"
+    FieldFollower *m_childCode;                     // its quick code
     QPushButton *m_addTopButton;
     QPushButton *m_deleteTopButton;
     QPushButton *m_saveTopsButton;

@@ -4,7 +4,9 @@
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/message_service.h"
+#include "widgets/undo_actions.h"
 
 namespace categories {
 namespace {
@@ -26,6 +28,13 @@ bool isEmptyId(const QVariant &id)
 }
 
 } // namespace
+
+QString CategoryPage::undoLabel(const QString &action) const
+{
+    return action
+        + (m_entryClass == store::EntryClass::Income ? QStringLiteral("收入分类")
+                                                     : QStringLiteral("支出分类"));
+}
 
 void CategoryPage::saveTops()
 {
@@ -49,6 +58,7 @@ void CategoryPage::saveList(store::Query &list, bool isTopList)
 // can correct them and save again; false then.
 bool CategoryPage::writeList(store::Query &list, bool isTopList)
 {
+    store::UndoStep step(m_undo->log(), undoLabel(QStringLiteral("保存")));
     try {
         store::Transaction transaction(m_db);
         stampNewRows(list, isTopList);
@@ -153,6 +163,7 @@ void CategoryPage::deleteTop()
     const QVariant id = currentId(*m_tops);
     if (!m_messages.question(deleteQuestion()))
         return;
+    store::UndoStep step(m_undo->log(), undoLabel(QStringLiteral("删除")));
     store::Transaction transaction(m_db);
     m_db.exec(statements::deleteCategory(id));
     m_db.exec(statements::deleteBudgetRow(id));
@@ -171,6 +182,7 @@ void CategoryPage::deleteChild()
         return;
     if (!m_messages.question(deleteQuestion()))
         return;
+    store::UndoStep step(m_undo->log(), undoLabel(QStringLiteral("删除")));
     store::Transaction transaction(m_db);
     m_db.exec(statements::deleteCategory(id));
     m_db.exec(statements::deleteEntriesOf(id));
