@@ -280,13 +280,7 @@ TEST_F(SettingsPage, RestoreRefusesBadFiles)
         db->execNative(u"create table s_user (id integer)"_s);
         bad << plain;
     }
-    {
-        // Our kind of file with another password.
-        const QString other = dir.filePath(u"other.bak"_s);
-        auto db = store::Connection::create(other, u"another"_s);
-        db->execNative(u"create table s_user (id integer)"_s);
-        bad << other;
-    }
+    // Our kind of file with another password asks for that password (book password tests).
     {
         // A database made with this book's own password whose tables are another program's.
         const QString foreign = dir.filePath(u"foreign.bak"_s);
