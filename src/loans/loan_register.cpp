@@ -6,11 +6,13 @@
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
 #include "widgets/pending_edits.h"
+#include "widgets/undo_actions.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -94,6 +96,8 @@ LoanRegister::LoanRegister(store::LoanClass loanClass, const widgets::PageContex
     m_accounts->setObjectName(QStringLiteral("ADOQuery12"));
     m_loans->addCalculatedField(Balance, outstanding);
     resize(773, 486);
+    m_undo = new widgets::UndoActions(this, context, objectName());
+    m_undo->setReplayed([this] { openList(); });
     buildToolbar();
     buildGrid();
     auto *layout = new QVBoxLayout(this);
@@ -168,6 +172,8 @@ void LoanRegister::buildToolbar()
     row->addWidget(m_addButton);
     row->addWidget(m_deleteButton);
     row->addWidget(m_saveButton);
+    row->addWidget(m_undo->makeUndoButton(m_toolbar));
+    row->addWidget(m_undo->makeRedoButton(m_toolbar));
     m_planButton
         = widgets::toolButton(QStringLiteral("planButton"), QStringLiteral("还款计划"), m_toolbar);
     m_planButton->setToolTip(QStringLiteral("按月自动记入这笔借款的还款"));
@@ -364,6 +370,7 @@ bool LoanRegister::writeLoans()
         m_context.messages.error(missing);
         return false;
     }
+    store::UndoStep step(m_undo->log(), undoLabel(QStringLiteral("保存")));
     try {
         stampNewRows();
         m_loans->updateBatch(); // one transaction of its own
@@ -414,6 +421,13 @@ void LoanRegister::planRepayments()
     m_context.shell.planLoanRepayments(plan, this);
 }
 
+QString LoanRegister::undoLabel(const QString &action) const
+{
+    return action
+        + (m_loanClass == store::LoanClass::Borrowed ? QStringLiteral("借入记录")
+                                                     : QStringLiteral("借出记录"));
+}
+
 void LoanRegister::deleteCurrentLoan()
 {
     const int row = m_loans->currentRow();
@@ -428,6 +442,7 @@ void LoanRegister::deleteCurrentLoan()
     if (!m_context.messages.question(QStringLiteral("是否确定删除？") + id.toString()))
         return;
     // The loan goes together with the totals it fed: they read 0 until the next rebuild.
+    store::UndoStep step(m_undo->log(), undoLabel(QStringLiteral("删除")));
     store::Transaction transaction(m_context.db);
     m_context.db.exec(sql::deleteLoan(id));
     m_context.db.exec(sql::zeroLentTotals());

@@ -17,7 +17,8 @@ class Query;
 }
 namespace widgets {
 class DataGrid;
-}
+class UndoActions;
+} // namespace widgets
 
 namespace loans {
 
@@ -85,6 +86,8 @@ private:
     widgets::DataGrid *m_grid = nullptr;
     QTimer *m_firstListTimer = nullptr;
     AccountColumnDelegate *m_accountEditor = nullptr;
+    widgets::UndoActions *m_undo = nullptr;         // Ctrl+Z / Ctrl+Y of saves and deletes
+    QString undoLabel(const QString &action) const; // "删除借入记录"
 };
 
 // Money the household borrowed (stored as 'S'): it adds to the balance of its account.
