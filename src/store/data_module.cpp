@@ -191,6 +191,12 @@ DataModule::Opened DataModule::openFile(const QString &path, const QString &pass
     Opened book;
     try {
         book.connection = Connection::open(path, password);
+        // The program's own connection keeps what the whole-history reports read at a
+        // million entries (about 45 MB for the category report), so a refresh decrypts
+        // nothing again. The engine takes cache pages only as it reads them: a small
+        // book uses no more. Other connections (backups, checks, tools) keep the
+        // store's 32 MiB, so a backup beside the program does not double the peak.
+        book.connection->execNative(QStringLiteral("PRAGMA cache_size = -65536"));
         try {
             checkSchemaVersion(*book.connection);
         } catch (const StoreError &) {
