@@ -163,8 +163,12 @@ public:
         QStringList keptTables;
         while (kept.step())
             keptTables << kept.value(0).toString();
-        for (const QString &table : std::as_const(keptTables))
-            out << table << rows(table);
+        // Kept sums are rows by key: a restore may put them in another row order.
+        for (const QString &table : std::as_const(keptTables)) {
+            QStringList keptRows = rows(table);
+            keptRows.sort();
+            out << table << keptRows;
+        }
         return out;
     }
 

@@ -10,6 +10,7 @@
 #include "store/transaction.h"
 #include "trash/trash_store.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -298,17 +299,19 @@ TEST_F(TrashStore, AProcessKilledBetweenDeleteAndCommitLeavesNeitherHalf)
     if (child == 0) {
         auto db = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
         store::startTrashing(*db, u"小明"_s, clock);
+        // A cache this small spills the changed pages of both halves into the file
+        // before the end: the kill leaves them there, with the journal beside.
+        db->execNative(u"PRAGMA cache_size = 1"_s);
         db->execNative(u"BEGIN"_s);
         db->exec(ledger::statements::deleteEntry(lost));
-        db->execNative(u"PRAGMA cache_spill = 1"_s);
-        // Both halves are written to the file's pages before the end, not committed.
-        db->execNative(u"PRAGMA cache_size = 1"_s);
         ::kill(::getpid(), SIGKILL);
         ::_exit(1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
+    // The child died inside its transaction: the journal of its changes is still there.
+    EXPECT_TRUE(QFile::exists(t.path() + u"-journal"_s));
     t.reopen();
     EXPECT_EQ(book(), before);
     const auto list = trash::batches(db());
