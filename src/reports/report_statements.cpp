@@ -16,25 +16,23 @@ store::Params range(const char *first, const char *second, const QDate &from, co
     return {{QString::fromLatin1(first), day(from)}, {QString::fromLatin1(second), day(to)}};
 }
 
-// Engine SQL of the tuned forms: an entry counts when its category has a top category
-// of the class, and its member and account exist, as the joins of s_z_all ask.
-// Each key of those joins is unique, so the filters keep exactly the rows the joins
-// keep, without a lookup per entry.
-QString entriesOfClass(QChar classLetter)
+// A kept sum as a value the store's sum() adds exactly: NULL where only empty amounts
+// were booked, a whole number where every amount was one, else the nearest double.
+QString keptValue(const char *alias)
 {
-    return u"e.f_fenleiid IN (SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = "
-           u"p.id WHERE p.f_class = '%1') AND e.s_zhanghuid IN (SELECT id FROM z_zhanghu)"_s.arg(
-               classLetter);
+    return u"CASE WHEN %1.amounts = 0 THEN NULL WHEN %1.reals = 0 AND %1.units % 10000 = 0 "
+           u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
 }
 
-// The day sums of a class in date order from the covering date index, with no sort.
+// The day sums of a class from the kept sums per date and category (which count only
+// entries whose member and account exist), instead of every entry of the range.
 QString journalNative(const char *column, QChar classLetter, const char *from, const char *to)
 {
-    return u"INSERT INTO s_ls (s_date, %1) SELECT e.s_date, sum(e.s_jine) FROM s_shouru AS e "
-           u"INDEXED BY s_shouru_date WHERE e.s_date BETWEEN :%2 AND :%3 AND %4 AND "
-           u"e.s_userid IN (SELECT id FROM s_user) GROUP BY e.s_date"_s.arg(
+    return u"INSERT INTO s_ls (s_date, %1) SELECT k.d, sum(%5) FROM k_day AS k WHERE k.d "
+           u"BETWEEN :%2 AND :%3 AND k.cat IN (SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS "
+           u"p ON c.f_id = p.id WHERE p.f_class = '%4') GROUP BY k.d"_s.arg(
                QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
-               entriesOfClass(classLetter));
+               QString(classLetter), keptValue("k"));
 }
 
 // Engine SQL for a range :from to :to (day texts) read as whole months from the kept
@@ -49,14 +47,6 @@ QString wholeFrom(const char *from)
 QString wholeTo(const char *to)
 {
     return u"(substr(:%1, 1, 7) || '-01')"_s.arg(QString::fromLatin1(to));
-}
-
-// A kept sum as a value the store's sum() adds exactly: NULL where only empty amounts
-// were booked, a whole number where every amount was one, else the nearest double.
-QString keptValue(const char *alias)
-{
-    return u"CASE WHEN %1.amounts = 0 THEN NULL WHEN %1.reals = 0 AND %1.units % 10000 = 0 "
-           u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
 }
 
 // Rows (category, member, account, month, amount) of the range: the kept months whole

@@ -69,7 +69,8 @@ QString keepRow(const QString &table, const QStringList &columns, const QStringL
           u"(SELECT 1 FROM %1 WHERE %7);\n"_s.arg(table, columns.join(u", "_s), counts,
                                                   values.join(u", "_s), zeros, condition, where);
     sql += u"UPDATE %1 SET units = units %2 %3, amounts = amounts %2 %4, %5items = items %2 1 "
-           u"WHERE %6;\n"_s.arg(table, op, units(amount), isAmount(amount), fractions, where);
+           u"WHERE %6 AND (%7);\n"_s.arg(table, op, units(amount), isAmount(amount), fractions,
+                                         where, condition);
     if (sign < 0 && dropEmpty)
         sql += u"DELETE FROM %1 WHERE %2 AND items = 0;\n"_s.arg(table, where);
     return sql;
@@ -91,6 +92,10 @@ QString entry(const QString &row, int sign)
         + keepRow(u"k_account"_s, {u"acc"_s, u"cat"_s, u"uid"_s},
                   {r + u"s_zhanghuid"_s, r + u"f_fenleiid"_s, r + u"s_userid"_s}, r + u"s_jine"_s,
                   sign, true, true)
+        + keepRow(u"k_day"_s, {u"d"_s, u"cat"_s}, {r + u"s_date"_s, r + u"f_fenleiid"_s},
+                  r + u"s_jine"_s, sign, true, true,
+                  u"EXISTS (SELECT 1 FROM s_user WHERE id = %1s_userid) AND EXISTS (SELECT 1 "
+                  u"FROM z_zhanghu WHERE id = %1s_zhanghuid)"_s.arg(r))
         + keepTotal(r + u"s_zhanghuid"_s, entryKind(row), r + u"s_jine"_s, sign);
 }
 
@@ -119,6 +124,21 @@ QString recountEntryKinds()
            u"NOCASE IN ('S', 'Z') AND a.uid IN (SELECT id FROM s_user) GROUP BY a.acc, kind;\n"_s;
 }
 
+// The day sums again, after a member or an account that entries name came or went.
+QString freshDays()
+{
+    return u"SELECT s_date, f_fenleiid, sum(%1), sum(%2), sum(%3), count(*) FROM s_shouru WHERE "
+           u"s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT id FROM z_zhanghu) "
+           u"GROUP BY s_date, f_fenleiid"_s.arg(units(u"s_jine"_s), isAmount(u"s_jine"_s),
+                                                isFraction(u"s_jine"_s));
+}
+
+QString refillDays()
+{
+    return u"DELETE FROM k_day;\nINSERT INTO k_day (d, cat, units, amounts, reals, items) %1;\n"_s
+        .arg(freshDays());
+}
+
 // A kept figure as the full rebuild stores it: 0 without rows, NULL when no amount was
 // given, else the exact sum (whole numbers as integers).
 QString figure(int kind)
@@ -143,10 +163,25 @@ QString refresh(const QString &where)
                sets.join(u", "_s), where);
 }
 
-QString trigger(const QString &name, const QString &event, const QString &body)
+QString trigger(const QString &name, const QString &event, const QString &body,
+                const QString &when = u"1"_s)
 {
-    return u"CREATE TRIGGER %1 AFTER %2 FOR EACH ROW WHEN %3 BEGIN\n%4END;\n"_s.arg(name, event,
-                                                                                    Active, body);
+    return u"CREATE TRIGGER %1 AFTER %2 FOR EACH ROW WHEN %3 AND (%5) BEGIN\n%4END;\n"_s.arg(
+        name, event, Active, body, when);
+}
+
+// The day sums count an entry while its member and account exist: when one that entries
+// name comes or goes, they are counted again (only then; a new member or account
+// normally has no entries yet).
+QString dayTriggers(const QString &prefix, const QString &table, const QString &column)
+{
+    const auto named = [&](const QString &row) {
+        return u"EXISTS (SELECT 1 FROM s_shouru WHERE %1 = %2.id)"_s.arg(column, row);
+    };
+    return trigger(prefix + u"_insert"_s, u"INSERT ON "_s + table, refillDays(), named(u"NEW"_s))
+        + trigger(prefix + u"_delete"_s, u"DELETE ON "_s + table, refillDays(), named(u"OLD"_s))
+        + trigger(prefix + u"_update"_s, u"UPDATE OF id ON "_s + table, refillDays(),
+                  named(u"OLD"_s) + u" OR "_s + named(u"NEW"_s));
 }
 
 // What an earlier run of the step may have left (a file whose version was set back).
@@ -154,12 +189,15 @@ QString dropAll()
 {
     QString sql;
     for (const char *name :
-         {"k_entry_insert", "k_entry_delete", "k_entry_update", "k_loan_insert", "k_loan_delete",
-          "k_loan_update", "k_transfer_insert", "k_transfer_delete", "k_transfer_update",
-          "k_category_insert", "k_category_delete", "k_category_update", "k_member_insert",
-          "k_member_delete", "k_member_update"})
+         {"k_entry_insert",       "k_entry_delete",       "k_entry_update",
+          "k_loan_insert",        "k_loan_delete",        "k_loan_update",
+          "k_transfer_insert",    "k_transfer_delete",    "k_transfer_update",
+          "k_category_insert",    "k_category_delete",    "k_category_update",
+          "k_member_insert",      "k_member_delete",      "k_member_update",
+          "k_day_member_insert",  "k_day_member_delete",  "k_day_member_update",
+          "k_day_account_insert", "k_day_account_delete", "k_day_account_update"})
         sql += u"DROP TRIGGER IF EXISTS %1;\n"_s.arg(QString::fromLatin1(name));
-    for (const char *name : {"k_state", "k_month", "k_account", "k_total"})
+    for (const char *name : {"k_state", "k_month", "k_account", "k_total", "k_day"})
         sql += u"DROP TABLE IF EXISTS %1;\n"_s.arg(QString::fromLatin1(name));
     return sql;
 }
@@ -174,6 +212,9 @@ QString tables()
            u"CREATE TABLE k_account (acc INTEGER, cat INTEGER, uid INTEGER, units INTEGER NOT "
            u"NULL, amounts INTEGER NOT NULL, reals INTEGER NOT NULL, items INTEGER NOT NULL);\n"
            u"CREATE INDEX k_account_key ON k_account (acc, cat, uid);\n"
+           u"CREATE TABLE k_day (d TEXT, cat INTEGER, units INTEGER NOT NULL, amounts INTEGER "
+           u"NOT NULL, reals INTEGER NOT NULL, items INTEGER NOT NULL);\n"
+           u"CREATE INDEX k_day_key ON k_day (d, cat);\n"
            u"CREATE TABLE k_total (acc INTEGER NOT NULL, kind INTEGER NOT NULL, units INTEGER NOT "
            u"NULL, amounts INTEGER NOT NULL, items INTEGER NOT NULL, PRIMARY KEY (acc, kind));\n"_s;
 }
@@ -199,7 +240,9 @@ QString triggers()
                   recountEntryKinds())
         + trigger(u"k_member_insert"_s, u"INSERT ON s_user"_s, recountEntryKinds())
         + trigger(u"k_member_delete"_s, u"DELETE ON s_user"_s, recountEntryKinds())
-        + trigger(u"k_member_update"_s, u"UPDATE OF id ON s_user"_s, recountEntryKinds());
+        + trigger(u"k_member_update"_s, u"UPDATE OF id ON s_user"_s, recountEntryKinds())
+        + dayTriggers(u"k_day_member"_s, u"s_user"_s, u"s_userid"_s)
+        + dayTriggers(u"k_day_account"_s, u"z_zhanghu"_s, u"s_zhanghuid"_s);
 }
 
 // Fresh groupings of the rows, in the kept tables' columns.
@@ -246,7 +289,7 @@ void fill(Connection &connection)
         u"uid;\n"
         u"INSERT INTO k_total (acc, kind, units, amounts, items) SELECT * FROM (%2) WHERE kind "
         u">= 3;\n"_s.arg(freshMonths(), freshTotals())
-        + recountEntryKinds());
+        + recountEntryKinds() + refillDays());
 }
 
 // The rows of `a` that `b` lacks, one line each, headed by `what`.
@@ -291,6 +334,8 @@ QStringList differences(Connection &connection)
         = u"SELECT m, cat, uid, acc, units, amounts, reals, items FROM k_month WHERE items <> 0"_s;
     const QString keptAccounts = u"SELECT acc, cat, uid, units, amounts, reals, items FROM "
                                  u"k_account WHERE items <> 0"_s;
+    const QString keptDays
+        = u"SELECT d, cat, units, amounts, reals, items FROM k_day WHERE items <> 0"_s;
     const QString keptTotals
         = u"SELECT acc, kind, units, amounts, items FROM k_total WHERE items <> 0"_s;
     return missing(connection, u"kept month sum not in the entries"_s, keptMonths, freshMonths())
@@ -300,7 +345,9 @@ QStringList differences(Connection &connection)
         + missing(connection, u"account sum of the entries not kept"_s, freshAccounts(),
                   keptAccounts)
         + missing(connection, u"kept total not in the rows"_s, keptTotals, freshTotals())
-        + missing(connection, u"total of the rows not kept"_s, freshTotals(), keptTotals);
+        + missing(connection, u"total of the rows not kept"_s, freshTotals(), keptTotals)
+        + missing(connection, u"kept day sum not in the entries"_s, keptDays, freshDays())
+        + missing(connection, u"day sum of the entries not kept"_s, freshDays(), keptDays);
 }
 
 Suspension::Suspension(Connection &connection) : m_connection(connection)

@@ -16,6 +16,8 @@ class Connection;
 //   as stored (so that a figure read from it has the type the plain sum gives), and
 //   how many entries;
 // - k_account: the same over the whole history per account, category and member;
+// - k_day: the same per date as stored and category, for the entries whose member and
+//   account exist (the daily journal's rows);
 // - k_total: per account and kind (1 income, 2 expenditure, 3 borrowed, 4 lent,
 //   5 transfers in, 6 transfers out) what the full rebuild of the account totals sums.
 //

@@ -82,7 +82,13 @@ protected:
     {
         if (pick(0, 40) == 0)
             return 9999;
-        return store::selectNative(db, u"SELECT id FROM %1 ORDER BY random() LIMIT 1"_s.arg(table))
+        const qint64 rows = store::selectNative(db, u"SELECT count(*) FROM %1"_s.arg(table))
+                                .front()
+                                .value(0)
+                                .toLongLong();
+        const int offset = pick(0, int(rows) - 1);
+        return store::selectNative(
+                   db, u"SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET %2"_s.arg(table).arg(offset))
             .front()
             .value(0);
     }
@@ -108,10 +114,25 @@ protected:
         return pick(0, 12) == 0 ? d + u" 08:00:00"_s : d;
     }
 
+    // A member or account that entries already name comes, or goes again.
+    void toggle(const QString &table, const QString &insert)
+    {
+        if (store::selectNative(db, u"SELECT count(*) FROM %1 WHERE id = 9999"_s.arg(table))
+                .front()
+                .value(0)
+                .toInt())
+            db.exec(u"delete from %1 where id = 9999"_s.arg(table));
+        else
+            db.exec(insert);
+    }
+
     void write()
     {
         const int what = pick(0, 9);
-        if (what < 7) {
+        if (pick(0, 150) == 0) {
+            toggle(u"s_user"_s, u"insert into s_user (id, sys_name) values (9999, '远亲')"_s);
+            toggle(u"z_zhanghu"_s, u"insert into z_zhanghu (id, z_name) values (9999, '旧卡')"_s);
+        } else if (what < 7) {
             db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
                     u"values (:c,:a,:u,:z,:d)"_s,
                     {{u"c"_s, someId(u"s_fenlei"_s)},
@@ -163,6 +184,25 @@ TEST_F(KeptForms, CategoryTotalsGiveThePlainRows)
             if (span.from.year() == 2000) {
                 EXPECT_GE(expected.size(), 2);
             }
+        }
+    }
+}
+
+TEST_F(KeptForms, JournalGivesThePlainRows)
+{
+    const QString select = u"select s_date, s_a, s_b from s_ls order by 1, 2, 3"_s;
+    for (const Span &span : Spans) {
+        SCOPED_TRACE(span.name);
+        const store::Statement income = sql::journalIncome(span.from, span.to);
+        const store::Statement spent = sql::journalExpenditure(span.from, span.to);
+        for (const store::Statement &s : {sql::clearJournal(), plain(income), plain(spent)})
+            db.exec(s);
+        const QStringList expected = tableRows(db, select);
+        for (const store::Statement &s : {sql::clearJournal(), income, spent})
+            db.exec(s);
+        EXPECT_EQ(tableRows(db, select), expected);
+        if (span.from.year() == 2000) {
+            EXPECT_GE(expected.size(), 300);
         }
     }
 }

@@ -50,6 +50,24 @@ int main(int argc, char **argv)
         db.exec(store::Statement {
             QStringLiteral("update z_zhanghu set z_qcje = coalesce(z_qcje, 0) + 1 where id = 1"),
             {}});
+        // Writes the kept sums follow: an earlier entry edited, a transfer, a loan repaid.
+        db.exec(store::Statement {
+            QStringLiteral("update s_shouru set s_jine = s_jine + 0.01, s_zhanghuid = 1 + "
+                           "(s_zhanghuid % 3), s_date = :day where id = (select max(id) - 3 "
+                           "from s_shouru)"),
+            {{QStringLiteral("day"),
+              QStringLiteral("2012-%1-07").arg(1 + n % 12, 2, 10, QLatin1Char('0'))}}});
+        db.exec(store::Statement {
+            QStringLiteral("insert into s_zhanghistory (zh1, zh2, zdate, zXmoney) values (1, 2, "
+                           "'2012-03-05', :amount)"),
+            {{QStringLiteral("amount"), double(n % 7) + 0.5}}});
+        db.exec(store::Statement {
+            QString::fromLatin1(n % 5 == 0
+                                    ? "insert into s_jie (j_class, z_id, j_chuMoney, "
+                                      "j_ruMoney, j_yuMoney) values ('Z', 2, 100, 0, 100)"
+                                    : "update s_jie set j_yuMoney = j_yuMoney - 1 where id = "
+                                      "(select max(id) from s_jie)"),
+            {}});
         tx.commit();
         std::printf("%lld\n", static_cast<long long>(n));
         std::fflush(stdout);

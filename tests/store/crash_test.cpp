@@ -2,8 +2,10 @@
 // that every time the file opens, is sound, has its views and holds every save the
 // process had committed. PELORA_CRASH_RUNS sets the number of kills (hundreds by
 // hand; a few dozen by default).
+#include "accounts/account_totals.h"
 #include "store/connection.h"
 #include "store/data_module.h"
+#include "store/kept_sums.h"
 #include "store/query.h"
 #include "temp_database.h"
 
@@ -104,6 +106,10 @@ TEST(Crash, KilledAtAnyMomentLeavesASoundCompleteFile)
         store::DataModule start(t.path(), Password);
         ASSERT_FALSE(start.startupFailed()) << start.startupError().toStdString();
         EXPECT_TRUE(start.viewsRebuilt());
+        // The kept sums agree with a fresh count and the full rebuild.
+        const QStringList differences = store::kept::differences(start.connection())
+            + accounts::accountTotalsDifferences(start.connection());
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
     }
     std::printf("[crash] %d kills (%d in start-up, which took %lld ms), %lld committed saves, "
                 "all present\n",

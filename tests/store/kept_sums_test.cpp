@@ -109,7 +109,7 @@ private:
             return 9999;
         if (r == 1 && mayBeNull)
             return QVariant();
-        const qint64 id = number(m_db, u"SELECT id FROM %1 ORDER BY random() LIMIT 1"_s.arg(table));
+        const qint64 id = someRow(table);
         return id == 0 ? QVariant(9998) : QVariant(id);
     }
 
@@ -124,9 +124,20 @@ private:
                    {u"d"_s, day()}});
     }
 
+    // A row's id drawn with the test's own generator (0 when the table is empty).
+    qint64 someRow(const QString &table)
+    {
+        const qint64 rows = number(m_db, u"SELECT count(*) FROM %1"_s.arg(table));
+        if (rows == 0)
+            return 0;
+        return number(m_db,
+                      u"SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET %2"_s.arg(table).arg(
+                          std::uniform_int_distribution<qint64>(0, rows - 1)(m_rng)));
+    }
+
     QVariant anyRow(const QString &table)
     {
-        const qint64 id = number(m_db, u"SELECT id FROM %1 ORDER BY random() LIMIT 1"_s.arg(table));
+        const qint64 id = someRow(table);
         return id == 0 ? QVariant() : QVariant(id);
     }
 
