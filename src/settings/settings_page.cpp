@@ -10,11 +10,13 @@
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
+#include "store/undo_log.h"
 #include "widgets/appearance.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 #include "widgets/page_kit.h"
+#include "widgets/undo_actions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -160,8 +162,12 @@ QGroupBox *SettingsPage::buildMembers()
     auto *add = widgets::toolButton(u"Button1"_s, u"增加"_s, box);
     auto *remove = widgets::toolButton(u"Button2"_s, u"删除"_s, box);
     auto *save = widgets::toolButton(u"Button3"_s, u"保存"_s, box);
+    m_undo = new widgets::UndoActions(this, m_context, objectName());
+    m_undo->setReplayed([this] { m_members->open(statements::memberGrid()); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_undo->makeUndoButton(box));
+    buttons->addWidget(m_undo->makeRedoButton(box));
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addWidget(save);
@@ -315,6 +321,7 @@ void SettingsPage::deleteMember()
     if (!m_context.messages.question(u"删除该用户，会删除该用户下所有记账信息！"_s))
         return;
     const qint64 member = id.asInteger();
+    store::UndoStep step(m_undo->log(), u"删除用户"_s);
     store::Transaction transaction(m_context.db);
     m_context.db.exec(statements::deleteMember(member));
     m_context.db.exec(statements::deleteMemberEntries(member));
@@ -367,6 +374,7 @@ bool SettingsPage::writeMembers()
             m_members->setValue(row, password, store::password::hash(QString()));
     }
     try {
+        store::UndoStep step(m_undo->log(), u"保存用户"_s);
         m_members->updateBatch(); // one transaction of its own
     } catch (const store::StoreError &) {
         m_context.messages.error(u"对不起，操作异常"_s);

@@ -17,7 +17,8 @@ class Query;
 }
 namespace widgets {
 class DataGrid;
-}
+class UndoActions;
+} // namespace widgets
 
 namespace settings {
 
@@ -76,6 +77,7 @@ private:
     widgets::PageContext m_context;
     store::Query *m_members = nullptr;
     widgets::DataGrid *m_membersGrid = nullptr;
+    widgets::UndoActions *m_undo = nullptr; // Ctrl+Z / Ctrl+Y of the members' saves, deletes
     // One per start-page code, "1" (the desktop) to "5".
     std::array<QRadioButton *, 5> m_startPageButtons {};
     QFrame *m_wipePanel = nullptr; // the wipe confirmation
