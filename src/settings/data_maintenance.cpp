@@ -5,6 +5,7 @@
 #include "store/book_key.h"
 #include "store/connection.h"
 #include "store/file_modes.h"
+#include "store/kept_sums.h"
 #include "store/query.h"
 #include "store/rekey.h"
 #include "store/schedule_schema.h"
@@ -274,8 +275,13 @@ void wipeBooks(store::Connection &db)
     store::Transaction transaction(db);
     // What the wipe removes is gone for good, and so is what the trash held.
     const store::TrashPause pause(db);
-    for (const store::Statement &statement : statements::wipeBooks())
-        db.exec(statement);
+    {
+        // Every entry goes at once: the kept sums are emptied after, not row by row.
+        const store::kept::Suspension quiet(db);
+        for (const store::Statement &statement : statements::wipeBooks())
+            db.exec(statement);
+    }
+    store::kept::rebuild(db);
     store::emptyTrash(db);
     store::clearScheduleTables(db); // repeating entries and bill reminders too
     transaction.commit();

@@ -2,6 +2,7 @@
 // full rebuild of the account totals, after any sequence of writes; an old file gets
 // them once.
 #include "accounts/account_totals.h"
+#include "settings/data_maintenance.h"
 #include "store/connection.h"
 #include "store/kept_sums.h"
 #include "store/kept_sums_schema.h"
@@ -284,13 +285,8 @@ private:
         transaction.commit();
     }
 
-    void wipe()
-    {
-        store::Transaction transaction(m_db);
-        for (const char *table : {"s_shouru", "s_jie", "s_zhanghistory"})
-            m_db.exec(u"delete from %1"_s.arg(QString::fromLatin1(table)));
-        transaction.commit();
-    }
+    // The settings page's wipe of every entry, loan and transfer.
+    void wipe() { settings::wipeBooks(m_db); }
 
     void rolledBackWrite()
     {
