@@ -179,6 +179,7 @@ void DataModule::openAnyway()
 
 void DataModule::openWithKey(const QString &key)
 {
+    waitUntilOpened();
     closeConnection();
     m_password = key;
     m_startupError.clear();
