@@ -70,18 +70,21 @@ QString rangeRows(const char *from, const char *to)
 QString membersNative(const char *column, QChar classLetter, const char *from, const char *to)
 {
     return u"INSERT INTO s_renls (sdate, sname, %1) SELECT g.m, u.sys_name, sum(g.x) FROM "
-           u"(%2) AS g JOIN s_user AS u ON u.id = g.uid WHERE g.cat IN (SELECT c.id FROM "
-           u"s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = p.id WHERE p.f_class = '%3') AND "
-           u"g.acc IN (SELECT id FROM z_zhanghu) GROUP BY g.m, u.sys_name"_s.arg(
+           u"(SELECT r.m AS m, r.uid AS uid, sum(r.x) AS x FROM (%2) AS r WHERE r.cat IN "
+           u"(SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = p.id WHERE "
+           u"p.f_class = '%3') AND r.acc IN (SELECT id FROM z_zhanghu) GROUP BY r.m, r.uid) AS g "
+           u"JOIN s_user AS u ON u.id = g.uid GROUP BY g.m, u.sys_name"_s.arg(
                QString::fromLatin1(column), rangeRows(from, to), QString(classLetter));
 }
 
-// The sums per top category of a class (bound as :sorz), as v_flbb joins them.
+// The sums per top category of a class (bound as :sorz), as v_flbb joins them: summed
+// per category first, so that the joins run once per category.
 QString categoryTotalsNative()
 {
-    return u"SELECT p.f_name AS 项目, sum(g.x) AS 金额 FROM (%1) AS g JOIN s_fenlei AS c ON "
-           u"c.id = g.cat JOIN s_fenlei AS p ON p.id = c.f_id WHERE p.f_class = :sorz GROUP BY "
-           u"p.f_name"_s.arg(rangeRows("t1", "t2"));
+    return u"SELECT p.f_name AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x "
+           u"FROM (%1) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN "
+           u"s_fenlei AS p ON p.id = c.f_id WHERE p.f_class = :sorz GROUP BY p.f_name"_s.arg(
+               rangeRows("t1", "t2"));
 }
 
 } // namespace
