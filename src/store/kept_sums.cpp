@@ -127,7 +127,9 @@ QString recountEntryKinds()
 // The day sums again, after a member or an account that entries name came or went.
 QString freshDays()
 {
-    return u"SELECT s_date, f_fenleiid, sum(%1), sum(%2), sum(%3), count(*) FROM s_shouru WHERE "
+    return u"SELECT s_date, f_fenleiid, sum(%1), sum(%2), sum(%3), count(*) FROM s_shouru INDEXED "
+           u"BY "
+           u"s_shouru_date WHERE "
            u"s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT id FROM z_zhanghu) "
            u"GROUP BY s_date, f_fenleiid"_s.arg(units(u"s_jine"_s), isAmount(u"s_jine"_s),
                                                 isFraction(u"s_jine"_s));
@@ -249,7 +251,8 @@ QString triggers()
 QString freshMonths()
 {
     return u"SELECT substr(s_date, 1, 7), f_fenleiid, s_userid, s_zhanghuid, sum(%1), sum(%2), "
-           u"sum(%3), count(*) FROM s_shouru GROUP BY f_fenleiid, substr(s_date, 1, 7), "
+           u"sum(%3), count(*) FROM s_shouru INDEXED BY s_shouru_fenlei_month GROUP BY "
+           u"f_fenleiid, substr(s_date, 1, 7), "
            u"s_userid, s_zhanghuid"_s.arg(units(u"s_jine"_s), isAmount(u"s_jine"_s),
                                           isFraction(u"s_jine"_s));
 }
