@@ -33,7 +33,10 @@ bool unlockBook(store::DataModule &data, widgets::MessageService &messages, Pass
     }
     using Prompt = BookPasswordPrompt;
     Prompt prompt(
-        QStringLiteral("账本 %1 有自己的密码。请输入账本密码：").arg(QFileInfo(book).fileName()),
+        QStringLiteral("账本 %1 有自己的密码。请输入账本密码：\n"
+                       "（如果这个账本从来没有设过密码，可能是文件的开头已经损坏，"
+                       "请用备份的文件恢复。）")
+            .arg(QFileInfo(book).fileName()),
         [&data](const QString &password) {
             data.openWithKey(password);
             return !data.needsBookPassword();
