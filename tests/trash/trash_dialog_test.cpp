@@ -5,9 +5,11 @@
 #include "ledger/expenditure_page.h"
 #include "ledger/ledger_statements.h"
 #include "settings/data_maintenance.h"
+#include "settings/settings_page.h"
 #include "store/transaction.h"
 #include "trash/trash_dialog.h"
 #include "trash/trash_store.h"
+#include "widgets/data_grid.h"
 #include "widgets/message_service.h"
 
 #include <QCoreApplication>
@@ -188,6 +190,39 @@ TEST_F(TrashFromEntryPage, EntriesPutBackShowInTheList)
     EXPECT_EQ(frame.opened, 1);
     EXPECT_EQ(entries->model()->rowCount(), before + 1);
     store::stopTrashing(database.db());
+}
+
+// The settings page reaches it too; a member put back shows in the members grid.
+class TrashFromSettingsPage : public testsupport::HostedPage<settings::SettingsPage>
+{
+protected:
+    struct Frame final : widgets::ShellServices
+    {
+        store::Connection *db = nullptr;
+        bool openTrash(QWidget *) override
+        {
+            trash::restore(*db, trash::batches(*db).value(0).id);
+            return true;
+        }
+    };
+    Frame frame;
+};
+
+TEST_F(TrashFromSettingsPage, AMemberPutBackShowsInTheGrid)
+{
+    store::Connection &db = database.db();
+    store::startTrashing(db, u"管理员"_s, clock);
+    db.exec(u"insert into s_user (sys_name, sys_pwd) values ('小明', '')"_s);
+    db.exec(u"delete from s_user where sys_name='小明'"_s);
+    frame.db = &db;
+    shell = &frame;
+    open();
+    store::Query *members = control<widgets::DataGrid>("DBGridEh16")->query();
+    ASSERT_EQ(members->recordCount(), 1);
+    click("b_trash");
+    EXPECT_EQ(members->recordCount(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    store::stopTrashing(db);
 }
 
 } // namespace
