@@ -233,6 +233,12 @@ DueCheck checkDue(store::Connection &db, const QDate &today)
     int listed = 0;
     for (const RuleRow &row : rows) {
         const Rule &rule = row.rule;
+        // An entry of a deleted category would show on no page: the rule waits.
+        if (row.categoryName.isEmpty()) {
+            check.failures << QStringLiteral("%1 %2：分类已被删除，请修改这笔周期账目的分类")
+                                  .arg(rule.note, rule.amount.toPlainString());
+            continue;
+        }
         if (rule.remindOnly || rule.confirm) {
             std::vector<Occurrence> due = dueOf(db, row, today, CatchUpLimit - listed);
             listed += int(due.size());

@@ -133,6 +133,22 @@ TEST_F(Booking, ClockMovedBackOrAcrossTimeZonesBooksNothingTwice)
     EXPECT_EQ(entries(), 2);
 }
 
+TEST_F(Booking, ARuleOfADeletedCategoryWaitsAndSaysWhy)
+{
+    Rule rule = rent(QDate(2024, 5, 1));
+    const qint64 id = addRule(db(), rule);
+    db().exec(QStringLiteral("delete from s_fenlei where id = :id"),
+              {{QStringLiteral("id"), rule.categoryId}});
+    const DueCheck check = checkDue(db(), May15);
+    EXPECT_EQ(check.booked, 0);
+    EXPECT_EQ(check.failures,
+              QStringList {QStringLiteral("房租 3000：分类已被删除，请修改这笔周期账目的分类")});
+    Rule changed = findRule(db(), id)->rule;
+    changed.categoryId = category(QStringLiteral("买菜"));
+    changeRule(db(), changed);
+    EXPECT_EQ(checkDue(db(), May15).booked, 1);
+}
+
 TEST_F(Booking, AFailedRecordTakesItsEntryWithIt)
 {
     addRule(db(), rent(QDate(2024, 5, 1)));
