@@ -25,14 +25,24 @@ struct TrashState
     qint64 transaction = 0; // moves on at every commit and rollback
 };
 
-// Connections of other threads (the automatic backup) have their own states.
-QMutex registryMutex;
-QHash<sqlite3 *, TrashState *> registry;
+// Connections of other threads (the automatic backup) have their own states. Never
+// destroyed: a connection may close after the program's statics are gone.
+QMutex &registryMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<sqlite3 *, TrashState *> &registry()
+{
+    static auto *states = new QHash<sqlite3 *, TrashState *>;
+    return *states;
+}
 
 TrashState *stateOf(Connection &connection)
 {
-    QMutexLocker lock(&registryMutex);
-    return registry.value(EngineAccess::handle(connection));
+    QMutexLocker lock(&registryMutex());
+    return registry().value(EngineAccess::handle(connection));
 }
 
 TrashState *stateOf(sqlite3_context *ctx)
@@ -81,10 +91,10 @@ void forget(void *p)
 {
     auto *state = static_cast<TrashState *>(p);
     {
-        QMutexLocker lock(&registryMutex);
-        for (auto it = registry.begin(); it != registry.end(); ++it) {
+        QMutexLocker lock(&registryMutex());
+        for (auto it = registry().begin(); it != registry().end(); ++it) {
             if (it.value() == state) {
-                registry.erase(it);
+                registry().erase(it);
                 break;
             }
         }
@@ -132,8 +142,8 @@ void registerTrashContext(sqlite3 *db)
 {
     auto *state = new TrashState;
     {
-        QMutexLocker lock(&registryMutex);
-        registry.insert(db, state);
+        QMutexLocker lock(&registryMutex());
+        registry().insert(db, state);
     }
     const int flags = SQLITE_UTF8; // none is deterministic: each reads the state now
     sqlite3_create_function_v2(db, "pelora_trash_on", 0, flags, state, trashingNow, nullptr,
