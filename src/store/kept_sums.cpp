@@ -78,7 +78,7 @@ QString keepRow(const QString &table, const QStringList &columns, const QStringL
 
 QString keepTotal(const QString &account, const QString &kind, const QString &amount, int sign)
 {
-    return keepRow(u"k_total"_s, {u"acc"_s, u"kind"_s}, {account, kind}, amount, sign, false, false,
+    return keepRow(u"k_total"_s, {u"acc"_s, u"kind"_s}, {account, kind}, amount, sign, false, true,
                    u"%1 IS NOT NULL AND %2 IS NOT NULL"_s.arg(account, kind));
 }
 
@@ -128,9 +128,8 @@ QString recountEntryKinds()
 QString freshDays()
 {
     return u"SELECT s_date, f_fenleiid, sum(%1), sum(%2), sum(%3), count(*) FROM s_shouru INDEXED "
-           u"BY "
-           u"s_shouru_date WHERE "
-           u"s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT id FROM z_zhanghu) "
+           u"BY s_shouru_date WHERE s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT "
+           u"id FROM z_zhanghu) "
            u"GROUP BY s_date, f_fenleiid"_s.arg(units(u"s_jine"_s), isAmount(u"s_jine"_s),
                                                 isFraction(u"s_jine"_s));
 }

@@ -6,6 +6,7 @@
 #include "store/connection.h"
 #include "store/kept_sums.h"
 #include "store/kept_sums_schema.h"
+#include "store/money.h"
 #include "store/native_statement.h"
 #include "store/query.h"
 #include "store/transaction.h"
@@ -341,6 +342,25 @@ TEST(KeptSums, AccountTotalsAreTheFullRebuildsToTheType)
     EXPECT_EQ(rows[1].value(0).toString(), u"null"_s);
     EXPECT_EQ(rows[2].value(0).toString(), u"real"_s);
     EXPECT_EQ(rows[2].value(1).toDouble(), 0.3);
+    EXPECT_TRUE(allDifferences(db).isEmpty()) << allDifferences(db).join(u'\n').toStdString();
+}
+
+// Sums beyond the integer's end are refused as the full rebuild refuses them; once the
+// rows that made them are gone the kept totals are exact again.
+TEST(KeptSums, TotalsBeyondTheRangeLeaveNothingBehind)
+{
+    testsupport::TempDatabase t;
+    store::Connection &db = t.db();
+    store::Query q(db);
+    const QString entry = u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
+                          u"values (2,:a,1,1,'2026-12-01')"_s;
+    for (int i = 0; i < 11; ++i)
+        db.exec(entry, {{u"a"_s, Q_INT64_C(92'233'720'368'547)}});
+    EXPECT_THROW(accounts::rebuildAccountTotals(q), store::MoneyOverflow);
+    db.exec(u"delete from s_shouru"_s);
+    db.exec(entry, {{u"a"_s, 25}});
+    accounts::rebuildAccountTotals(q);
+    EXPECT_EQ(number(db, u"SELECT z_zhichu FROM z_zhanghu WHERE id = 1"_s), 25);
     EXPECT_TRUE(allDifferences(db).isEmpty()) << allDifferences(db).join(u'\n').toStdString();
 }
 
