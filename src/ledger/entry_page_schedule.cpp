@@ -22,11 +22,11 @@ void EntryPage::buildScheduleButtons(QWidget *band)
 {
     m_repeatButton = new QPushButton(u"设为周期"_s, band);
     m_repeatButton->setObjectName(u"repeatButton"_s);
-    m_repeatButton->setGeometry(289, 7, 66, 24);
+    m_repeatButton->setGeometry(266, 7, 76, 24);
     m_repeatButton->setToolTip(u"把正在编辑的这笔账设为按周期自动记账"_s);
     m_repeatListButton = new QPushButton(u"周期账目"_s, band);
     m_repeatListButton->setObjectName(u"repeatListButton"_s);
-    m_repeatListButton->setGeometry(357, 7, 64, 24);
+    m_repeatListButton->setGeometry(345, 7, 76, 24);
     widgets::connectGuarded(m_repeatButton, &QPushButton::clicked, this, m_messages,
                             [this] { makeRepeating(); });
     widgets::connectGuarded(m_repeatListButton, &QPushButton::clicked, this, m_messages,

@@ -109,6 +109,26 @@ TEST_F(EntryPageSchedule, MakeRepeatingHandsTheEditedEntryToTheFrame)
     EXPECT_EQ(fake.listed, std::vector<store::EntryClass> {store::EntryClass::Expenditure});
 }
 
+// The two buttons share the toolbar with others: none covers another.
+TEST_F(EntryPageSchedule, TheButtonsCoverNoOtherControl)
+{
+    open<ledger::IncomePage>();
+    auto *band = control<QWidget>("Panel1");
+    const QList<QWidget *> all = band->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const char *name : {"repeatButton", "repeatListButton"}) {
+        auto *mine = control<QPushButton>(name);
+        EXPECT_TRUE(mine->isVisible());
+        EXPECT_GE(mine->width(), mine->fontMetrics().horizontalAdvance(mine->text()) + 12)
+            << name; // the text fits
+        for (QWidget *other : all) {
+            if (other == mine || !other->isVisible())
+                continue;
+            EXPECT_FALSE(mine->geometry().intersects(other->geometry()))
+                << name << " covers " << other->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(EntryPageSchedule, MakeRepeatingChecksAsSaveDoes)
 {
     open<ledger::IncomePage>();
