@@ -144,8 +144,8 @@ void DesktopPage::placeReminders(QWidget *strip)
 {
     if (!strip)
         return;
-    strip->setGeometry(352, 11, 380, 24);
-    m_signatureLabel->setGeometry(16, 14, 330, 18);
+    strip->setGeometry(300, 11, 432, 24);
+    m_signatureLabel->setGeometry(16, 14, 278, 18);
     strip->stackUnder(m_signatureEditor); // the signature editor opens over it
 }
 

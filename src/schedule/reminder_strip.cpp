@@ -42,7 +42,8 @@ QString ReminderStrip::reminderText(const Occurrence &o) const
                                    : QStringLiteral("已过期 %1 天").arg(-days);
     const QString what = o.row.rule.note.isEmpty() ? o.row.categoryName : o.row.rule.note;
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(what, o.row.rule.amount.toFixed(2), o.date.toString(QStringLiteral("MM-dd")), when);
+        .arg(what, o.row.rule.amount.toPlainString(), o.date.toString(QStringLiteral("MM-dd")),
+             when);
 }
 
 void ReminderStrip::reload()
@@ -63,7 +64,7 @@ void ReminderStrip::reload()
         auto *link = new QPushButton(reminderText(o), this);
         link->setObjectName(QStringLiteral("reminder%1").arg(i + 1));
         link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(QStringLiteral("点击记账"));
+        link->setToolTip(reminderText(o) + QStringLiteral("\n点击记账"));
         auto *letGo = new QToolButton(this);
         letGo->setObjectName(QStringLiteral("dismiss%1").arg(i + 1));
         letGo->setText(QStringLiteral("×"));

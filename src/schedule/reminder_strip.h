@@ -31,13 +31,13 @@ public:
                   QWidget *parent = nullptr);
 
     const std::vector<Occurrence> &reminders() const { return m_due; }
-    // "信用卡还款 3000.00 05-08 还有 3 天"
+    // "信用卡还款 3000 05-08 还有 3 天"
     QString reminderText(const Occurrence &occurrence) const;
     void open(const Occurrence &occurrence);
     void dismiss(const Occurrence &occurrence);
 
-    // How many reminders are shown as their own links.
-    static constexpr int Shown = 2;
+    // How many reminders are shown as their own links (the desktop has room for one).
+    static constexpr int Shown = 1;
 
 private:
     void reload();

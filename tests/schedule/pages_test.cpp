@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -228,10 +229,20 @@ TEST_F(DesktopReminders, DueAndOverdueRemindersStandAboveTheFiguresAndOpenTheEnt
     EXPECT_TRUE(strip->isVisible());
     EXPECT_LT(strip->geometry().bottom(), control<QWidget>("La1")->geometry().top());
     auto *first = control<QPushButton>("reminder1");
-    EXPECT_EQ(first->text(), QStringLiteral("信用卡还款 3000.00 05-08 已过期 7 天"));
-    EXPECT_EQ(control<QPushButton>("reminder2")->text(),
-              QStringLiteral("宽带 3000.00 05-16 还有 1 天"));
-    EXPECT_EQ(control<QToolButton>("moreButton")->text(), QStringLiteral("更多(1)"));
+    EXPECT_EQ(first->text(), QStringLiteral("信用卡还款 3000 05-08 已过期 7 天"));
+    auto *more = control<QToolButton>("moreButton");
+    EXPECT_EQ(more->text(), QStringLiteral("更多(2)"));
+    const QList<QAction *> others = more->menu()->actions();
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_EQ(others[0]->text(), QStringLiteral("宽带 3000 05-16 还有 1 天"));
+    EXPECT_EQ(others[1]->text(), QStringLiteral("房贷 3000 05-17 还有 2 天"));
+    // Everything of the strip is inside it and readable.
+    for (QWidget *w : strip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(strip->rect().contains(w->geometry())) << w->objectName().toStdString();
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));
+        }
+    }
 
     first->click();
     ASSERT_EQ(fake.opened.size(), size_t(1));
