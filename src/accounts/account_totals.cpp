@@ -46,6 +46,9 @@ void rebuildAccountTotals(store::Query &query)
     // One transaction: a refused total leaves the totals of the last rebuild.
     store::Transaction transaction(query.connection());
     store::kept::refreshAccounts(query.connection());
+    // What a full rebuild left there is out of date from now on.
+    for (const store::Statement &statement : sql::clearScratchTables())
+        query.connection().exec(statement);
     // A total too large for money would read back as another figure on every page:
     // refused, and the totals of the last rebuild stay.
     store::Query extremes(query.connection());

@@ -118,6 +118,14 @@ const QVector<store::Statement> &accountTotals()
     return statements;
 }
 
+QVector<store::Statement> clearScratchTables()
+{
+    QVector<store::Statement> statements;
+    for (const char *table : {"x_shou", "x_zhi", "x_jie", "x_chu", "x_zc", "x_zr"})
+        statements << fixed(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+    return statements;
+}
+
 store::Statement accountTotalsExtremes()
 {
     return fixed(QStringLiteral(

@@ -36,6 +36,8 @@ store::Statement zeroTransfersOut();
 
 // The statements that recompute every account's derived totals, in order.
 const QVector<store::Statement> &accountTotals();
+// Empty the full rebuild's scratch tables, which the kept totals leave unused.
+QVector<store::Statement> clearScratchTables();
 // One row: the least and the greatest of each total column over the accounts, as plain
 // numbers (not read as money), so that totals too large for money are found.
 store::Statement accountTotalsExtremes();
