@@ -117,6 +117,11 @@ void quitOnTerminationSignals()
             char bytes[16];
             while (::read(signalSockets[1], bytes, sizeof bytes) > 0) { }
             QCoreApplication::quit();
+            // The book password is asked before the event loop runs, where quit() does
+            // nothing: giving it up ends the start.
+            if (auto *prompt
+                = qobject_cast<settings::BookPasswordPrompt *>(QApplication::activeModalWidget()))
+                prompt->reject();
         });
     }
     struct sigaction action = {};
