@@ -56,7 +56,6 @@ TEST_F(EntryPageUndoTest, ADeleteAndASaveGoBackAndComeAgain)
 TEST_F(EntryPageUndoTest, TypingInAFieldIsUndoneThereAndNotOnThePage)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜"_s);
-    open(false);
     open();
     clickRow(u"DBGridEh1", 0);
     messages.answer(true);
