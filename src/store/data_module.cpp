@@ -272,9 +272,30 @@ void DataModule::bringSchemaUpToDate(Opened &book)
         book.schemaUpgraded = upgraded;
         book.viewsRebuilt = true;
         book.viewsChanged = !current;
-    } catch (const StoreError &) {
-        // The schema and the views stay as they were; the next start tries again.
+    } catch (const StoreError &e) {
+        // The schema and the views stay as they were; the next start tries again. A
+        // book of an older format cannot be worked on without its new tables, so that
+        // failure is told instead of pages failing one by one.
+        refuseUnfinishedUpgrade(book, e);
     }
+}
+
+void DataModule::refuseUnfinishedUpgrade(Opened &book, const StoreError &failure)
+{
+    int version = SchemaVersion;
+    try {
+        version = schemaVersion(*book.connection);
+    } catch (const StoreError &) {
+        version = -1;
+    }
+    if (version == SchemaVersion)
+        return;
+    book.error
+        = StoreError(failure.kind(),
+                     QStringLiteral("账本文件是旧的数据格式，需要升级后才能使用，但升级没有完成：")
+                         + failure.message(),
+                     failure.details());
+    book.connection.reset();
 }
 
 void DataModule::closeConnection()

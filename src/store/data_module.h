@@ -118,6 +118,7 @@ private:
     static Opened openFile(const QString &path, const QString &password);
     static void readSettings(Opened &book);
     static void bringSchemaUpToDate(Opened &book);
+    static void refuseUnfinishedUpgrade(Opened &book, const StoreError &failure);
 
     bool lockBook();
     void open();

@@ -1,4 +1,5 @@
 // Start-up through the data module: opening, the settings row and the view rebuild.
+#include "full_disk.h"
 #include "store/data_module.h"
 #include "store/native_statement.h"
 #include "store/query.h"
@@ -185,6 +186,32 @@ TEST(DataModule, FileOfThePreviousReleaseIsUpgradedOnce)
         }
         EXPECT_EQ(schemaCookie(t.reopen()), before);
     }
+}
+
+// An old file whose upgrade cannot be written is refused with the reason, instead of
+// opening without the tables the pages need; once the disk has room it is upgraded.
+TEST(DataModule, UpgradeThatCannotBeWrittenIsRefused)
+{
+    testsupport::TempDatabase t;
+    makePreviousReleaseFile(t.db(), false);
+    t.close();
+    {
+        testsupport::FullDisk disk;
+        disk.fill();
+        DataModule data(t.path(), Password);
+        EXPECT_TRUE(data.startupFailed());
+        EXPECT_EQ(data.startupErrorKind(), store::StoreError::Kind::DiskFull);
+        EXPECT_TRUE(data.startupError().contains(u"升级"_s)) << data.startupError().toStdString();
+        EXPECT_FALSE(data.isConnected());
+    }
+    EXPECT_EQ(store::schemaVersion(t.reopen()), 0);
+    t.close();
+    {
+        DataModule data(t.path(), Password);
+        ASSERT_FALSE(data.startupFailed()) << data.startupError().toStdString();
+        EXPECT_TRUE(data.schemaUpgraded());
+    }
+    EXPECT_EQ(store::schemaVersion(t.reopen()), store::SchemaVersion);
 }
 
 // A file from a newer program is refused before anything of it is read or written.
