@@ -63,7 +63,8 @@ int run(int argc, char **argv)
     QStringList args = app.arguments();
     const QString passwordFile = store::takePasswordFileOption(args);
     if (args.size() < 3) {
-        err << "usage: pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...\n";
+        err << "usage: pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...\n"
+               "       pelora-sql [--password-file FILE] FILE --check-sums\n";
         return 2;
     }
     try {
