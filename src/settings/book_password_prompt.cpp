@@ -99,6 +99,7 @@ void BookPasswordPrompt::tryPassword()
     if (typed.isEmpty()) {
         m_note->setText(u"请输入账本密码。"_s);
         m_note->setVisible(true);
+        adjustSize();
         return;
     }
     if (m_check(typed)) {
@@ -109,6 +110,7 @@ void BookPasswordPrompt::tryPassword()
     m_password->clear();
     m_note->setText(wrongPasswordText());
     m_note->setVisible(true);
+    adjustSize();
     const std::chrono::seconds pause = m_pause.recordWrong();
     if (pause.count() == 0) {
         m_password->setFocus();

@@ -115,6 +115,10 @@ public:
     // as DiskFull, in the program's words with the engine's text as details.
     [[noreturn]] void raise(const QString &context = {}) const;
 
+    // Expires when the connection closes: what outlives it (a page's undo log at the
+    // program's end after a restore) checks it before touching the engine.
+    std::weak_ptr<const void> lifeToken() const { return m_alive; }
+
 private:
     friend class PreparedStatement;
     friend class Transaction;
@@ -134,6 +138,7 @@ private:
     QString m_path;
     QHash<QString, QString> m_translations;
     QHash<QString, sqlite3_stmt *> m_idle; // prepared statements not in use
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace store

@@ -495,7 +495,7 @@ private:
 } // namespace
 
 UndoLog::UndoLog(Connection &connection, const QString &page)
-    : m_connection(connection), m_page(page)
+    : m_connection(connection), m_connectionAlive(connection.lifeToken()), m_page(page)
 {
 }
 
@@ -510,7 +510,8 @@ UndoLog::~UndoLog()
 
 void UndoLog::clear()
 {
-    if (!logExists(m_connection))
+    // A closed connection took its temporary log with it.
+    if (m_connectionAlive.expired() || !logExists(m_connection))
         return;
     forgetSteps(m_connection, m_page, {});
 }
@@ -529,7 +530,7 @@ QString nextStepQuery(bool back)
 
 std::optional<QString> UndoLog::nextLabel(bool back) const
 {
-    if (!logExists(m_connection))
+    if (m_connectionAlive.expired() || !logExists(m_connection))
         return std::nullopt;
     const auto rows = selectNative(m_connection, nextStepQuery(back), {m_page});
     if (rows.empty())

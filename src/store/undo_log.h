@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace store {
@@ -62,6 +63,7 @@ private:
     UndoOutcome replay(bool back);
 
     Connection &m_connection;
+    std::weak_ptr<const void> m_connectionAlive;
     QString m_page;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +33,9 @@ TEST(RekeyCrash, KilledAtAnyMomentLeavesTheOldOrTheNewFile)
     }
     t.close();
     int changes = 0;
+    // A slow build (the sanitizers) takes longer for a change: until one has landed,
+    // the kills wait longer each run.
+    quint32 window = 700;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         QProcess child;
@@ -41,11 +45,13 @@ TEST(RekeyCrash, KilledAtAnyMomentLeavesTheOldOrTheNewFile)
                 << "the child did not start: " << child.readAllStandardError().toStdString();
         // A change of a starter book takes a few key derivations (some 100 ms each): the
         // kills land in every step of it.
-        if (child.waitForFinished(int(random.bounded(700u))))
+        if (child.waitForFinished(int(random.bounded(window))))
             FAIL() << "the child ended by itself: " << child.readAllStandardError().toStdString();
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
         changes += int(child.readAllStandardOutput().count('\n'));
+        if (changes == 0)
+            window = std::min(window * 2, 30000u);
 
         const bool a = store::keyOpens(t.path(), keyA);
         const bool b = !a && store::keyOpens(t.path(), keyB);

@@ -231,6 +231,19 @@ TEST_F(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
     EXPECT_FALSE(store::UndoLog(db, QStringLiteral("Tf_rj")).canUndo());
 }
 
+// A restore or a new book password closes the connection while the pages still stand;
+// their logs then go at the program's end without touching the closed engine.
+TEST_F(UndoLogTest, APageClosedAfterItsConnectionLeavesQuietly)
+{
+    auto page = std::make_unique<store::UndoLog>(db, QStringLiteral("Tf_set"));
+    {
+        store::UndoStep step(*page, QStringLiteral("记"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    t.close();
+    page.reset();
+}
+
 TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
 {
     using Act = std::function<void(store::Connection & other, qint64 changed)>;
