@@ -40,6 +40,7 @@ class EntryList;
 class IconLabel;
 class InfoPanel;
 class SearchBox;
+struct SaveInput;
 
 // One entry page: the income page and the expenditure page are this design with
 // their class. The upper band holds the editor (input panel,
@@ -98,6 +99,7 @@ private:
     void openTrash();
     void deleteCurrentListEntry();
     bool handleListKey(const QKeyEvent &key);
+    SaveInput editorInput() const;
     void saveEntry();
     std::optional<qint64> categoryToSave(const QString &typed);
     void selectEntry(std::optional<qint64> id);

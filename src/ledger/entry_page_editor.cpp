@@ -131,7 +131,8 @@ void EntryPage::focus(QWidget *control)
         control->setFocus();
 }
 
-void EntryPage::saveEntry()
+// What the editor holds, as 保存 and 设为周期 check it.
+SaveInput EntryPage::editorInput() const
 {
     SaveInput input;
     input.member = m_member->currentText();
@@ -140,6 +141,12 @@ void EntryPage::saveEntry()
     input.amount = m_amount->text();
     input.account = m_account->currentText();
     input.accountChosen = m_account->keyValue().isValid();
+    return input;
+}
+
+void EntryPage::saveEntry()
+{
+    const SaveInput input = editorInput();
     if (const auto refused = checkSave(input)) {
         m_messages.error(refused->message);
         switch (refused->focus) {

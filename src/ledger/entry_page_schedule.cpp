@@ -36,13 +36,7 @@ void EntryPage::buildScheduleButtons(QWidget *band)
 // The entry must be one that "保存" would take; the same checks and messages.
 void EntryPage::makeRepeating()
 {
-    SaveInput input;
-    input.member = m_member->currentText();
-    input.memberChosen = m_member->keyValue().isValid();
-    input.category = m_category->text();
-    input.amount = m_amount->text();
-    input.account = m_account->currentText();
-    input.accountChosen = m_account->keyValue().isValid();
+    const SaveInput input = editorInput();
     if (const auto refused = checkSave(input)) {
         m_messages.error(refused->message);
         return;
