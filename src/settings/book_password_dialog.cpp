@@ -1,5 +1,6 @@
 #include "book_password_dialog.h"
 
+#include "password_form.h"
 #include "password_keeper.h"
 #include "store/book_key.h"
 
@@ -56,19 +57,10 @@ BookPasswordDialog::BookPasswordDialog(const QString &currentPassword, const QSt
     form->addRow(u"再输入一次："_s, m_repeat);
     layout->addLayout(form);
 
-    m_remember = new QCheckBox(u"记住账本密码"_s, this);
-    m_remember->setObjectName(u"c_rememberBookPassword"_s);
-    if (!rememberAvailable) {
-        m_remember->setEnabled(false);
-        m_remember->setToolTip(noSecretStoreNote());
-    }
+    m_remember = makeRememberBox(this, rememberAvailable);
     layout->addWidget(m_remember);
 
-    m_note = new QLabel(this);
-    m_note->setObjectName(u"l_bookPasswordNote"_s);
-    m_note->setStyleSheet(u"color: #a03020;"_s);
-    m_note->setWordWrap(true);
-    m_note->setVisible(false);
+    m_note = makeNoteLabel(this);
     layout->addWidget(m_note);
 
     auto *buttons = new QHBoxLayout;
@@ -104,8 +96,7 @@ bool BookPasswordDialog::remember() const
 
 void BookPasswordDialog::say(const QString &text)
 {
-    m_note->setText(text);
-    m_note->setVisible(true);
+    showNote(m_note, text);
 }
 
 void BookPasswordDialog::confirm(Choice choice)

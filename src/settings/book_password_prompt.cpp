@@ -1,5 +1,6 @@
 #include "book_password_prompt.h"
 
+#include "password_form.h"
 #include "password_keeper.h"
 #include "store/book_key.h"
 
@@ -51,19 +52,10 @@ BookPasswordPrompt::BookPasswordPrompt(const QString &text, Check check, Remembe
     m_password->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_password);
     if (remember != Remember::NotOffered) {
-        m_remember = new QCheckBox(u"记住账本密码"_s, this);
-        m_remember->setObjectName(u"c_rememberBookPassword"_s);
-        if (remember == Remember::Unavailable) {
-            m_remember->setEnabled(false);
-            m_remember->setToolTip(noSecretStoreNote());
-        }
+        m_remember = makeRememberBox(this, remember != Remember::Unavailable);
         layout->addWidget(m_remember);
     }
-    m_note = new QLabel(this);
-    m_note->setObjectName(u"l_bookPasswordNote"_s);
-    m_note->setStyleSheet(u"color: #a03020;"_s);
-    m_note->setWordWrap(true);
-    m_note->setVisible(false);
+    m_note = makeNoteLabel(this);
     layout->addWidget(m_note);
 
     auto *buttons = new QHBoxLayout;
@@ -97,9 +89,7 @@ void BookPasswordPrompt::tryPassword()
         return;
     const QString typed = m_password->text();
     if (typed.isEmpty()) {
-        m_note->setText(u"请输入账本密码。"_s);
-        m_note->setVisible(true);
-        adjustSize();
+        showNote(m_note, u"请输入账本密码。"_s);
         return;
     }
     if (m_check(typed)) {
@@ -108,9 +98,7 @@ void BookPasswordPrompt::tryPassword()
         return;
     }
     m_password->clear();
-    m_note->setText(wrongPasswordText());
-    m_note->setVisible(true);
-    adjustSize();
+    showNote(m_note, wrongPasswordText());
     const std::chrono::seconds pause = m_pause.recordWrong();
     if (pause.count() == 0) {
         m_password->setFocus();
@@ -118,14 +106,14 @@ void BookPasswordPrompt::tryPassword()
     }
     m_ok->setEnabled(false);
     m_password->setEnabled(false);
-    m_note->setText(
-        u"账本密码不正确，已经连续错了 %1 次。请等 %2 秒后再试。"_s.arg(m_pause.wrongTries())
-            .arg(pause.count()));
+    showNote(m_note,
+             u"账本密码不正确，已经连续错了 %1 次。请等 %2 秒后再试。"_s.arg(m_pause.wrongTries())
+                 .arg(pause.count()));
     m_startPause(pause, [this] {
         m_ok->setEnabled(true);
         m_password->setEnabled(true);
         m_password->setFocus();
-        m_note->setText(wrongPasswordText());
+        showNote(m_note, wrongPasswordText());
     });
 }
 
