@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "server_session.h"
 
 #include "backup.h"
 #include "dialect.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server_address.h"
 #include "statement.h"
 #include <QHash>
 #include <QString>
@@ -17,6 +18,7 @@ struct sqlite3_stmt;
 namespace store {
 
 class Connection;
+class ServerSession;
 
 // One prepared statement, parameters bound, ready to step. Holds the engine's
 // statement while it lives; the connection keeps prepared statements for reuse.
@@ -75,6 +77,18 @@ public:
                                             OpenMode mode = OpenMode::ReadWrite);
     // Makes a new, empty encrypted file; refuses to overwrite one.
     static std::unique_ptr<Connection> create(const QString &path, const QString &password);
+    // Opens a book on a family server (PostgreSQL). Throws StoreError: ServerUnreachable
+    // when the server cannot be reached, WrongPassword when it refuses the login.
+    static std::unique_ptr<Connection> openServer(const ServerAddress &address);
+
+    // Which engine holds the book: the encrypted file or a family server.
+    enum class Engine { File, Server };
+    Engine engine() const { return m_server ? Engine::Server : Engine::File; }
+
+    // A server book's change notices: the socket to watch for them (-1 on a file), and
+    // the tables that other connections changed since the last call (empty on a file).
+    int changeNoticeSocket() const;
+    QStringList takeChangeNotices();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -135,6 +149,7 @@ private:
     void release(const QString &sql, sqlite3_stmt *stmt);
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<ServerSession> m_server; // set on a server book, m_db is then null
     QString m_path;
     QHash<QString, QString> m_translations;
     QHash<QString, sqlite3_stmt *> m_idle; // prepared statements not in use

@@ -30,6 +30,8 @@ public:
         Statement,         // the engine refused a statement
         Syntax,            // the dialect translator refused a statement
         Usage,             // a caller asked for something the object cannot do
+        ServerUnreachable, // the family server cannot be reached (or was lost mid-work)
+        Conflict,          // another member changed or deleted the row being saved
     };
 
     StoreError(Kind kind, const QString &message, const QString &details = QString())

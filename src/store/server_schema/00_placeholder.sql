@@ -1,0 +1,1 @@
+-- The server schema's files run in name order.
