@@ -1,1 +1,0 @@
--- The server schema's files run in name order.
