@@ -50,6 +50,16 @@ DataModule::DataModule(const QString &databasePath, const QString &password, Ope
         open();
 }
 
+DataModule::DataModule(const ServerAddress &server, Opening opening, QObject *parent)
+    : QObject(parent), m_databasePath(server.uri), m_server(server)
+{
+    setObjectName(QStringLiteral("x_Data"));
+    if (opening == Opening::InBackground)
+        openInBackground();
+    else
+        open();
+}
+
 DataModule::~DataModule()
 {
     // A background opening ends before its result goes; the connection goes before
@@ -64,16 +74,17 @@ DataModule::~DataModule()
 
 void DataModule::open()
 {
-    takeIn(openFile(m_databasePath, m_password));
+    takeIn(m_server ? openServerBook(*m_server) : openFile(m_databasePath, m_password));
 }
 
 void DataModule::openInBackground()
 {
     auto result = std::make_shared<Opened>();
     m_workerResult = result;
-    m_worker = QThread::create([result, path = m_databasePath, password = m_password] {
-        *result = openFile(path, password);
-    });
+    m_worker = QThread::create(
+        [result, path = m_databasePath, password = m_password, server = m_server] {
+            *result = server ? openServerBook(*server) : openFile(path, password);
+        });
     m_worker->setObjectName(QStringLiteral("bookopening"));
     connect(m_worker, &QThread::finished, this, [this] {
         if (!m_worker)
@@ -136,6 +147,8 @@ Connection &DataModule::connection() const
 
 bool DataModule::lockBook()
 {
+    if (m_server)
+        return true;
     // One process per book: the lock file beside it names the holder and is released
     // when that process ends, however it ends. A missing book needs no lock: opening
     // it says that it is missing.
@@ -214,6 +227,26 @@ DataModule::Opened DataModule::openFile(const QString &path, const QString &pass
     return book;
 }
 
+DataModule::Opened DataModule::openServerBook(const ServerAddress &server)
+{
+    Opened book;
+    try {
+        book.connection = Connection::openServer(server);
+        try {
+            checkSchemaVersion(*book.connection);
+        } catch (const StoreError &) {
+            book.connection.reset();
+            throw;
+        }
+        readSettings(book);
+    } catch (const StoreError &e) {
+        book.error = e;
+        book.startPageCode.clear();
+    }
+    bringServerSchemaUpToDate(book);
+    return book;
+}
+
 void DataModule::readSettings(Opened &book)
 {
     Query settings(*book.connection);
@@ -276,6 +309,37 @@ void DataModule::bringSchemaUpToDate(Opened &book)
         // The schema and the views stay as they were; the next start tries again. A
         // book of an older format cannot be worked on without its new tables, so that
         // failure is told instead of pages failing one by one.
+        refuseUnfinishedUpgrade(book, e);
+    }
+}
+
+void DataModule::bringServerSchemaUpToDate(Opened &book)
+{
+    if (!book.connection)
+        return;
+    Connection &db = *book.connection;
+    try {
+        // The server keeps the views as it parsed them, not as written: they are made
+        // again with the upgrade that may have changed what they read.
+        if (schemaVersion(db) == SchemaVersion) {
+            book.viewsRebuilt = true;
+            return;
+        }
+        Query viewQuery(db);
+        Transaction tx(db);
+        const bool upgraded = upgradeSchema(db);
+        // The entry view reads the category view: it goes first and comes back last.
+        const QString steps[] = {statements::dropEntryView(), statements::dropCategoryView(),
+                                 statements::createCategoryView(), statements::createEntryView()};
+        for (const QString &step : steps) {
+            viewQuery.setSql(step);
+            viewQuery.execSql();
+        }
+        tx.commit();
+        book.schemaUpgraded = upgraded;
+        book.viewsRebuilt = true;
+        book.viewsChanged = true;
+    } catch (const StoreError &e) {
         refuseUnfinishedUpgrade(book, e);
     }
 }

@@ -34,7 +34,14 @@ public:
     DataModule(const QString &databasePath, const QString &password, QObject *parent = nullptr);
     DataModule(const QString &databasePath, const QString &password, Opening opening,
                QObject *parent = nullptr);
+    // A book on a family server: no lock file (the server serialises its writers), no
+    // book password (the server has its own login); the schema is checked and brought
+    // up to date as a file's is.
+    DataModule(const ServerAddress &server, Opening opening, QObject *parent = nullptr);
     ~DataModule() override;
+
+    // Whether the book is on a family server rather than in a file.
+    bool isServerBook() const { return m_server.has_value(); }
 
     // Whether a background opening is still to be taken in.
     bool isOpening() const { return m_worker != nullptr; }
@@ -76,13 +83,14 @@ public:
     // its first page is damaged, which looks the same).
     bool needsBookPassword() const
     {
-        return !m_connection && m_startupKind == StoreError::Kind::WrongPassword;
+        return !m_server && !m_connection && m_startupKind == StoreError::Kind::WrongPassword;
     }
     // Opens the book again with another key (the book's own password), the lock kept;
     // the startup error afterwards says how that went.
     void openWithKey(const QString &key);
     // The key the book is opened with: backups and copies of it use the same.
     const QString &key() const { return m_password; }
+    // The data file's path; a server book's URI (without its password).
     const QString &databasePath() const { return m_databasePath; }
     // Whether both views hold the program's definitions after start-up; they are
     // written, in one transaction, only when one is missing or differs.
@@ -116,6 +124,8 @@ private:
         bool schemaUpgraded = false;
     };
     static Opened openFile(const QString &path, const QString &password);
+    static Opened openServerBook(const ServerAddress &server);
+    static void bringServerSchemaUpToDate(Opened &book);
     static void readSettings(Opened &book);
     static void bringSchemaUpToDate(Opened &book);
     static void refuseUnfinishedUpgrade(Opened &book, const StoreError &failure);
@@ -127,6 +137,7 @@ private:
 
     QString m_databasePath;
     QString m_password;
+    std::optional<ServerAddress> m_server;
     std::unique_ptr<BookLock> m_lock;
     std::unique_ptr<Connection> m_connection;
     QThread *m_worker = nullptr;            // the background opening, while it runs
