@@ -1,0 +1,275 @@
+-- Sums kept current by triggers in the same statement as every write of entries,
+-- loans, transfers, categories, members and accounts: the same tables and figures as
+-- the file keeps.
+--
+-- k_month: per month (the date's first seven characters), category, member and
+--   account as stored (NULLs kept as such): the amounts' sum in 1/10 000 yuan, how
+--   many amounts were given, how many were not whole numbers, how many entries;
+-- k_account: the same over the whole history per account, category and member;
+-- k_day: the same per date and category, for the entries whose member and account
+--   exist (the daily journal's rows);
+-- k_total: per account and kind (1 income, 2 expenditure, 3 borrowed, 4 lent,
+--   5 transfers in, 6 transfers out) what the full rebuild of the account totals sums.
+--
+-- A row whose entries are all gone goes too. While k_state.suspended is above 0 the
+-- triggers keep nothing (a wipe of every entry, or a bulk copy that fills afterwards).
+
+CREATE TABLE k_state (suspended bigint NOT NULL);
+INSERT INTO k_state (suspended) VALUES (0);
+
+CREATE TABLE k_month (
+  m text, cat bigint, uid bigint, acc bigint,
+  units bigint NOT NULL, amounts bigint NOT NULL, reals bigint NOT NULL, items bigint NOT NULL
+);
+CREATE UNIQUE INDEX k_month_key ON k_month (m, cat, uid, acc) NULLS NOT DISTINCT;
+
+CREATE TABLE k_account (
+  acc bigint, cat bigint, uid bigint,
+  units bigint NOT NULL, amounts bigint NOT NULL, reals bigint NOT NULL, items bigint NOT NULL
+);
+CREATE UNIQUE INDEX k_account_key ON k_account (acc, cat, uid) NULLS NOT DISTINCT;
+
+CREATE TABLE k_day (
+  d text, cat bigint,
+  units bigint NOT NULL, amounts bigint NOT NULL, reals bigint NOT NULL, items bigint NOT NULL
+);
+CREATE UNIQUE INDEX k_day_key ON k_day (d, cat) NULLS NOT DISTINCT;
+
+CREATE TABLE k_total (
+  acc bigint NOT NULL, kind bigint NOT NULL,
+  units bigint NOT NULL, amounts bigint NOT NULL, items bigint NOT NULL,
+  PRIMARY KEY (acc, kind)
+);
+
+-- An amount in 1/10 000 yuan (0 for none); whether it is given; whether it is not a
+-- whole number.
+CREATE FUNCTION k_units(x numeric) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT COALESCE(round(x * 10000)::bigint, 0) $$;
+CREATE FUNCTION k_given(x numeric) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN x IS NULL THEN 0 ELSE 1 END::bigint $$;
+CREATE FUNCTION k_fraction(x numeric) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN x <> trunc(x) THEN 1 ELSE 0 END::bigint $$;
+
+CREATE FUNCTION k_active() RETURNS boolean LANGUAGE sql STABLE AS
+$$ SELECT suspended = 0 FROM k_state $$;
+
+-- The kind an entry counts under in the account totals: by its category's top
+-- category, as the entry view joins them, when its member exists; NULL elsewhere.
+CREATE FUNCTION k_entry_kind(category bigint, member bigint) RETURNS bigint
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p.f_class = 'S' THEN 1 WHEN p.f_class = 'Z' THEN 2 END::bigint
+  FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id
+  WHERE c.id = category AND EXISTS (SELECT 1 FROM s_user AS u WHERE u.id = member)
+$$;
+
+CREATE FUNCTION k_loan_kind(class citext) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN class = 'S' THEN 3 WHEN class = 'Z' THEN 4 END::bigint $$;
+
+-- Adds (sign 1) or takes away (sign -1) one amount in each table that keeps it.
+CREATE FUNCTION k_keep_entry(e s_shouru, sign bigint) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    u bigint := sign * k_units(e.s_jine);
+    a bigint := sign * k_given(e.s_jine);
+    r bigint := sign * k_fraction(e.s_jine);
+    row_id tid;
+    left_over bigint;
+BEGIN
+    INSERT INTO k_month AS k (m, cat, uid, acc, units, amounts, reals, items)
+    VALUES (substr(e.s_date, 1, 7), e.f_fenleiid, e.s_userid, e.s_zhanghuid, u, a, r, sign)
+    ON CONFLICT (m, cat, uid, acc) DO UPDATE SET units = k.units + excluded.units,
+        amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+        items = k.items + excluded.items
+    RETURNING ctid, items INTO row_id, left_over;
+    IF left_over = 0 THEN
+        DELETE FROM k_month WHERE ctid = row_id;
+    END IF;
+
+    INSERT INTO k_account AS k (acc, cat, uid, units, amounts, reals, items)
+    VALUES (e.s_zhanghuid, e.f_fenleiid, e.s_userid, u, a, r, sign)
+    ON CONFLICT (acc, cat, uid) DO UPDATE SET units = k.units + excluded.units,
+        amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+        items = k.items + excluded.items
+    RETURNING ctid, items INTO row_id, left_over;
+    IF left_over = 0 THEN
+        DELETE FROM k_account WHERE ctid = row_id;
+    END IF;
+
+    IF EXISTS (SELECT 1 FROM s_user WHERE id = e.s_userid)
+       AND EXISTS (SELECT 1 FROM z_zhanghu WHERE id = e.s_zhanghuid) THEN
+        INSERT INTO k_day AS k (d, cat, units, amounts, reals, items)
+        VALUES (e.s_date, e.f_fenleiid, u, a, r, sign)
+        ON CONFLICT (d, cat) DO UPDATE SET units = k.units + excluded.units,
+            amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+            items = k.items + excluded.items
+        RETURNING ctid, items INTO row_id, left_over;
+        IF left_over = 0 THEN
+            DELETE FROM k_day WHERE ctid = row_id;
+        END IF;
+    END IF;
+
+    PERFORM k_keep_total(e.s_zhanghuid, k_entry_kind(e.f_fenleiid, e.s_userid), e.s_jine, sign);
+END
+$$;
+
+CREATE FUNCTION k_keep_total(to_account bigint, of_kind bigint, amount numeric, sign bigint)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    row_id tid;
+    left_over bigint;
+BEGIN
+    IF to_account IS NULL OR of_kind IS NULL THEN
+        RETURN;
+    END IF;
+    INSERT INTO k_total AS k (acc, kind, units, amounts, items)
+    VALUES (to_account, of_kind, sign * k_units(amount), sign * k_given(amount), sign)
+    ON CONFLICT (acc, kind) DO UPDATE SET units = k.units + excluded.units,
+        amounts = k.amounts + excluded.amounts, items = k.items + excluded.items
+    RETURNING ctid, items INTO row_id, left_over;
+    IF left_over = 0 THEN
+        DELETE FROM k_total WHERE ctid = row_id;
+    END IF;
+END
+$$;
+
+CREATE FUNCTION k_entry_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        PERFORM k_keep_entry(OLD, -1);
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') THEN
+        PERFORM k_keep_entry(NEW, 1);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE FUNCTION k_loan_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        PERFORM k_keep_total(OLD.z_id, k_loan_kind(OLD.j_class), OLD.j_yuMoney, -1);
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') THEN
+        PERFORM k_keep_total(NEW.z_id, k_loan_kind(NEW.j_class), NEW.j_yuMoney, 1);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE FUNCTION k_transfer_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        PERFORM k_keep_total(OLD.zh2, 5, OLD.zXmoney, -1);
+        PERFORM k_keep_total(OLD.zh1, 6, OLD.zXmoney, -1);
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') THEN
+        PERFORM k_keep_total(NEW.zh2, 5, NEW.zXmoney, 1);
+        PERFORM k_keep_total(NEW.zh1, 6, NEW.zXmoney, 1);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Income and expenditure per account again from k_account: after a change of the
+-- categories or members, which decide where (and whether) an entry counts.
+CREATE FUNCTION k_recount_entry_kinds() RETURNS void LANGUAGE sql AS $$
+  DELETE FROM k_total WHERE kind IN (1, 2);
+  INSERT INTO k_total (acc, kind, units, amounts, items)
+  SELECT a.acc, CASE WHEN p.f_class = 'S' THEN 1 ELSE 2 END AS kind, sum(a.units),
+         sum(a.amounts), sum(a.items)
+  FROM k_account AS a JOIN s_fenlei AS c ON c.id = a.cat JOIN s_fenlei AS p ON p.id = c.f_id
+  WHERE a.acc IS NOT NULL AND p.f_class IN ('S', 'Z') AND a.uid IN (SELECT id FROM s_user)
+  GROUP BY a.acc, 2;
+$$;
+
+CREATE FUNCTION k_kinds_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM k_recount_entry_kinds();
+    RETURN NULL;
+END
+$$;
+
+-- The day sums again, after a member or an account that entries name came or went.
+CREATE FUNCTION k_refill_days() RETURNS void LANGUAGE sql AS $$
+  DELETE FROM k_day;
+  INSERT INTO k_day (d, cat, units, amounts, reals, items)
+  SELECT s_date, f_fenleiid, sum(k_units(s_jine)), sum(k_given(s_jine)),
+         sum(k_fraction(s_jine)), count(*)
+  FROM s_shouru
+  WHERE s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT id FROM z_zhanghu)
+  GROUP BY s_date, f_fenleiid;
+$$;
+
+-- Whether an entry names the member (TG_ARGV[0] 'member') or account a row stands for.
+CREATE FUNCTION k_named(what text, row_id bigint) RETURNS boolean LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN what = 'member' THEN EXISTS (SELECT 1 FROM s_shouru WHERE s_userid = row_id)
+              ELSE EXISTS (SELECT 1 FROM s_shouru WHERE s_zhanghuid = row_id) END
+$$;
+
+CREATE FUNCTION k_named_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF (TG_OP IN ('UPDATE', 'DELETE') AND k_named(TG_ARGV[0], OLD.id))
+       OR (TG_OP IN ('UPDATE', 'INSERT') AND k_named(TG_ARGV[0], NEW.id)) THEN
+        PERFORM k_refill_days();
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE TRIGGER k_entry AFTER INSERT OR DELETE
+  OR UPDATE OF f_fenleiid, s_jine, s_userid, s_zhanghuid, s_date ON s_shouru
+  FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_entry_changed();
+CREATE TRIGGER k_loan AFTER INSERT OR DELETE OR UPDATE OF j_class, z_id, j_yuMoney ON s_jie
+  FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_loan_changed();
+CREATE TRIGGER k_transfer AFTER INSERT OR DELETE OR UPDATE OF zh1, zh2, zXmoney
+  ON s_zhanghistory FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_transfer_changed();
+-- Once per statement: the recount reads the categories and members as they end up.
+CREATE TRIGGER k_category AFTER INSERT OR DELETE OR UPDATE OF id, f_id, f_class ON s_fenlei
+  FOR EACH STATEMENT WHEN (k_active()) EXECUTE FUNCTION k_kinds_changed();
+CREATE TRIGGER k_member AFTER INSERT OR DELETE OR UPDATE OF id ON s_user
+  FOR EACH STATEMENT WHEN (k_active()) EXECUTE FUNCTION k_kinds_changed();
+CREATE TRIGGER k_day_member AFTER INSERT OR DELETE OR UPDATE OF id ON s_user
+  FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_named_changed('member');
+CREATE TRIGGER k_day_account AFTER INSERT OR DELETE OR UPDATE OF id ON z_zhanghu
+  FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_named_changed('account');
+
+-- Fills the kept tables afresh from every row (a new book's copy, or the repair of a
+-- book whose kept sums went wrong).
+CREATE FUNCTION k_fill() RETURNS void LANGUAGE sql AS $$
+  DELETE FROM k_month;
+  DELETE FROM k_account;
+  DELETE FROM k_total;
+  INSERT INTO k_month (m, cat, uid, acc, units, amounts, reals, items)
+  SELECT substr(s_date, 1, 7), f_fenleiid, s_userid, s_zhanghuid, sum(k_units(s_jine)),
+         sum(k_given(s_jine)), sum(k_fraction(s_jine)), count(*)
+  FROM s_shouru GROUP BY 1, f_fenleiid, s_userid, s_zhanghuid;
+  INSERT INTO k_account (acc, cat, uid, units, amounts, reals, items)
+  SELECT acc, cat, uid, sum(units), sum(amounts), sum(reals), sum(items)
+  FROM k_month GROUP BY acc, cat, uid;
+  INSERT INTO k_total (acc, kind, units, amounts, items)
+  SELECT acc, kind, sum(k_units(amount)), sum(k_given(amount)), count(*)
+  FROM (SELECT z_id AS acc, k_loan_kind(j_class) AS kind, j_yuMoney AS amount FROM s_jie
+        UNION ALL SELECT zh2, 5, zXmoney FROM s_zhanghistory
+        UNION ALL SELECT zh1, 6, zXmoney FROM s_zhanghistory) AS r
+  WHERE acc IS NOT NULL AND kind IS NOT NULL GROUP BY acc, kind;
+  SELECT k_recount_entry_kinds();
+  SELECT k_refill_days();
+$$;
+
+-- A kept figure as the full rebuild stores it: 0 without rows, NULL when no amount
+-- was given, else the exact sum.
+CREATE FUNCTION k_figure(account bigint, of_kind bigint) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN count(*) = 0 OR max(t.items) = 0 THEN 0
+              WHEN max(t.amounts) = 0 THEN NULL
+              ELSE max(t.units) / 10000.0 END
+  FROM k_total AS t WHERE t.acc = account AND t.kind = of_kind
+$$;
+
+-- z_zhanghu's totals and balances from the kept tables.
+CREATE FUNCTION k_refresh_accounts() RETURNS void LANGUAGE sql AS $$
+  UPDATE z_zhanghu SET z_shouru = k_figure(id, 1), z_zhichu = k_figure(id, 2),
+         z_jieru = k_figure(id, 3), z_jiechu = k_figure(id, 4), z_zhuanru = k_figure(id, 5),
+         z_zhuanchu = k_figure(id, 6);
+  UPDATE z_zhanghu SET z_yue = z_qcje + z_shouru + z_jieru + z_zhuanru - z_zhichu - z_jiechu
+         - z_zhuanchu;
+$$;
