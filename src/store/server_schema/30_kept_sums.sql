@@ -273,3 +273,61 @@ CREATE FUNCTION k_refresh_accounts() RETURNS void LANGUAGE sql AS $$
   UPDATE z_zhanghu SET z_yue = z_qcje + z_shouru + z_jieru + z_zhuanru - z_zhichu - z_jiechu
          - z_zhuanchu;
 $$;
+
+-- Fresh groupings of the rows, in the kept tables' columns.
+CREATE VIEW k_fresh_month AS
+  SELECT substr(s_date, 1, 7)::text AS m, f_fenleiid AS cat, s_userid AS uid,
+         s_zhanghuid AS acc, sum(k_units(s_jine))::bigint AS units,
+         sum(k_given(s_jine))::bigint AS amounts, sum(k_fraction(s_jine))::bigint AS reals,
+         count(*) AS items
+  FROM s_shouru GROUP BY 1, f_fenleiid, s_userid, s_zhanghuid;
+CREATE VIEW k_fresh_account AS
+  SELECT s_zhanghuid AS acc, f_fenleiid AS cat, s_userid AS uid,
+         sum(k_units(s_jine))::bigint AS units, sum(k_given(s_jine))::bigint AS amounts,
+         sum(k_fraction(s_jine))::bigint AS reals, count(*) AS items
+  FROM s_shouru GROUP BY s_zhanghuid, f_fenleiid, s_userid;
+CREATE VIEW k_fresh_day AS
+  SELECT s_date::text AS d, f_fenleiid AS cat, sum(k_units(s_jine))::bigint AS units,
+         sum(k_given(s_jine))::bigint AS amounts, sum(k_fraction(s_jine))::bigint AS reals,
+         count(*) AS items
+  FROM s_shouru
+  WHERE s_userid IN (SELECT id FROM s_user) AND s_zhanghuid IN (SELECT id FROM z_zhanghu)
+  GROUP BY s_date, f_fenleiid;
+CREATE VIEW k_fresh_total AS
+  SELECT acc, kind, sum(k_units(amount))::bigint AS units,
+         sum(k_given(amount))::bigint AS amounts, count(*) AS items
+  FROM (SELECT s_zhanghuid AS acc, k_entry_kind(f_fenleiid, s_userid) AS kind,
+               s_jine AS amount FROM s_shouru
+        UNION ALL SELECT z_id, k_loan_kind(j_class), j_yuMoney FROM s_jie
+        UNION ALL SELECT zh2, 5, zXmoney FROM s_zhanghistory
+        UNION ALL SELECT zh1, 6, zXmoney FROM s_zhanghistory) AS r
+  WHERE acc IS NOT NULL AND kind IS NOT NULL GROUP BY acc, kind;
+
+-- The kept tables against a fresh grouping of the rows: one line per difference,
+-- none when they agree. Changes nothing.
+CREATE FUNCTION k_differences() RETURNS SETOF text LANGUAGE sql STABLE AS $$
+  SELECT 'kept month sum not in the entries: ' || r::text FROM
+    (SELECT m, cat, uid, acc, units, amounts, reals, items FROM k_month WHERE items <> 0
+     EXCEPT SELECT * FROM k_fresh_month) AS r
+  UNION ALL SELECT 'month sum of the entries not kept: ' || r::text FROM
+    (SELECT * FROM k_fresh_month EXCEPT
+     SELECT m, cat, uid, acc, units, amounts, reals, items FROM k_month WHERE items <> 0) AS r
+  UNION ALL SELECT 'kept account sum not in the entries: ' || r::text FROM
+    (SELECT acc, cat, uid, units, amounts, reals, items FROM k_account WHERE items <> 0
+     EXCEPT SELECT * FROM k_fresh_account) AS r
+  UNION ALL SELECT 'account sum of the entries not kept: ' || r::text FROM
+    (SELECT * FROM k_fresh_account EXCEPT
+     SELECT acc, cat, uid, units, amounts, reals, items FROM k_account WHERE items <> 0) AS r
+  UNION ALL SELECT 'kept total not in the rows: ' || r::text FROM
+    (SELECT acc, kind, units, amounts, items FROM k_total WHERE items <> 0
+     EXCEPT SELECT * FROM k_fresh_total) AS r
+  UNION ALL SELECT 'total of the rows not kept: ' || r::text FROM
+    (SELECT * FROM k_fresh_total EXCEPT
+     SELECT acc, kind, units, amounts, items FROM k_total WHERE items <> 0) AS r
+  UNION ALL SELECT 'kept day sum not in the entries: ' || r::text FROM
+    (SELECT d, cat, units, amounts, reals, items FROM k_day WHERE items <> 0
+     EXCEPT SELECT * FROM k_fresh_day) AS r
+  UNION ALL SELECT 'day sum of the entries not kept: ' || r::text FROM
+    (SELECT * FROM k_fresh_day EXCEPT
+     SELECT d, cat, units, amounts, reals, items FROM k_day WHERE items <> 0) AS r
+$$;
