@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <libpq-fe.h>
 
 namespace store {
 namespace {
@@ -70,6 +72,44 @@ void recordServerSchemaVersion(Connection &connection, int version)
         QStringLiteral("DELETE FROM pelora_meta;\nINSERT INTO pelora_meta (schema_version) "
                        "VALUES (%1);\n")
             .arg(version));
+}
+
+QString refusalInFileWords(const QString &state, const QString &table, const QString &column,
+                           const QString &constraint, const QString &detail)
+{
+    if (state == QLatin1String("23514") && !constraint.isEmpty())
+        return QStringLiteral("CHECK constraint failed: ") + constraint;
+    if (state == QLatin1String("23502") && !column.isEmpty())
+        return QStringLiteral("NOT NULL constraint failed: %1.%2").arg(table, column);
+    if (state == QLatin1String("23505")) {
+        // A rule named "<column> is taken", else the key's columns from the detail
+        // ("Key (r_kind, r_class)=(…) already exists.", in English only).
+        static const QRegularExpression taken(QStringLiteral("^(\\w+) is taken$"));
+        static const QRegularExpression key(QStringLiteral("^Key \\(([^)]*)\\)="));
+        QStringList names;
+        if (const QRegularExpressionMatch m = taken.match(constraint); m.hasMatch())
+            names << m.captured(1);
+        else if (const QRegularExpressionMatch k = key.match(detail); k.hasMatch())
+            names = k.captured(1).split(QLatin1Char(','));
+        if (names.isEmpty())
+            return {};
+        QStringList columns;
+        for (const QString &name : names)
+            columns << table + u'.' + name.trimmed();
+        return QStringLiteral("UNIQUE constraint failed: ") + columns.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+QString refusalInFileWords(const pg_result *result)
+{
+    if (!result)
+        return {};
+    const auto field
+        = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
+    return refusalInFileWords(field(PG_DIAG_SQLSTATE), field(PG_DIAG_TABLE_NAME),
+                              field(PG_DIAG_COLUMN_NAME), field(PG_DIAG_CONSTRAINT_NAME),
+                              field(PG_DIAG_MESSAGE_DETAIL));
 }
 
 } // namespace store
