@@ -259,5 +259,36 @@ CREATE VIEW s_ys AS SELECT parent.id AS xid, parent.f_name AS f_name, e.s_jine A
   e.s_date AS s_date FROM s_shouru AS e INNER JOIN s_fenlei AS sub ON e.f_fenleiid = sub.id
   INNER JOIN s_fenlei AS parent ON sub.f_id = parent.id WHERE parent.f_class = 'Z';
 
+-- A row saved with its own id (the starter rows, a copied book) moves the table's
+-- counter past it, as the file's counters move, so that the next new row does not
+-- take an id that is already there.
+CREATE FUNCTION jet_counter_past_ids() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    counter regclass := pg_get_serial_sequence(
+        quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'id')::regclass;
+    top bigint;
+BEGIN
+    SELECT max(id) INTO top FROM inserted;
+    IF top > COALESCE(pg_sequence_last_value(counter), 0) THEN
+        PERFORM setval(counter, top);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+DO $$
+DECLARE
+    counted text;
+BEGIN
+    FOREACH counted IN ARRAY ARRAY['s_shouru', 's_fenlei', 's_user', 'z_zhanghu', 's_jie',
+        's_zhanghistory', 's_yushuan', 'notebook', 'sys_sys', 's_schedule', 'trash_batch']
+    LOOP
+        EXECUTE format('CREATE TRIGGER jet_counter AFTER INSERT ON %I REFERENCING NEW TABLE '
+                       'AS inserted FOR EACH STATEMENT EXECUTE FUNCTION '
+                       'jet_counter_past_ids()', counted);
+    END LOOP;
+END
+$$;
+
 -- The book's schema version (one row), written when the schema is made or upgraded.
 CREATE TABLE pelora_meta (schema_version bigint NOT NULL);
