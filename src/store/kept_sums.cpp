@@ -1,4 +1,5 @@
 #include "kept_sums.h"
+#include "kept_report_sums.h"
 
 #include "connection.h"
 #include "native_statement.h"
@@ -10,7 +11,7 @@ namespace store::kept {
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace detail {
 
 // An amount as an integer count of 1/10 000 yuan, exactly as the store's sum() takes
 // it: whole numbers scaled, others scaled and rounded half away from zero (the
@@ -35,25 +36,12 @@ QString isFraction(const QString &x)
     return u"(typeof(%1) IN ('real', 'text'))"_s.arg(x);
 }
 
-const QString Active = u"(SELECT suspended FROM k_state) = 0"_s;
-
-// The kind an entry's amount counts under in the account totals: by its category's top
-// category, as the entry view joins them, when its member exists; NULL when it counts
-// nowhere.
-QString entryKind(const QString &row)
-{
-    return u"(SELECT CASE WHEN p.f_class = 'S' COLLATE NOCASE THEN 1 WHEN p.f_class = 'Z' "
-           u"COLLATE NOCASE THEN 2 END FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id "
-           u"WHERE c.id = %1.f_fenleiid AND EXISTS (SELECT 1 FROM s_user AS u WHERE u.id = "
-           u"%1.s_userid))"_s.arg(row);
-}
-
 // Adds (sign 1) or takes away (sign -1) one amount in a row of `table` found by `key`
 // (NULL-safe); a row is made when missing and, where `dropEmpty`, goes when it counts
 // no entry. Nothing is kept where `condition` does not hold.
 QString keepRow(const QString &table, const QStringList &columns, const QStringList &values,
                 const QString &amount, int sign, bool withFractions, bool dropEmpty,
-                const QString &condition = u"1"_s)
+                const QString &condition)
 {
     QStringList key;
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -74,6 +62,45 @@ QString keepRow(const QString &table, const QStringList &columns, const QStringL
     if (sign < 0 && dropEmpty)
         sql += u"DELETE FROM %1 WHERE %2 AND items = 0;\n"_s.arg(table, where);
     return sql;
+}
+
+const QString Active = u"(SELECT suspended FROM k_state) = 0"_s;
+
+QString trigger(const QString &name, const QString &event, const QString &body, const QString &when)
+{
+    return u"CREATE TRIGGER %1 AFTER %2 FOR EACH ROW WHEN %3 AND (%5) BEGIN\n%4END;\n"_s.arg(
+        name, event, Active, body, when);
+}
+
+// The rows of `a` that `b` lacks, one line each, headed by `what`.
+QStringList missing(Connection &connection, const QString &what, const QString &a, const QString &b)
+{
+    QStringList lines;
+    for (const QVariantList &row :
+         selectNative(connection, u"SELECT * FROM (%1) EXCEPT SELECT * FROM (%2)"_s.arg(a, b))) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? u"NULL"_s : v.toString());
+        lines << what + u": "_s + cells.join(u'|');
+    }
+    return lines;
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// The kind an entry's amount counts under in the account totals: by its category's top
+// category, as the entry view joins them, when its member exists; NULL when it counts
+// nowhere.
+QString entryKind(const QString &row)
+{
+    return u"(SELECT CASE WHEN p.f_class = 'S' COLLATE NOCASE THEN 1 WHEN p.f_class = 'Z' "
+           u"COLLATE NOCASE THEN 2 END FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id "
+           u"WHERE c.id = %1.f_fenleiid AND EXISTS (SELECT 1 FROM s_user AS u WHERE u.id = "
+           u"%1.s_userid))"_s.arg(row);
 }
 
 QString keepTotal(const QString &account, const QString &kind, const QString &amount, int sign)
@@ -162,13 +189,6 @@ QString refresh(const QString &where)
            u"UPDATE z_zhanghu SET z_yue = "
            u"z_qcje+z_shouru+z_jieru+z_zhuanru-z_zhichu-z_jiechu-z_zhuanchu WHERE %2;\n"_s.arg(
                sets.join(u", "_s), where);
-}
-
-QString trigger(const QString &name, const QString &event, const QString &body,
-                const QString &when = u"1"_s)
-{
-    return u"CREATE TRIGGER %1 AFTER %2 FOR EACH ROW WHEN %3 AND (%5) BEGIN\n%4END;\n"_s.arg(
-        name, event, Active, body, when);
 }
 
 // The day sums count an entry while its member and account exist: when one that entries
@@ -294,20 +314,6 @@ void fill(Connection &connection)
         + recountEntryKinds() + refillDays());
 }
 
-// The rows of `a` that `b` lacks, one line each, headed by `what`.
-QStringList missing(Connection &connection, const QString &what, const QString &a, const QString &b)
-{
-    QStringList lines;
-    for (const QVariantList &row :
-         selectNative(connection, u"SELECT * FROM (%1) EXCEPT SELECT * FROM (%2)"_s.arg(a, b))) {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << (v.isNull() ? u"NULL"_s : v.toString());
-        lines << what + u": "_s + cells.join(u'|');
-    }
-    return lines;
-}
-
 } // namespace
 
 void create(Connection &connection)
@@ -321,6 +327,7 @@ void rebuild(Connection &connection)
 {
     Transaction transaction(connection);
     fill(connection);
+    fillReportSums(connection);
     refreshAccounts(connection);
     transaction.commit();
 }
@@ -349,7 +356,8 @@ QStringList differences(Connection &connection)
         + missing(connection, u"kept total not in the rows"_s, keptTotals, freshTotals())
         + missing(connection, u"total of the rows not kept"_s, freshTotals(), keptTotals)
         + missing(connection, u"kept day sum not in the entries"_s, keptDays, freshDays())
-        + missing(connection, u"day sum of the entries not kept"_s, freshDays(), keptDays);
+        + missing(connection, u"day sum of the entries not kept"_s, freshDays(), keptDays)
+        + reportSumDifferences(connection);
 }
 
 Suspension::Suspension(Connection &connection) : m_connection(connection)
