@@ -4,6 +4,7 @@
 #include "kept_report_sums.h"
 #include "kept_sums_schema.h"
 #include "schedule_schema.h"
+#include "server_schema.h"
 #include "statements.h"
 #include "store_error.h"
 #include "transaction.h"
@@ -210,11 +211,15 @@ void addMonthIndex(Connection &connection)
 
 struct UpgradeStep
 {
-    int version; // the version the file has after the step
-    void (*run)(Connection &connection);
+    int version;                         // the version the book has after the step
+    void (*run)(Connection &connection); // on a file
+    // On a server book: a step above ServerBaseVersion needs one (usually running the
+    // server schema's new file with runServerScript), else a server book of an older
+    // version is refused.
+    void (*runOnServer)(Connection &connection) = nullptr;
 };
 
-// In order; a file of version n runs every step above n.
+// In order; a book of version n runs every step above n.
 const UpgradeStep UpgradeSteps[] = {
     {1, addCoveringIndexesAndImportTables},
     {2, addMonthIndex},
@@ -228,21 +233,58 @@ const UpgradeStep UpgradeSteps[] = {
 // bring a new file to the current version, so each later change is written once.
 constexpr int BaseVersion = 2;
 
+// The version the server schema's files were first written for: a server book is made
+// whole by them, so it never stands below this version and the steps up to it have no
+// server form.
+constexpr int ServerBaseVersion = 5;
+
+bool onServer(Connection &connection)
+{
+    return connection.engine() == Connection::Engine::Server;
+}
+
+QString bookName(Connection &connection)
+{
+    return onServer(connection) ? QStringLiteral("服务器账本 %1").arg(connection.path())
+                                : QStringLiteral("数据库文件 %1").arg(connection.path());
+}
+
 void runStepsAbove(Connection &connection, int version)
 {
     for (const UpgradeStep &step : UpgradeSteps) {
-        if (step.version > version)
+        if (step.version <= version)
+            continue;
+        if (!onServer(connection)) {
             step.run(connection);
+        } else if (step.runOnServer) {
+            step.runOnServer(connection);
+        } else {
+            throw StoreError(StoreError::Kind::NewerSchema,
+                             QStringLiteral("%1 是数据格式第 %2 版，本程序无法把它升级到第 %3 "
+                                            "版。请用建立它的版本的软件打开。")
+                                 .arg(bookName(connection))
+                                 .arg(version)
+                                 .arg(SchemaVersion));
+        }
     }
 }
 static_assert(std::size(UpgradeSteps) == SchemaVersion, "one step per version");
+static_assert(ServerBaseVersion <= SchemaVersion);
 
-QString newerVersionMessage(const QString &path, int version)
+void recordVersion(Connection &connection)
 {
-    return QStringLiteral("数据库文件 %1 是较新版本的Pelora家庭记账本保存的（数据格式第 %2 版，"
+    if (onServer(connection))
+        recordServerSchemaVersion(connection, SchemaVersion);
+    else
+        connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+}
+
+QString newerVersionMessage(const QString &book, int version)
+{
+    return QStringLiteral("%1 是较新版本的Pelora家庭记账本保存的（数据格式第 %2 版，"
                           "本程序只认识到第 %3 版）。请安装新版本的软件后再打开，"
                           "以免账本数据受损。")
-        .arg(path)
+        .arg(book)
         .arg(version)
         .arg(SchemaVersion);
 }
@@ -251,6 +293,10 @@ QString newerVersionMessage(const QString &path, int version)
 
 void createSchema(Connection &connection)
 {
+    if (onServer(connection)) {
+        createServerSchema(connection);
+        return;
+    }
     const QString notNull = QStringLiteral(" NOT NULL");
     QString ddl;
     ddl += table(QStringLiteral("s_shouru"),
@@ -327,12 +373,14 @@ void createSchema(Connection &connection)
     connection.exec(statements::createCategoryView());
     connection.exec(statements::createEntryView());
     runStepsAbove(connection, BaseVersion);
-    connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    recordVersion(connection);
     transaction.commit();
 }
 
 int schemaVersion(Connection &connection)
 {
+    if (onServer(connection))
+        return serverSchemaVersion(connection);
     return nativeRows(connection, QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt();
 }
 
@@ -341,7 +389,7 @@ void checkSchemaVersion(Connection &connection)
     const int version = schemaVersion(connection);
     if (version > SchemaVersion)
         throw StoreError(StoreError::Kind::NewerSchema,
-                         newerVersionMessage(connection.path(), version));
+                         newerVersionMessage(bookName(connection), version));
 }
 
 bool upgradeSchema(Connection &connection)
@@ -350,8 +398,12 @@ bool upgradeSchema(Connection &connection)
     const int version = schemaVersion(connection);
     if (version == SchemaVersion)
         return false;
+    if (version == 0 && onServer(connection))
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("%1 中还没有账本。请先在“家庭共享”中上传一个账本。")
+                             .arg(bookName(connection)));
     runStepsAbove(connection, version);
-    connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    recordVersion(connection);
     return true;
 }
 
