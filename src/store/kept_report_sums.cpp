@@ -1,6 +1,7 @@
 #include "kept_report_sums.h"
 
 #include "connection.h"
+#include "server_schema.h"
 
 namespace store {
 namespace kept {
@@ -193,6 +194,11 @@ QStringList reportSumDifferences(Connection &connection)
 void addReportSums(Connection &connection)
 {
     kept::createReportSums(connection);
+}
+
+void addReportSumsOnServer(Connection &connection)
+{
+    runServerScript(connection, QStringLiteral("60_kept_days.sql"));
 }
 
 } // namespace store

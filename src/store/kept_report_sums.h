@@ -10,6 +10,7 @@ class Connection;
 // Version 6: the journal's and the member report's sums kept by every write, so that
 // a report over the whole history reads one row per day or per month and member.
 void addReportSums(Connection &connection);
+void addReportSumsOnServer(Connection &connection);
 
 namespace kept {
 

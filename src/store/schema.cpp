@@ -226,7 +226,7 @@ const UpgradeStep UpgradeSteps[] = {
     {3, addKeptSums},
     {4, addScheduleTables},
     {5, addTrashTables},
-    {6, addReportSums},
+    {6, addReportSums, addReportSumsOnServer},
 };
 
 // The version the fixed table layout of createSchema stands at; the steps above it
