@@ -1,10 +1,12 @@
-// pelora-export [--time] [--password-file FILE] DBFILE FROM TO CLASS [MEMBER]
+// pelora-export [--time] [--password-file FILE] DBFILE|URI FROM TO CLASS [MEMBER]
 // OUT.xls|OUT.xlsx|OUT.csv Writes the entry list of the print and export page as a worksheet file,
 // with the same query and writers: FROM and TO as yyyy-MM-dd (both included), CLASS 收入 or 支出
 // (or S and Z), MEMBER a member's name (every member when left out or 全部用户).
 // OUT is written as given; its extension picks the format. --time prints how long the
 // query and the file took. A book with its own password asks for it on the terminal,
-// or reads it from the first line of the file named by --password-file.
+// or reads it from the first line of the file named by --password-file. A postgresql://
+// URI names a book on a family server; its password comes from PGPASSWORD or ~/.pgpass,
+// or is asked for on the terminal.
 #include "printing/entry_sheet.h"
 #include "store/app_settings.h"
 #include "store/book_key.h"
@@ -20,8 +22,9 @@ namespace {
 
 int usage(QTextStream &err)
 {
-    err << "usage: pelora-export [--time] [--password-file FILE] DBFILE FROM TO CLASS [MEMBER] "
-           "OUT\n"
+    err << "usage: pelora-export [--time] [--password-file FILE] DBFILE|URI FROM TO CLASS "
+           "[MEMBER] OUT\n"
+           "  URI       postgresql://[user@]host[:port]/database of a server book\n"
            "  FROM, TO  yyyy-MM-dd, both included\n"
            "  CLASS     收入 or 支出 (S or Z)\n"
            "  MEMBER    a member's name; every member when left out\n"
@@ -69,8 +72,7 @@ int run(int argc, char **argv)
     QElapsedTimer stopwatch;
     stopwatch.start();
     const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-    auto db = store::Connection::open(
-        args[0], store::toolBookKey(args[0], settings.databasePassword, passwordFile));
+    auto db = store::openToolBook(args[0], settings.databasePassword, passwordFile);
     const qint64 opened = stopwatch.restart();
     store::Query query(*db);
     query.open(printing::entryStatement(choice));

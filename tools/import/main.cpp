@@ -1,4 +1,4 @@
-// pelora-import [--password-file FILE] DBFILE BILL [--dry-run]
+// pelora-import [--password-file FILE] DBFILE|URI BILL [--dry-run]
 // Books an Alipay or WeChat bill into a database file with the rules learned in the
 // program; what no rule decides goes to the first category of each class, the account
 // named after the app (支付宝, 微信) and member 1. The tool creates no account: in a book
@@ -15,6 +15,9 @@
 // the file read-only; it goes on without a lock where none can be made.
 // A book with its own password asks for it on the terminal, or reads it from the
 // first line of the file named by --password-file.
+// A postgresql:// URI names a book on a family server instead: no lock file there (the
+// server keeps its members' writes apart); its password comes from PGPASSWORD or
+// ~/.pgpass, or is asked for on the terminal, never from the command line.
 #include "billimport/bill_error.h"
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
@@ -24,7 +27,9 @@
 #include "store/book_lock.h"
 #include "store/connection.h"
 #include "store/schema.h"
+#include "store/server_address.h"
 #include "store/store_error.h"
+#include "store/tool_main.h"
 #include "store/transaction.h"
 
 #include <QCoreApplication>
@@ -49,7 +54,8 @@ int main(int argc, char **argv)
         return 2;
     }
     if (args.size() != 3) {
-        err << "usage: pelora-import [--password-file FILE] DBFILE BILL [--dry-run]\n";
+        err << "usage: pelora-import [--password-file FILE] DBFILE|URI BILL [--dry-run]\n"
+               "  URI  postgresql://[user@]host[:port]/database of a server book\n";
         return 2;
     }
     try {
@@ -62,8 +68,9 @@ int main(int argc, char **argv)
             err << billimport::readCount(bill) << "，" << bill.malformed.size()
                 << " 笔无法读取，未导入\n";
         // A missing book needs no lock: opening it says that it is missing.
+        const bool server = store::isServerUri(args[1]);
         std::optional<store::BookLock> lock;
-        if (QFileInfo::exists(args[1]))
+        if (!server && QFileInfo::exists(args[1]))
             lock.emplace(args[1]);
         if (lock && !lock->held()
             && !(dryRun && lock->status() == store::BookLock::Status::NoLockFile)) {
@@ -71,10 +78,9 @@ int main(int argc, char **argv)
             return 1;
         }
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        const QString key = store::toolBookKey(args[1], settings.databasePassword, passwordFile);
-        auto db = store::Connection::open(args[1], key,
-                                          dryRun ? store::Connection::OpenMode::ReadOnly
-                                                 : store::Connection::OpenMode::ReadWrite);
+        auto db = store::openToolBook(args[1], settings.databasePassword, passwordFile,
+                                      dryRun ? store::Connection::OpenMode::ReadOnly
+                                             : store::Connection::OpenMode::ReadWrite);
         store::checkSchemaVersion(*db);
         if (store::schemaVersion(*db) < store::SchemaVersion) {
             if (dryRun) {

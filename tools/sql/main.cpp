@@ -1,9 +1,11 @@
-// pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...
-// pelora-sql [--password-file FILE] FILE --check-sums
-// Runs one statement of the pages' dialect on a database file. Rows come out as a
-// header line of column names and tab-separated lines; NULL prints as nothing.
+// pelora-sql [--password-file FILE] FILE|URI STATEMENT [NAME=VALUE]...
+// pelora-sql [--password-file FILE] FILE|URI --check-sums
+// Runs one statement of the pages' dialect on a database file, or on the book on a
+// family server that a postgresql:// URI names. Rows come out as a header line of
+// column names and tab-separated lines; NULL prints as nothing.
 // A book with its own password asks for it on the terminal, or reads it from the
-// first line of the file named by --password-file.
+// first line of the file named by --password-file. The server password comes from
+// PGPASSWORD or ~/.pgpass, or is asked for on the terminal; never from the command line.
 #include "accounts/account_totals.h"
 #include "store/app_settings.h"
 #include "store/book_key.h"
@@ -63,14 +65,15 @@ int run(int argc, char **argv)
     QStringList args = app.arguments();
     const QString passwordFile = store::takePasswordFileOption(args);
     if (args.size() < 3) {
-        err << "usage: pelora-sql [--password-file FILE] FILE STATEMENT [NAME=VALUE]...\n"
-               "       pelora-sql [--password-file FILE] FILE --check-sums\n";
+        err << "usage: pelora-sql [--password-file FILE] FILE|URI STATEMENT [NAME=VALUE]...\n"
+               "       pelora-sql [--password-file FILE] FILE|URI --check-sums\n"
+               "  URI  postgresql://[user@]host[:port]/database; the password from PGPASSWORD\n"
+               "       or ~/.pgpass, or asked for on the terminal\n";
         return 2;
     }
     try {
         const auto settings = store::AppSettings::load(store::AppSettings::defaultPath());
-        auto db = store::Connection::open(
-            args[1], store::toolBookKey(args[1], settings.databasePassword, passwordFile));
+        auto db = store::openToolBook(args[1], settings.databasePassword, passwordFile);
         if (args[2] == QLatin1String("--check-sums"))
             return checkSums(*db, out);
         store::Query query(*db);
@@ -99,6 +102,8 @@ int run(int argc, char **argv)
         }
     } catch (const store::StoreError &e) {
         err << "pelora-sql: " << e.message() << '\n';
+        if (!e.details().isEmpty() && e.details() != e.message())
+            err << e.details() << '\n';
         return 1;
     }
     return 0;
