@@ -1,19 +1,19 @@
 #include "book_copy.h"
 
 #include "connection.h"
+#include "engine.h"
 #include "file_modes.h"
 #include "kept_sums.h"
 #include "money.h"
 #include "native_statement.h"
 #include "schema.h"
+#include "server_session.h"
 #include "store_error.h"
 #include "transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <libpq-fe.h>
 
 #include <memory>
 #include <optional>
@@ -266,11 +266,16 @@ qint64 fileSequence(Connection &file, const Table &table)
 
 // ---- The server -----------------------------------------------------------------
 
-// The libpq handle of a server connection; null on a file.
+// The libpq handle of a server connection, made again first if it was lost while no
+// transaction was open; null on a file.
 PGconn *serverHandle(Connection &connection)
 {
-    (void)connection;
-    return nullptr; // wired to the engine's session once it lands
+    ServerSession *session = EngineAccess::server(connection);
+    if (!session)
+        return nullptr;
+    if (!connection.inTransaction())
+        session->ensureConnected();
+    return session->handle();
 }
 
 // The server connection's own libpq handle, for what the statement path cannot do

@@ -34,6 +34,8 @@ bool stepStatement(const Connection &connection, sqlite3_stmt *stmt);
 struct EngineAccess
 {
     static sqlite3 *handle(const Connection &connection) { return connection.m_db; }
+    // A server book's session (null on a file), for COPY in and out of a whole book.
+    static ServerSession *server(const Connection &connection) { return connection.m_server.get(); }
 };
 
 } // namespace store
