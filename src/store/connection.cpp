@@ -136,18 +136,124 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 // ---- PreparedStatement -------------------------------------------------------------
 
+struct PreparedStatement::ServerRows
+{
+    ServerResult result;
+    int row = -1;
+    int rows = 0;
+    std::vector<ServerDecoding> decoding;
+    std::vector<const ServerColumn *> columns;
+};
+
 PreparedStatement::PreparedStatement(Connection &connection, const QString &statement,
                                      const Params &params)
     : m_connection(connection)
 {
-    prepare(connection.translate(statement), params);
+    if (connection.m_server)
+        runOnServer(statement, {}, params);
+    else
+        prepare(connection.translate(statement), params);
 }
 
 PreparedStatement::PreparedStatement(Connection &connection, const Statement &statement)
     : m_connection(connection)
 {
-    prepare(statement.native.isEmpty() ? connection.translate(statement.text) : statement.native,
-            statement.params);
+    if (connection.m_server)
+        runOnServer(statement.text, statement.native, statement.params);
+    else
+        prepare(statement.native.isEmpty() ? connection.translate(statement.text)
+                                           : statement.native,
+                statement.params);
+}
+
+void PreparedStatement::runOnServer(const QString &text, const QString &native,
+                                    const Params &params)
+{
+    ServerSession &session = *m_connection.m_server;
+    // A tuned form is written for the file engine; it runs here as it stands when the
+    // server takes it. Whether it does is tried once (inside a savepoint when a
+    // transaction is open, so that a refusal spoils nothing) and remembered.
+    if (!native.isEmpty() && session.nativeWorks.value(native, true)) {
+        auto found = session.numbered.constFind(native);
+        if (found == session.numbered.cend())
+            found = session.numbered.insert(native, numberParameters(native));
+        // Engine SQL without a dialect text has nothing to fall back to.
+        const bool known = session.nativeWorks.contains(native) || text.isEmpty();
+        if (known) {
+            holdServerResult(session.run(*found, params).release());
+            return;
+        }
+        const bool guarded = session.inTransaction();
+        if (guarded)
+            session.execScript(QStringLiteral("SAVEPOINT pelora_native"));
+        try {
+            ServerResult result = session.run(*found, params);
+            if (guarded)
+                session.execScript(QStringLiteral("RELEASE pelora_native"));
+            session.nativeWorks.insert(native, true);
+            holdServerResult(result.release());
+            return;
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::Statement)
+                throw;
+            if (guarded)
+                session.execScript(
+                    QStringLiteral("ROLLBACK TO pelora_native; RELEASE pelora_native"));
+            session.nativeWorks.insert(native, false);
+        }
+    }
+    holdServerResult(session.run(m_connection.serverSql(text), params).release());
+}
+
+void PreparedStatement::holdServerResult(pg_result *result)
+{
+    ServerSession &session = *m_connection.m_server;
+    m_server = std::make_unique<ServerRows>();
+    m_server->result.reset(result);
+    // An insert's ids are read back, not shown as rows.
+    const bool insert = qstrncmp(PQcmdStatus(result), "INSERT", 6) == 0;
+    m_server->rows = insert ? 0 : PQntuples(result);
+    session.describe(result);
+    const int columns = PQnfields(result);
+    m_server->decoding.resize(size_t(columns));
+    m_server->columns.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const ServerColumn *base = session.column(PQftable(result, c), PQftablecol(result, c));
+        m_server->columns[size_t(c)] = base;
+        ServerDecoding decoding = ServerDecoding::Text;
+        switch (PQftype(result, c)) {
+        case 20:
+        case 21:
+        case 23:
+        case 26:
+            decoding = ServerDecoding::Integer;
+            break;
+        case 1700:
+            decoding = ServerDecoding::Number;
+            break;
+        case 700:
+        case 701:
+            decoding = ServerDecoding::Float;
+            break;
+        case 16:
+            decoding = ServerDecoding::Bool;
+            break;
+        case 17:
+            decoding = ServerDecoding::Bytes;
+            break;
+        case 1082:
+        case 1114:
+            decoding = ServerDecoding::Date;
+            break;
+        default:
+            break;
+        }
+        if (base && base->declared == u"MONEY")
+            decoding = ServerDecoding::Money;
+        else if (base && base->declared == u"DATE")
+            decoding = ServerDecoding::Date;
+        m_server->decoding[size_t(c)] = decoding;
+    }
 }
 
 void PreparedStatement::prepare(const QString &sql, const Params &params)
@@ -192,6 +298,8 @@ void PreparedStatement::prepare(const QString &sql, const Params &params)
 
 PreparedStatement::~PreparedStatement()
 {
+    if (m_server)
+        return;
     if (m_stmt)
         m_connection.release(m_key, m_stmt);
 }
@@ -209,39 +317,60 @@ bool stepStatement(const Connection &connection, sqlite3_stmt *stmt)
 
 bool PreparedStatement::step()
 {
+    if (m_server)
+        return ++m_server->row < m_server->rows;
     return stepStatement(m_connection, m_stmt);
 }
 
 int PreparedStatement::columnCount() const
 {
+    if (m_server)
+        return PQnfields(m_server->result.get());
     return sqlite3_column_count(m_stmt);
 }
 
 QString PreparedStatement::columnName(int i) const
 {
+    if (m_server)
+        return QString::fromUtf8(PQfname(m_server->result.get(), i));
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
 }
 
 QString PreparedStatement::declaredType(int i) const
 {
+    if (m_server) {
+        const ServerColumn *c = m_server->columns.at(size_t(i));
+        return c ? c->declared : QString();
+    }
     const char *t = sqlite3_column_decltype(m_stmt, i);
     return t ? QString::fromUtf8(t).toUpper() : QString();
 }
 
 QString PreparedStatement::baseTable(int i) const
 {
+    if (m_server) {
+        const ServerColumn *c = m_server->columns.at(size_t(i));
+        return c ? c->table : QString();
+    }
     const char *t = sqlite3_column_table_name(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
 QString PreparedStatement::baseColumn(int i) const
 {
+    if (m_server) {
+        const ServerColumn *c = m_server->columns.at(size_t(i));
+        return c ? c->column : QString();
+    }
     const char *t = sqlite3_column_origin_name(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
 QVariant PreparedStatement::value(int i) const
 {
+    if (m_server)
+        return serverValue(m_server->result.get(), m_server->row, i,
+                           m_server->decoding.at(size_t(i)));
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_NULL:
         return {};
@@ -281,6 +410,14 @@ QVariant PreparedStatement::value(int i) const
 
 std::optional<std::string_view> PreparedStatement::plainText(int i) const
 {
+    if (m_server) {
+        const PGresult *r = m_server->result.get();
+        if (m_server->decoding.at(size_t(i)) != ServerDecoding::Text
+            || PQgetisnull(r, m_server->row, i))
+            return std::nullopt;
+        return std::string_view(PQgetvalue(r, m_server->row, i),
+                                size_t(PQgetlength(r, m_server->row, i)));
+    }
     if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT || m_decoding[size_t(i)] != Decoding::Plain)
         return std::nullopt;
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
@@ -300,6 +437,11 @@ Connection::Connection(sqlite3 *db, const QString &path) : m_db(db), m_path(path
 {
     registerFunctions(m_db);
     registerTrashContext(m_db);
+}
+
+Connection::Connection(std::unique_ptr<ServerSession> server, const QString &display)
+    : m_server(std::move(server)), m_path(display)
+{
 }
 
 Connection::~Connection()
@@ -475,6 +617,8 @@ QString Connection::damagedMessage(const QString &path, const QString &detail)
 
 QStringList Connection::quickCheck()
 {
+    if (m_server)
+        return {}; // the server keeps its own pages sound
     return integrityCheck(*this, IntegrityDepth::Quick);
 }
 
@@ -495,11 +639,53 @@ QString Connection::translate(const QString &statement)
     const auto found = m_translations.constFind(statement);
     if (found != m_translations.cend())
         return *found;
-    const QString sql = Dialect::translate(statement);
+    const QString sql
+        = Dialect::translate(statement, m_server ? Dialect::Target::Server : Dialect::Target::File);
     if (m_translations.size() > 2000)
         m_translations.clear();
     m_translations.insert(statement, sql);
     return sql;
+}
+
+const ServerSql &Connection::serverSql(const QString &statement)
+{
+    auto found = m_server->numbered.constFind(statement);
+    if (found != m_server->numbered.cend())
+        return *found;
+    ServerSql sql = numberParameters(translate(statement));
+    // An insert into a table with ids hands the new ids back (lastInsertId).
+    static const QRegularExpression insertInto(
+        QStringLiteral(R"(^\s*insert\s+into\s+("[^"]+"|[^\s(]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = insertInto.match(QString::fromUtf8(sql.text));
+    if (m.hasMatch() && m_server->hasIdColumn(m.captured(1))) {
+        sql.text += " RETURNING id";
+        sql.returnsId = true;
+    }
+    if (m_server->numbered.size() > 2000)
+        m_server->numbered.clear();
+    return *m_server->numbered.insert(statement, sql);
+}
+
+int Connection::execPositional(const QString &sql, const QVector<QVariant> &values)
+{
+    if (m_server) {
+        ServerSql numbered = numberParameters(sql);
+        ServerResult r = m_server->runPositional(numbered, values);
+        return QByteArray(PQcmdTuples(r.get())).toInt();
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raise();
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(stmt, i + 1, values[i]);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        raise();
+    return sqlite3_changes(m_db);
 }
 
 sqlite3_stmt *Connection::acquire(const QString &sql)
@@ -543,6 +729,14 @@ int Connection::exec(const Statement &statement)
 
 int Connection::run(PreparedStatement &statement)
 {
+    if (m_server) {
+        const PGresult *r = statement.m_server->result.get();
+        const char *status = PQcmdStatus(const_cast<PGresult *>(r));
+        if (qstrncmp(status, "INSERT", 6) && qstrncmp(status, "UPDATE", 6)
+            && qstrncmp(status, "DELETE", 6))
+            return 0;
+        return QByteArray(PQcmdTuples(const_cast<PGresult *>(r))).toInt();
+    }
     const int before = sqlite3_total_changes(m_db);
     while (statement.step()) { }
     // sqlite3_changes() still holds the last write's count after DDL or a query.
@@ -553,6 +747,10 @@ int Connection::run(PreparedStatement &statement)
 
 void Connection::execNative(const QString &sql)
 {
+    if (m_server) {
+        m_server->execScript(sql);
+        return;
+    }
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -567,11 +765,19 @@ void Connection::execNative(const QString &sql)
 
 void Connection::beginTransaction()
 {
+    if (m_server) {
+        m_server->begin();
+        return;
+    }
     execNative(QStringLiteral("BEGIN"));
 }
 
 void Connection::commit()
 {
+    if (m_server) {
+        m_server->commit();
+        return;
+    }
     execNative(QStringLiteral("COMMIT"));
 }
 
@@ -583,6 +789,8 @@ void Connection::rollback()
 
 bool Connection::inTransaction() const
 {
+    if (m_server)
+        return m_server->inTransaction();
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
@@ -602,6 +810,13 @@ Connection::ChangeMark Connection::changeMark()
         return value;
     };
     ChangeMark mark;
+    if (m_server) {
+        // Another member's commit shows as a change notice; the schema's version stays.
+        m_server->receive();
+        mark.fileVersion = m_server->otherChanges();
+        mark.ownChanges = m_server->ownChanges();
+        return mark;
+    }
     mark.fileVersion = pragma(QStringLiteral("PRAGMA data_version"));
     mark.schemaVersion = pragma(QStringLiteral("PRAGMA schema_version"));
     mark.ownChanges = sqlite3_total_changes(m_db);
@@ -610,11 +825,15 @@ Connection::ChangeMark Connection::changeMark()
 
 qint64 Connection::lastInsertId() const
 {
+    if (m_server)
+        return m_server->lastInsertId();
     return sqlite3_last_insert_rowid(m_db);
 }
 
 void Connection::raise(const QString &context) const
 {
+    if (m_server)
+        m_server->raise(nullptr, context);
     QString message = engineMessage(m_db);
     if (!context.isEmpty())
         message = context + QStringLiteral("：") + message;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,11 +15,14 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace store {
 
 class Connection;
 class ServerSession;
+struct ServerSql;
+enum class ServerDecoding : char;
 
 // One prepared statement, parameters bound, ready to step. Holds the engine's
 // statement while it lives; the connection keeps prepared statements for reuse.
@@ -52,11 +56,18 @@ private:
 
     // Prepares the engine SQL `sql` (already translated) and binds the values.
     void prepare(const QString &sql, const Params &params);
+    // On a server book: runs the statement (its tuned form where the server takes it)
+    // and holds the whole result.
+    void runOnServer(const QString &text, const QString &native, const Params &params);
+    void holdServerResult(pg_result *result);
 
     Connection &m_connection;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_key;
     std::vector<Decoding> m_decoding;
+    // A server book's result: every row, read one after the other.
+    struct ServerRows;
+    std::unique_ptr<ServerRows> m_server;
 };
 
 // The one connection to the encrypted database file. Statements are texts of the
@@ -136,8 +147,15 @@ public:
 private:
     friend class PreparedStatement;
     friend class Transaction;
+    friend class Query;         // writes rows back with engine SQL
     friend struct EngineAccess; // the store's own engine-level pieces (backup, checks)
     Connection(sqlite3 *db, const QString &path);
+    Connection(std::unique_ptr<ServerSession> server, const QString &display);
+    // The server's numbered form of a statement of the dialect (cached).
+    const ServerSql &serverSql(const QString &statement);
+    // Runs engine SQL with values by position ("?"); rows changed. On a server book an
+    // insert reads back the new id (lastInsertId).
+    int execPositional(const QString &sql, const QVector<QVariant> &values);
     void beginTransaction();
     void commit();
     void rollback();

@@ -239,9 +239,37 @@ Tokens castInteger(const Tokens &x)
     return out;
 }
 
-// printf('%04d-01-01', v + offset)
-Tokens yearStart(const Tokens &v, int offset)
+// to_char(make_date(v + offset, 1, 1), 'YYYY-MM-DD') on the server
+Tokens serverDay(const Tokens &y, const Tokens &m, int yearOffset, bool nextMonth)
 {
+    Tokens out {word(QStringLiteral("to_char")), punct(QStringLiteral("(")),
+                word(QStringLiteral("make_date")), punct(QStringLiteral("("))};
+    append(out, castInteger(parenthesised(y)));
+    if (yearOffset)
+        append(out, {punct(QStringLiteral("+")), number(yearOffset)});
+    out.push_back(punct(QStringLiteral(",")));
+    if (m.empty())
+        out.push_back(number(1));
+    else
+        append(out, castInteger(parenthesised(m)));
+    append(out, {punct(QStringLiteral(",")), number(1), punct(QStringLiteral(")"))});
+    if (nextMonth)
+        append(out,
+               {punct(QStringLiteral("+")),
+                word(QStringLiteral("INTERVAL")),
+                {Token::String, QStringLiteral("1 month")}});
+    append(out,
+           {punct(QStringLiteral(",")),
+            {Token::String, QStringLiteral("YYYY-MM-DD")},
+            punct(QStringLiteral(")"))});
+    return out;
+}
+
+// printf('%04d-01-01', v + offset)
+Tokens yearStart(const Tokens &v, int offset, bool server)
+{
+    if (server)
+        return serverDay(v, {}, offset, false);
     Tokens out {word(QStringLiteral("printf")),
                 punct(QStringLiteral("(")),
                 {Token::String, QStringLiteral("%04d-01-01")},
@@ -295,8 +323,10 @@ qsizetype operandEnd(const Tokens &t, qsizetype from)
 }
 
 // printf('%04d-%02d-01', y, m), and the first day of the month after it.
-Tokens monthStart(const Tokens &y, const Tokens &m)
+Tokens monthStart(const Tokens &y, const Tokens &m, bool server)
 {
+    if (server)
+        return serverDay(y, m, 0, false);
     Tokens out {word(QStringLiteral("printf")),
                 punct(QStringLiteral("(")),
                 {Token::String, QStringLiteral("%04d-%02d-01")},
@@ -308,10 +338,12 @@ Tokens monthStart(const Tokens &y, const Tokens &m)
     return out;
 }
 
-Tokens monthAfter(const Tokens &y, const Tokens &m)
+Tokens monthAfter(const Tokens &y, const Tokens &m, bool server)
 {
+    if (server)
+        return serverDay(y, m, 0, true);
     Tokens out {word(QStringLiteral("date")), punct(QStringLiteral("("))};
-    append(out, monthStart(y, m));
+    append(out, monthStart(y, m, false));
     append(out,
            {punct(QStringLiteral(",")),
             {Token::String, QStringLiteral("+1 month")},
@@ -334,10 +366,36 @@ Tokens dateRange(const Tokens &x, const Tokens &from, const Tokens &to)
     return range;
 }
 
-Tokens rewriteFunctions(const Tokens &in);
+Tokens rewriteFunctions(const Tokens &in, bool server);
+
+// The server's names for the file engine's own functions.
+const char16_t *serverFunction(const Token &t)
+{
+    if (isWord(t, u"ifnull"))
+        return u"coalesce";
+    if (isWord(t, u"instr"))
+        return u"strpos";
+    return nullptr;
+}
+
+// iif(c, a, b) -> CASE WHEN c THEN a ELSE b END
+Tokens caseOf(const std::vector<Tokens> &args)
+{
+    if (args.size() != 3)
+        refuse(QStringLiteral("iif() 需要三个参数"));
+    Tokens out {punct(QStringLiteral("(")), word(QStringLiteral("CASE")),
+                word(QStringLiteral("WHEN"))};
+    append(out, args[0]);
+    out.push_back(word(QStringLiteral("THEN")));
+    append(out, args[1]);
+    out.push_back(word(QStringLiteral("ELSE")));
+    append(out, args[2]);
+    append(out, {word(QStringLiteral("END")), punct(QStringLiteral(")"))});
+    return out;
+}
 
 // format(), year() and month() over ISO date text; everything else is copied.
-Tokens rewriteFunctions(const Tokens &in)
+Tokens rewriteFunctions(const Tokens &in, bool server)
 {
     Tokens out;
     const qsizetype n = qsizetype(in.size());
@@ -345,7 +403,12 @@ Tokens rewriteFunctions(const Tokens &in)
         const Token &t = in[i];
         const bool call = t.type == Token::Word && i + 1 < n && isPunct(in[i + 1], u"(")
             && !(i > 0 && isPunct(in[i - 1], u"."));
-        if (!call || !(isWord(t, u"format") || isWord(t, u"year") || isWord(t, u"month"))) {
+        if (call && server && serverFunction(t)) {
+            out.push_back(word(QString::fromUtf16(serverFunction(t))));
+            continue;
+        }
+        const bool iif = call && server && isWord(t, u"iif");
+        if (!call || !(iif || isWord(t, u"format") || isWord(t, u"year") || isWord(t, u"month"))) {
             out.push_back(t);
             continue;
         }
@@ -354,7 +417,12 @@ Tokens rewriteFunctions(const Tokens &in)
             refuse(QStringLiteral("括号不配对"));
         std::vector<Tokens> args = splitArgs(in, i + 2, close);
         for (Tokens &a : args)
-            a = rewriteFunctions(a);
+            a = rewriteFunctions(a, server);
+        if (iif) {
+            append(out, caseOf(args));
+            i = close;
+            continue;
+        }
 
         if (isWord(t, u"format")) {
             if (args.size() != 2 || args[1].size() != 1 || args[1][0].type != Token::String) {
@@ -408,7 +476,7 @@ Tokens rewriteFunctions(const Tokens &in)
             ? operandEnd(in, close + 2)
             : -1;
         if (vEnd > close + 2) {
-            const Tokens v = rewriteFunctions(slice(in, close + 2, vEnd));
+            const Tokens v = rewriteFunctions(slice(in, close + 2, vEnd), server);
             const Tokens original = slice(in, i + 2, close);
             if (vEnd + 3 < n && isWord(in[vEnd], u"and") && isWord(in[vEnd + 1], u"month")
                 && isPunct(in[vEnd + 2], u"(")) {
@@ -419,13 +487,13 @@ Tokens rewriteFunctions(const Tokens &in)
                     ? operandEnd(in, monthClose + 2)
                     : -1;
                 if (wEnd > monthClose + 2) {
-                    const Tokens w = rewriteFunctions(slice(in, monthClose + 2, wEnd));
-                    append(out, dateRange(x, monthStart(v, w), monthAfter(v, w)));
+                    const Tokens w = rewriteFunctions(slice(in, monthClose + 2, wEnd), server);
+                    append(out, dateRange(x, monthStart(v, w, server), monthAfter(v, w, server)));
                     i = wEnd - 1;
                     continue;
                 }
             }
-            append(out, dateRange(x, yearStart(v, 0), yearStart(v, 1)));
+            append(out, dateRange(x, yearStart(v, 0, server), yearStart(v, 1, server)));
             i = vEnd - 1;
             continue;
         }
@@ -517,7 +585,7 @@ Tokens unqualifiedTarget(const Tokens &assignment)
 // UPDATE a INNER JOIN b ON cond SET a.x = expr [, ...] [WHERE w]
 //   -> UPDATE a SET x = (SELECT expr FROM b WHERE (cond) [AND (w)]) [, ...]
 //      WHERE EXISTS (SELECT 1 FROM b WHERE (cond) [AND (w)])
-void rewriteUpdate(Tokens &t)
+void rewriteUpdate(Tokens &t, bool server)
 {
     if (t.empty() || !isWord(t[0], u"update"))
         return;
@@ -556,6 +624,23 @@ void rewriteUpdate(Tokens &t)
         condition.push_back(word(QStringLiteral("AND")));
         append(condition, parenthesised(slice(t, where + 1, n)));
     }
+    // The server joins in the update itself: UPDATE a SET x = expr FROM b WHERE cond.
+    if (server) {
+        Tokens out {word(QStringLiteral("UPDATE"))};
+        append(out, target);
+        out.push_back(word(QStringLiteral("SET")));
+        for (size_t a = 0; a < assignments.size(); ++a) {
+            if (a)
+                out.push_back(punct(QStringLiteral(",")));
+            append(out, unqualifiedTarget(assignments[a]));
+        }
+        out.push_back(word(QStringLiteral("FROM")));
+        append(out, joined);
+        out.push_back(word(QStringLiteral("WHERE")));
+        append(out, condition);
+        t = out;
+        return;
+    }
 
     Tokens out {word(QStringLiteral("UPDATE"))};
     append(out, target);
@@ -587,6 +672,45 @@ void rewriteUpdate(Tokens &t)
     t = out;
 }
 
+// The file sorts NULL before every value; the server after. Each ORDER BY key gets the
+// file's order: NULLS FIRST ascending, NULLS LAST descending.
+void rewriteNullOrder(Tokens &t)
+{
+    for (qsizetype i = 0; i + 1 < qsizetype(t.size()); ++i) {
+        if (!isWord(t[i], u"order") || !isWord(t[i + 1], u"by"))
+            continue;
+        int depth = 0;
+        qsizetype k = i + 2;
+        const auto endKey = [&t](qsizetype at) {
+            const bool descending = at > 0 && isWord(t[at - 1], u"desc");
+            for (qsizetype b = at - 1; b > 0 && b >= at - 3; --b) {
+                if (isWord(t[b], u"nulls"))
+                    return qsizetype(0);
+            }
+            t.insert(t.begin() + at,
+                     {word(QStringLiteral("NULLS")),
+                      word(descending ? QStringLiteral("LAST") : QStringLiteral("FIRST"))});
+            return qsizetype(2);
+        };
+        for (; k < qsizetype(t.size()); ++k) {
+            if (isPunct(t[k], u"(")) {
+                ++depth;
+            } else if (isPunct(t[k], u")")) {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0
+                       && (isPunct(t[k], u",") || isWord(t[k], u"limit") || isWord(t[k], u"offset")
+                           || isWord(t[k], u"union"))) {
+                if (!isPunct(t[k], u","))
+                    break;
+                k += endKey(k);
+            }
+        }
+        k += endKey(k);
+        i = k - 1;
+    }
+}
+
 QString quoted(const QString &value, QChar quote)
 {
     QString v = value;
@@ -609,7 +733,7 @@ bool isKeyword(const QString &word)
     return keywords.contains(word.toLower());
 }
 
-QString emit(const Tokens &t)
+QString emit(const Tokens &t, bool server)
 {
     QString out;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -624,7 +748,8 @@ QString emit(const Tokens &t)
             out += quoted(tok.text, u'\'');
             break;
         case Token::QuotedWord:
-            out += quoted(tok.text, u'"');
+            // The server folds plain names to lower case; a bracketed one must match them.
+            out += quoted(server ? tok.text.toLower() : tok.text, u'"');
             break;
         default:
             out += tok.text;
@@ -635,8 +760,9 @@ QString emit(const Tokens &t)
 
 } // namespace
 
-QString Dialect::translate(const QString &statement)
+QString Dialect::translate(const QString &statement, Target target)
 {
+    const bool server = target == Target::Server;
     Tokens t = tokenize(statement);
     while (!t.empty() && isPunct(t.back(), u";"))
         t.pop_back();
@@ -654,11 +780,13 @@ QString Dialect::translate(const QString &statement)
         else if (isWord(tok, u"distinctrow"))
             tok.text = QStringLiteral("DISTINCT");
     }
-    t = rewriteFunctions(t);
+    t = rewriteFunctions(t, server);
     rewriteTop(t);
     rewriteConcatenation(t);
-    rewriteUpdate(t);
-    return emit(t);
+    rewriteUpdate(t, server);
+    if (server)
+        rewriteNullOrder(t);
+    return emit(t, server);
 }
 
 } // namespace store

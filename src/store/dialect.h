@@ -14,12 +14,17 @@ namespace store {
 //   year(d) = v            -> a sargable range on d;  year(d), month(d) otherwise
 //   UPDATE a INNER JOIN b ON c SET a.x=b.y -> UPDATE a SET x=(SELECT ...) WHERE EXISTS(...)
 //   a trailing ';'
+// For a family server (PostgreSQL) the same statement becomes the server's SQL:
+// [name] -> "name" in lower case, year ranges and IIF in the server's functions,
+// UPDATE ... INNER JOIN -> UPDATE ... FROM, and ORDER BY keeps NULLs first as the file
+// does. Parameters stay ":name"; the connection numbers them.
 // Throws StoreError(Kind::Syntax) for text it cannot make sense of (an unterminated
 // string, a bad date literal, two statements in one text).
 class Dialect
 {
 public:
-    static QString translate(const QString &statement);
+    enum class Target { File, Server };
+    static QString translate(const QString &statement, Target target = Target::File);
 };
 
 } // namespace store

@@ -90,22 +90,9 @@ QVariant forColumn(FieldKind kind, const QVariant &value)
     return value;
 }
 
-// Runs engine SQL with positional values; used to write rows back.
-void runNative(Connection &connection, const QString &sql, const QVector<QVariant> &values)
+QString conflictMessage()
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(EngineAccess::handle(connection), sql.toUtf8().constData(), -1, &stmt,
-                           nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        connection.raise();
-    }
-    for (int i = 0; i < values.size(); ++i)
-        bindValue(stmt, i + 1, values[i]);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        connection.raise();
+    return QStringLiteral("这条记录已被其他家庭成员修改或删除，请重新读取后再保存。");
 }
 
 // Shares the QString of every distinct text of one result column, up to a few
@@ -666,7 +653,9 @@ void Query::writeInsert(const QString &table, Row &row)
         sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (")
             + QStringLiteral("?,").repeated(names.size()).chopped(1) + u')';
     }
-    runNative(m_connection, sql, values);
+    const bool server = m_connection.engine() == Connection::Engine::Server;
+    m_connection.execPositional(key >= 0 && server ? sql + QStringLiteral(" RETURNING id") : sql,
+                                values);
     if (key >= 0)
         row.values[key] = m_connection.lastInsertId();
 }
@@ -690,9 +679,25 @@ void Query::writeUpdate(const QString &table, const Row &row)
     if (sets.isEmpty())
         return;
     values << row.original.value(key);
-    const QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
+    QString sql = QStringLiteral("UPDATE ") + quoteName(table) + QStringLiteral(" SET ")
         + sets.join(u',') + QStringLiteral(" WHERE id=?");
-    runNative(m_connection, sql, values);
+    // On a family server another member may have saved the row since it was read: it
+    // is written only while it still holds what this query read.
+    if (m_connection.engine() == Connection::Engine::Server) {
+        for (int i = 0; i < m_physicalCount; ++i) {
+            const FieldInfo &f = m_fields[i];
+            if (i == key || f.baseTable.compare(table, Qt::CaseInsensitive) != 0
+                || sameValue(row.values[i], row.original.value(i)))
+                continue;
+            sql += QStringLiteral(" AND ") + quoteName(f.baseColumn)
+                + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            values << row.original.value(i);
+        }
+        if (m_connection.execPositional(sql, values) == 0)
+            throw StoreError(StoreError::Kind::Conflict, conflictMessage());
+        return;
+    }
+    m_connection.execPositional(sql, values);
 }
 
 void Query::writeDelete(const QString &table, const Row &row)
@@ -700,9 +705,23 @@ void Query::writeDelete(const QString &table, const Row &row)
     const int key = keyColumn(table);
     if (key < 0)
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("结果中没有编号列，不能删除"));
-    const QString sql
-        = QStringLiteral("DELETE FROM ") + quoteName(table) + QStringLiteral(" WHERE id=?");
-    runNative(m_connection, sql, {row.original.value(key)});
+    QString sql = QStringLiteral("DELETE FROM ") + quoteName(table) + QStringLiteral(" WHERE id=?");
+    QVector<QVariant> values {row.original.value(key)};
+    // On a family server the row goes only while it still holds what this query read.
+    if (m_connection.engine() == Connection::Engine::Server) {
+        for (int i = 0; i < m_physicalCount; ++i) {
+            const FieldInfo &f = m_fields[i];
+            if (i == key || f.baseTable.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            sql += QStringLiteral(" AND ") + quoteName(f.baseColumn)
+                + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            values << row.original.value(i);
+        }
+        if (m_connection.execPositional(sql, values) == 0)
+            throw StoreError(StoreError::Kind::Conflict, conflictMessage());
+        return;
+    }
+    m_connection.execPositional(sql, values);
 }
 
 } // namespace store

@@ -1,22 +1,644 @@
 #include "connection.h"
+#include "server_session.h"
+
+#include "money.h"
 #include "store_error.h"
 
-namespace store {
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 
-std::unique_ptr<Connection> Connection::openServer(const ServerAddress &)
+namespace store {
+namespace {
+
+// Every write transaction holds this transaction-level advisory lock, so writes of
+// all members run one after the other and kept sums never race.
+constexpr const char *WriteLock = "SELECT pg_advisory_xact_lock(7310858746451437)";
+constexpr const char *NoticeChannel = "pelora_changes";
+
+// Type ids of the server's built-in types (fixed in its catalog).
+constexpr Oid BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25,
+              OidOid = 26, Float4Oid = 700, Float8Oid = 701, DateOid = 1082, TimestampOid = 1114,
+              NumericOid = 1700;
+
+QString lostMessage()
 {
-    throw StoreError(StoreError::Kind::ServerUnreachable,
-                     QStringLiteral("family server support is not built yet"));
+    return QStringLiteral("与家庭共享服务器的连接已断开，刚才的操作没有保存。"
+                          "请检查网络；服务器恢复后程序会自动重新连接。");
+}
+
+QString trimmed(const char *text)
+{
+    return QString::fromUtf8(text ? text : "").trimmed();
+}
+
+// user@host:port/database, from the connection string's own parts: never the password.
+QString displayOf(const QString &uri)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(uri.toUtf8().constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return QStringLiteral("(地址无法识别)");
+    }
+    QHash<QString, QString> parts;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (o->val)
+            parts.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    QString text = QStringLiteral("postgresql://");
+    if (parts.contains(QStringLiteral("user")))
+        text += parts.value(QStringLiteral("user")) + u'@';
+    text += parts.value(QStringLiteral("host"), QStringLiteral("localhost"));
+    if (parts.contains(QStringLiteral("port")))
+        text += u':' + parts.value(QStringLiteral("port"));
+    text += u'/' + parts.value(QStringLiteral("dbname"));
+    return text;
+}
+
+void ignoreNotice(void *, const char *) { }
+
+// A value as the server reads it: text, and the type to read it as (0: the server
+// infers it from where the value stands, as it does for a quoted literal).
+struct Value
+{
+    QByteArray text;
+    Oid type = 0;
+    bool null = false;
+};
+
+QString shortest(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+Value valueOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {{}, 0, true};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return {value.toBool() ? "1" : "0", Int8Oid};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return {QByteArray::number(value.toLongLong()), Int8Oid};
+    case QMetaType::ULongLong:
+        return {QByteArray::number(value.toULongLong()), NumericOid};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {shortest(value.toDouble()).toLatin1(), NumericOid};
+    case QMetaType::QDate:
+        return {value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()};
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return {(dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                          : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                    .toLatin1()};
+    }
+    case QMetaType::QByteArray:
+        return {"\\x" + value.toByteArray().toHex(), ByteaOid};
+    case QMetaType::QString:
+        return {value.toString().toUtf8()};
+    default:
+        if (value.userType() == qMetaTypeId<Money>())
+            return {value.value<Money>().toPlainString().toLatin1(), NumericOid};
+        return {value.toString().toUtf8()};
+    }
+}
+
+bool isWriteCommand(const QString &sql)
+{
+    static const char16_t *const words[]
+        = {u"insert", u"update", u"delete", u"create", u"drop", u"alter", u"truncate"};
+    const QString start = sql.trimmed().section(u' ', 0, 0);
+    for (const char16_t *w : words) {
+        if (start.compare(QStringView(w), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80;
+}
+
+// "12.3400" as units of 1/10 000; nothing when it has more decimals or is too big.
+std::optional<qint64> unitsOf(const char *text, int length)
+{
+    int i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative)
+        ++i;
+    __extension__ typedef __int128 Wide;
+    Wide units = 0;
+    int decimals = -1;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (decimals >= 0 && ++decimals > 4) {
+            if (c != '0')
+                return std::nullopt;
+            continue;
+        }
+        units = units * 10 + (c - '0');
+        if (units > Wide(INT64_MAX))
+            return std::nullopt;
+    }
+    for (int d = std::max(decimals, 0); d < 4; ++d)
+        units *= 10;
+    if (units > Wide(INT64_MAX))
+        return std::nullopt;
+    return negative ? -qint64(units) : qint64(units);
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+QVariant dateValue(const char *text, int length)
+{
+    if (length >= 10 && text[4] == '-' && text[7] == '-') {
+        const QDate date(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+        if (date.isValid()) {
+            if (length == 10)
+                return date;
+            if (length == 19 && text[10] == ' ') {
+                const QTime time(digits(text + 11, 2), digits(text + 14, 2), digits(text + 17, 2));
+                if (time.isValid())
+                    return QDateTime(date, time);
+            }
+        }
+    }
+    return QString::fromUtf8(text, length);
+}
+
+} // namespace
+
+// ---- numbering and reading values ------------------------------------------------
+
+ServerSql numberParameters(const QString &sql)
+{
+    ServerSql out;
+    QString text;
+    text.reserve(sql.size() + 8);
+    QHash<QString, int> numbers;
+    qsizetype i = 0;
+    int positional = 0;
+    const auto number = [&](const QString &name) {
+        auto found = numbers.constFind(name);
+        if (found == numbers.cend()) {
+            out.names << name;
+            found = numbers.insert(name, int(out.names.size()));
+        }
+        text += u'$' + QString::number(*found);
+    };
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype start = i++;
+            while (i < sql.size()) {
+                if (sql[i] == c) {
+                    if (i + 1 < sql.size() && sql[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            text += QStringView(sql).mid(start, i - start);
+        } else if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            text += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            text += QStringLiteral("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < sql.size() && isWordChar(sql[i + 1])
+                   && !sql[i + 1].isDigit()) {
+            const qsizetype start = ++i;
+            while (i < sql.size() && isWordChar(sql[i]))
+                ++i;
+            number(sql.mid(start, i - start).toLower());
+        } else if (c == u'?') {
+            number(QString::number(++positional));
+            ++i;
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    out.text = text.toUtf8();
+    out.write = isWriteCommand(sql);
+    return out;
+}
+
+QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding decoding)
+{
+    if (PQgetisnull(result, row, column))
+        return {};
+    const char *text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (decoding) {
+    case ServerDecoding::Integer:
+        return QByteArray::fromRawData(text, length).toLongLong();
+    case ServerDecoding::Bool:
+        return qlonglong(text[0] == 't' ? 1 : 0);
+    case ServerDecoding::Float:
+        return QByteArray::fromRawData(text, length).toDouble();
+    case ServerDecoding::Money:
+        if (const auto units = unitsOf(text, length))
+            return QVariant::fromValue(Money::fromUnits(*units));
+        return QByteArray::fromRawData(text, length).toDouble();
+    case ServerDecoding::Number: {
+        // As the file gives a sum: a whole number as an integer, else a double.
+        const auto units = unitsOf(text, length);
+        if (units && *units % Money::Scale == 0)
+            return qlonglong(*units / Money::Scale);
+        return QByteArray::fromRawData(text, length).toDouble();
+    }
+    case ServerDecoding::Date:
+        return dateValue(text, length);
+    case ServerDecoding::Bytes: {
+        const QByteArray hex = QByteArray::fromRawData(text, length);
+        return hex.startsWith("\\x") ? QByteArray::fromHex(hex.mid(2)) : QByteArray(text, length);
+    }
+    case ServerDecoding::Text:
+        break;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+// ---- the session ---------------------------------------------------------------------
+
+ServerSession::ServerSession(const ServerAddress &address) : m_display(displayOf(address.uri))
+{
+    const QByteArray uri = address.uri.toUtf8();
+    const QByteArray password = address.password.toUtf8();
+    std::vector<const char *> keywords {"connect_timeout", "dbname", "client_encoding",
+                                        "application_name"};
+    std::vector<const char *> values {"5", uri.constData(), "UTF8", "pelora"};
+    if (!password.isEmpty()) {
+        keywords.push_back("password");
+        values.push_back(password.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keywords.data(), values.data(), 1);
+    if (!m_conn)
+        throw StoreError(StoreError::Kind::ServerUnreachable,
+                         QStringLiteral("无法连接家庭共享服务器 %1：内存不足。").arg(m_display));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString details = trimmed(PQerrorMessage(m_conn));
+        // The server asked for a password and then refused the login.
+        const bool refused = PQconnectionNeedsPassword(m_conn)
+            || (PQconnectionUsedPassword(m_conn) && details.contains(u"authentication"));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        if (refused)
+            throw StoreError(
+                StoreError::Kind::WrongPassword,
+                QStringLiteral("家庭共享服务器 %1 拒绝了登录：服务器用户名或密码不正确。")
+                    .arg(m_display),
+                details);
+        throw StoreError(StoreError::Kind::ServerUnreachable,
+                         QStringLiteral("无法连接家庭共享服务器 %1。请检查服务器地址、端口和网络，"
+                                        "以及服务器是否已经启动。")
+                             .arg(m_display),
+                         details);
+    }
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    try {
+        setUp();
+    } catch (...) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+ServerSession::~ServerSession()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void ServerSession::setUp()
+{
+    m_backend = PQbackendPID(m_conn);
+    // Texts in the translated SQL are plain SQL strings: a backslash is just a character.
+    const QByteArray setup
+        = QByteArrayLiteral("SET standard_conforming_strings = on; LISTEN ") + NoticeChannel;
+    ServerResult r(PQexec(m_conn, setup.constData()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        raise(r.get());
+}
+
+bool ServerSession::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void ServerSession::ensureConnected()
+{
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        raiseLost(trimmed(PQerrorMessage(m_conn)));
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    // A new backend: what the catalog said still holds, the statement forms too.
+    setUp();
+}
+
+void ServerSession::raiseLost(const QString &details) const
+{
+    throw StoreError(StoreError::Kind::ServerUnreachable, lostMessage(), details);
+}
+
+void ServerSession::raise(const PGresult *result, const QString &context) const
+{
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        raiseLost(trimmed(PQerrorMessage(m_conn)));
+    QString message
+        = result ? trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    if (message.isEmpty())
+        message = result ? trimmed(PQresultErrorMessage(result)) : trimmed(PQerrorMessage(m_conn));
+    if (!context.isEmpty())
+        message = context + QStringLiteral("：") + message;
+    const QByteArray state
+        = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    if (state == "53100")
+        throw StoreError::diskFull(message);
+    throw StoreError(StoreError::Kind::Statement, message);
+}
+
+ServerResult ServerSession::plain(const char *sql)
+{
+    ServerResult r(PQexec(m_conn, sql));
+    pollNotices();
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        raise(r.get());
+    return r;
+}
+
+void ServerSession::execScript(const QString &sql)
+{
+    ensureConnected();
+    const QByteArray bytes = sql.toUtf8();
+    plain(bytes.constData());
+    if (isWriteCommand(sql))
+        ++m_ownChanges;
+}
+
+void ServerSession::begin()
+{
+    ensureConnected();
+    const QByteArray sql = QByteArrayLiteral("BEGIN; ") + WriteLock;
+    plain(sql.constData());
+}
+
+void ServerSession::commit()
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        // The server has thrown the work away already; COMMIT would only say ROLLBACK.
+        ServerResult r(PQexec(m_conn, "ROLLBACK"));
+        throw StoreError(StoreError::Kind::Statement,
+                         QStringLiteral("保存时有一步被服务器拒绝，这次的修改已全部撤销。"));
+    }
+    plain("COMMIT");
+}
+
+ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVariant> &values,
+                                 bool textTypes)
+{
+    std::vector<Value> converted;
+    converted.reserve(values.size());
+    std::vector<Oid> types;
+    std::vector<const char *> texts;
+    std::vector<int> lengths, formats;
+    for (const QVariant &v : values) {
+        converted.push_back(valueOf(v));
+        Value &c = converted.back();
+        types.push_back(textTypes && c.type == 0 ? TextOid : c.type);
+        texts.push_back(c.null ? nullptr : c.text.constData());
+        lengths.push_back(int(c.text.size()));
+        formats.push_back(0);
+    }
+    return ServerResult(PQexecParams(m_conn, sql.text.constData(), int(values.size()), types.data(),
+                                     texts.data(), lengths.data(), formats.data(), 0));
+}
+
+ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVariant> &values)
+{
+    ensureConnected();
+    const bool own = sql.write && !inTransaction();
+    if (own) {
+        const QByteArray begin = QByteArrayLiteral("BEGIN; ") + WriteLock;
+        plain(begin.constData());
+    }
+    ServerResult r = send(sql, values, false);
+    // A value whose type nothing around it tells (select :x) is read as text.
+    if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR
+        && qstrcmp(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), "42P18") == 0 && !inTransaction())
+        r = send(sql, values, true);
+    pollNotices();
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (own && PQstatus(m_conn) == CONNECTION_OK)
+            ServerResult(PQexec(m_conn, "ROLLBACK"));
+        raise(r.get());
+    }
+    account(r.get());
+    if (own)
+        plain("COMMIT");
+    return r;
+}
+
+void ServerSession::account(const PGresult *result)
+{
+    const char *status = PQcmdStatus(const_cast<PGresult *>(result));
+    const bool changes = qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0
+        || qstrncmp(status, "DELETE", 6) == 0 || qstrncmp(status, "MERGE", 5) == 0;
+    if (changes)
+        m_ownChanges += QByteArray(PQcmdTuples(const_cast<PGresult *>(result))).toLongLong();
+    else if (qstrncmp(status, "CREATE", 6) == 0 || qstrncmp(status, "DROP", 4) == 0
+             || qstrncmp(status, "ALTER", 5) == 0)
+        ++m_ownChanges;
+    if (qstrncmp(status, "INSERT", 6) == 0 && PQntuples(result) > 0 && PQnfields(result) > 0)
+        m_lastInsertId = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong();
+}
+
+ServerResult ServerSession::run(const ServerSql &sql, const Params &params)
+{
+    std::vector<QVariant> values;
+    values.reserve(size_t(sql.names.size()));
+    if (!sql.names.isEmpty()) {
+        QHash<QString, QVariant> byName;
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            QString name = it.key().toLower();
+            if (name.startsWith(u':'))
+                name.remove(0, 1);
+            byName.insert(name, it.value());
+        }
+        for (const QString &name : sql.names) {
+            const auto found = byName.constFind(name);
+            if (found == byName.cend())
+                throw StoreError(StoreError::Kind::Usage,
+                                 QStringLiteral("参数 :%1 没有给出值").arg(name));
+            values.push_back(*found);
+        }
+    }
+    return exec(sql, values);
+}
+
+ServerResult ServerSession::runPositional(const ServerSql &sql, const QVector<QVariant> &values)
+{
+    return exec(sql, std::vector<QVariant>(values.begin(), values.end()));
+}
+
+void ServerSession::pollNotices()
+{
+    if (!m_conn)
+        return;
+    while (PGnotify *notice = PQnotifies(m_conn)) {
+        // Our own writes come back too: the pages that made them know already.
+        if (notice->be_pid != m_backend && qstrcmp(notice->relname, NoticeChannel) == 0) {
+            ++m_otherChanges;
+            const QString table = QString::fromUtf8(notice->extra);
+            if (!m_changedTables.contains(table))
+                m_changedTables << table;
+        }
+        PQfreemem(notice);
+    }
+}
+
+void ServerSession::receive()
+{
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        PQconsumeInput(m_conn);
+    pollNotices();
+}
+
+QStringList ServerSession::takeChangedTables()
+{
+    receive();
+    return std::exchange(m_changedTables, {});
+}
+
+// ---- the catalog ---------------------------------------------------------------------
+
+void ServerSession::describe(const PGresult *result)
+{
+    QStringList wanted;
+    QSet<Oid> seen;
+    for (int c = 0; c < PQnfields(result); ++c) {
+        const Oid table = PQftable(result, c);
+        if (table != InvalidOid && !m_describedTables.contains(table) && !seen.contains(table)) {
+            seen.insert(table);
+            wanted << QString::number(table);
+        }
+    }
+    if (wanted.isEmpty())
+        return;
+    ServerSql sql;
+    sql.text = "SELECT a.attrelid, a.attnum, c.relname, a.attname, t.typname, t.typtype, "
+               "coalesce(b.typname, t.typname) FROM pg_attribute a "
+               "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
+               "LEFT JOIN pg_type b ON b.oid = t.typbasetype "
+               "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+    const QString list = u'{' + wanted.join(u',') + u'}';
+    ServerResult r = exec(sql, {list});
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        const quint64 key = (quint64(QByteArray(PQgetvalue(r.get(), row, 0)).toUInt()) << 16)
+            | QByteArray(PQgetvalue(r.get(), row, 1)).toUInt();
+        const QString type = QString::fromUtf8(PQgetvalue(r.get(), row, 4));
+        const QString base = QString::fromUtf8(PQgetvalue(r.get(), row, 6));
+        QString declared;
+        if (type == u"jet_money")
+            declared = QStringLiteral("MONEY");
+        else if (type == u"jet_date")
+            declared = QStringLiteral("DATE");
+        else if (type == u"jet_memo")
+            declared = QStringLiteral("MEMO");
+        else if (base == u"int2" || base == u"int4" || base == u"int8")
+            declared = QStringLiteral("INTEGER");
+        else if (base == u"citext" || base == u"text" || base == u"varchar" || base == u"bpchar")
+            declared = QStringLiteral("TEXT");
+        else if (base == u"numeric")
+            declared = QStringLiteral("NUMERIC");
+        else if (base == u"float4" || base == u"float8")
+            declared = QStringLiteral("REAL");
+        else
+            declared = base.toUpper();
+        m_columns.insert(key,
+                         {QString::fromUtf8(PQgetvalue(r.get(), row, 2)),
+                          QString::fromUtf8(PQgetvalue(r.get(), row, 3)), declared});
+    }
+    for (const Oid table : std::as_const(seen))
+        m_describedTables.insert(table);
+}
+
+const ServerColumn *ServerSession::column(Oid table, int column)
+{
+    if (table == InvalidOid || column <= 0)
+        return nullptr;
+    const auto found = m_columns.constFind((quint64(table) << 16) | quint64(column));
+    return found == m_columns.cend() ? nullptr : &*found;
+}
+
+bool ServerSession::hasIdColumn(const QString &table)
+{
+    const auto found = m_idColumns.constFind(table);
+    if (found != m_idColumns.cend())
+        return *found;
+    ServerSql sql;
+    sql.text = "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) "
+               "AND attname = 'id' AND attnum > 0 AND NOT attisdropped";
+    ServerResult r = exec(sql, {table});
+    const bool has = PQntuples(r.get()) > 0;
+    m_idColumns.insert(table, has);
+    return has;
+}
+
+// ---- the connection's server side --------------------------------------------------
+
+std::unique_ptr<Connection> Connection::openServer(const ServerAddress &address)
+{
+    auto session = std::make_unique<ServerSession>(address);
+    const QString display = session->display();
+    return std::unique_ptr<Connection>(new Connection(std::move(session), display));
 }
 
 int Connection::changeNoticeSocket() const
 {
-    return -1;
+    return m_server ? PQsocket(m_server->handle()) : -1;
 }
 
 QStringList Connection::takeChangeNotices()
 {
-    return {};
+    return m_server ? m_server->takeChangedTables() : QStringList();
 }
 
 } // namespace store

@@ -1,10 +1,130 @@
 #pragma once
 
+#include "server_address.h"
+#include "statement.h"
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
 namespace store {
+
+// A result of the server, freed when it goes.
+struct ResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using ServerResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A statement in the server's SQL with its parameters numbered $1, $2, ...: the names
+// of the values to bind, in that order (the same name twice shares its number).
+struct ServerSql
+{
+    QByteArray text;
+    QStringList names;
+    bool write = false;     // changes rows or the schema: runs under the write lock
+    bool returnsId = false; // an insert that hands back the ids it made
+};
+
+// How the values of a result column are read.
+enum class ServerDecoding : char { Text, Integer, Number, Float, Bool, Money, Date, Bytes };
+
+// What the catalog says about a table's column.
+struct ServerColumn
+{
+    QString table;
+    QString column;
+    QString declared; // "MONEY", "DATE", "MEMO", "INTEGER", "TEXT" or the type's name
+};
 
 // The family server's side of a connection (libpq). For the store's own sources.
 class ServerSession
 {
+public:
+    // Connects; throws StoreError ServerUnreachable or WrongPassword.
+    explicit ServerSession(const ServerAddress &address);
+    ~ServerSession();
+    ServerSession(const ServerSession &) = delete;
+    ServerSession &operator=(const ServerSession &) = delete;
+
+    // The address as it may be shown: no password.
+    const QString &display() const { return m_display; }
+    PGconn *handle() const { return m_conn; }
+    bool inTransaction() const;
+
+    // Before a command: a lost connection is made again when no transaction was open
+    // on it; otherwise (or if the server is still away) ServerUnreachable.
+    void ensureConnected();
+
+    // Runs a numbered statement with the values named by `params`; a write outside a
+    // transaction takes the write lock in a transaction of its own.
+    ServerResult run(const ServerSql &sql, const Params &params);
+    // Runs a numbered statement with values by position (rows written back by queries).
+    ServerResult runPositional(const ServerSql &sql, const QVector<QVariant> &values);
+    // Runs server SQL as it stands (may be several commands); no values.
+    void execScript(const QString &sql);
+
+    // Starts a write transaction: BEGIN and the write lock.
+    void begin();
+    // Commits; a transaction that a failed command already spoiled is rolled back
+    // and refused.
+    void commit();
+
+    // Reads what waits on the socket and counts other connections' change notices.
+    void pollNotices();
+    // Reads what the server sent meanwhile (notices of other members' commits).
+    void receive();
+    QStringList takeChangedTables();
+    qint64 otherChanges() const { return m_otherChanges; }
+    qint64 ownChanges() const { return m_ownChanges; }
+    qint64 lastInsertId() const { return m_lastInsertId; }
+
+    // Raises the failure of `result` (or of the connection): ServerUnreachable when the
+    // connection is gone, DiskFull, else Statement with the server's own words.
+    [[noreturn]] void raise(const PGresult *result, const QString &context = {}) const;
+    [[noreturn]] void raiseLost(const QString &details) const;
+
+    // The table and column behind a result column, from the catalog (cached).
+    const ServerColumn *column(Oid table, int column);
+    // Loads the columns of the tables behind a result at once.
+    void describe(const PGresult *result);
+    // Whether the table named as in an INSERT has an id column (cached).
+    bool hasIdColumn(const QString &table);
+
+    // Whether a tuned engine form runs on the server: unknown, yes or no.
+    QHash<QString, bool> nativeWorks;
+    QHash<QString, ServerSql> numbered;
+
+private:
+    void setUp();
+    ServerResult exec(const ServerSql &sql, const std::vector<QVariant> &values);
+    ServerResult send(const ServerSql &sql, const std::vector<QVariant> &values, bool textTypes);
+    void account(const PGresult *result);
+    ServerResult plain(const char *sql);
+
+    PGconn *m_conn = nullptr;
+    QString m_display;
+    int m_backend = 0;
+    qint64 m_otherChanges = 0;
+    qint64 m_ownChanges = 0;
+    qint64 m_lastInsertId = 0;
+    QStringList m_changedTables;
+    QHash<quint64, ServerColumn> m_columns;
+    QSet<Oid> m_describedTables;
+    QHash<QString, bool> m_idColumns;
 };
+
+// Numbers the ":name" parameters (and plain "?") of server SQL as $1, $2, ...
+ServerSql numberParameters(const QString &sql);
+
+// Reads a value of a result in the program's types.
+QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding decoding);
 
 } // namespace store
