@@ -171,9 +171,10 @@ void count(Figures &figures, const Table &table, const Row &row)
     ++figures.rows;
     if (figures.sums.isEmpty())
         figures.sums.resize(table.columns.size());
+    // Money travels as its units already.
     for (int c = 0; c < table.columns.size(); ++c)
-        if (table.summed(c))
-            figures.sums[c] += unitsOf(row[c], table.columns[c].kind);
+        if (table.summed(c) && row[c].isValid())
+            figures.sums[c] += row[c].toLongLong();
 }
 
 // ---- The file -------------------------------------------------------------------
@@ -207,6 +208,16 @@ template<typename Each> Figures readFileTable(Connection &file, const Table &tab
     return figures;
 }
 
+// The double nearest an amount of `units` 1/10 000, as the program stores one. Below 2^53
+// both parts are exact and the division rounds once; above, the decimal text is read.
+double amountOf(qint64 units)
+{
+    constexpr qint64 Exact = qint64(1) << 53;
+    if (units > -Exact && units < Exact)
+        return double(units) / double(Money::Scale);
+    return Money::fromUnits(units).toFixed(4).toDouble();
+}
+
 class FileWriter
 {
 public:
@@ -227,7 +238,7 @@ public:
             const QVariant &value = row[c];
             // An amount goes in as a number; the file keeps a whole one as an integer.
             if (value.isValid() && m_table.columns[c].kind == Kind::Money)
-                m_insert->bind(c + 1, double(value.toLongLong()) / double(Money::Scale));
+                m_insert->bind(c + 1, amountOf(value.toLongLong()));
             else
                 m_insert->bind(c + 1, value);
         }
