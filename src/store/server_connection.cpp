@@ -2,6 +2,7 @@
 #include "server_session.h"
 
 #include "money.h"
+#include "server_schema.h"
 #include "store_error.h"
 
 #include <QDate>
@@ -384,6 +385,8 @@ void ServerSession::raise(const PGresult *result, const QString &context) const
         = result ? trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) : QString();
     if (message.isEmpty())
         message = result ? trimmed(PQresultErrorMessage(result)) : trimmed(PQerrorMessage(m_conn));
+    if (const QString words = refusalInFileWords(result); !words.isEmpty())
+        message = words; // the book's rules are worded as on the file
     if (!context.isEmpty())
         message = context + QStringLiteral("：") + message;
     const QByteArray state
