@@ -2,12 +2,15 @@
 
 #include "book_password_section.h"
 #include "data_maintenance.h"
+#include "family_server_dialog.h"
+#include "family_server_tasks.h"
 #include "password_keeper.h"
 #include "settings_statements.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "store/query.h"
+#include "store/server_profile.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 #include "store/undo_log.h"
@@ -135,6 +138,7 @@ SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
     };
     startProgram = [](const QString &program) { return QProcess::startDetached(program, {}); };
     updaterPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"pelora-update"_s);
+    serverProfilesFolder = store::ServerProfiles::defaultFolder();
 
     // Creation: the members list; a failure leaves the grid empty.
     widgets::runSilently([this] { m_members->open(statements::memberGrid()); });
@@ -220,10 +224,12 @@ QFrame *SettingsPage::buildMaintenance()
                                                    {u"Button6"_s, u"数据库还原"_s},
                                                    {u"Button7"_s, u"清空所有数据"_s},
                                                    {u"Button8"_s, u"在线升级"_s}};
+    // Seven buttons share the row the page's host gives (773 pixels).
+    constexpr int ButtonWidth = 96;
     QVector<QPushButton *> made;
     for (const auto &[name, text] : buttons) {
         auto *button = widgets::toolButton(name, text, bottom);
-        button->setMinimumSize(120, 40);
+        button->setMinimumSize(ButtonWidth, 40);
         layout->addWidget(button);
         made.push_back(button);
     }
@@ -233,16 +239,25 @@ QFrame *SettingsPage::buildMaintenance()
     widgets::connectGuarded(made[2], &QPushButton::clicked, this, m, [this] { askWipe(); });
     widgets::connectGuarded(made[3], &QPushButton::clicked, this, m, [this] { startUpdater(); });
     auto *trashButton = widgets::toolButton(u"b_trash"_s, u"回收站"_s, bottom);
-    trashButton->setMinimumSize(120, 40);
+    trashButton->setMinimumSize(ButtonWidth, 40);
     layout->addWidget(trashButton);
     widgets::connectGuarded(trashButton, &QPushButton::clicked, this, m, [this] { openTrash(); });
+    // A server book keeps no trash.
+    trashButton->setVisible(!onServer());
     auto *bookPassword = widgets::toolButton(u"b_bookPassword"_s, u"账本密码"_s, bottom);
-    bookPassword->setMinimumSize(120, 40);
+    bookPassword->setMinimumSize(ButtonWidth, 40);
     layout->addWidget(bookPassword);
     widgets::connectGuarded(bookPassword, &QPushButton::clicked, this, m, [this] {
         const auto keeper = desktopPasswordKeeper();
         changeBookPassword(m_context, *keeper, this);
     });
+    // A server book has no password of its own: the server has its login.
+    bookPassword->setVisible(!onServer());
+    auto *familyServer = widgets::toolButton(u"b_familyServer"_s, u"家庭共享"_s, bottom);
+    familyServer->setMinimumSize(ButtonWidth, 40);
+    layout->addWidget(familyServer);
+    widgets::connectGuarded(familyServer, &QPushButton::clicked, this, m,
+                            [this] { openFamilyServer(); });
     return bottom;
 }
 
@@ -428,8 +443,13 @@ void SettingsPage::backupDatabase()
     if (chosen.isEmpty())
         return;
     try {
-        const widgets::BusyCursor busy;
-        settings::backupDatabase(m_context.db, databasePassword(), backupTarget(chosen));
+        if (onServer()) {
+            settings::backupServerBook(m_context.db, databasePassword(), backupTarget(chosen),
+                                       this);
+        } else {
+            const widgets::BusyCursor busy;
+            settings::backupDatabase(m_context.db, databasePassword(), backupTarget(chosen));
+        }
     } catch (const MaintenanceError &e) {
         m_context.messages.error(u"数据库备份失败：%1"_s.arg(e.message()), e.details());
         return;
@@ -442,6 +462,10 @@ void SettingsPage::restoreDatabase()
     const QString chosen = chooseRestoreFile();
     if (chosen.isEmpty())
         return;
+    if (onServer()) {
+        restoreServerBook(chosen);
+        return;
+    }
     if (!m_context.messages.question(u"还原数据后将覆盖现有数据，是否确定还原数据库？"_s))
         return;
     const QString databasePath = m_context.db.path();
@@ -476,6 +500,39 @@ void SettingsPage::restoreDatabase()
     m_context.messages.notice(u"数据库还原成功，请重新登打开软件!\n"_s
                               + savedCopyText(u"还原前的数据已另存为 "_s, copy));
     m_context.shell.endProgram();
+}
+
+bool SettingsPage::onServer() const
+{
+    return m_context.db.engine() == store::Connection::Engine::Server;
+}
+
+// The family's book is replaced for every member: asked with the risky question's
+// Cancel by default. Every member's program reads the restored book as it changes.
+void SettingsPage::restoreServerBook(const QString &chosen)
+{
+    if (!m_context.messages.warningQuestion(
+            u"恢复将用备份替换全家共享的账本，其他家庭成员的新记录会丢失。确定要恢复吗？"_s))
+        return;
+    const std::optional<QString> backupKey = keyOfBackup(chosen, databasePassword(), this);
+    if (!backupKey)
+        return;
+    try {
+        settings::restoreServerBook(m_context.db, chosen, *backupKey, this);
+    } catch (const MaintenanceError &e) {
+        m_context.messages.error(u"数据库还原失败，现有数据没有改变：%1"_s.arg(e.message()),
+                                 e.details());
+        return;
+    }
+    m_context.messages.notice(u"数据库还原成功，请重新登打开软件!"_s);
+    m_context.shell.endProgram();
+}
+
+void SettingsPage::openFamilyServer()
+{
+    store::ServerProfiles profiles(serverProfilesFolder);
+    FamilyServerDialog dialog(m_context, profiles, this);
+    dialog.exec();
 }
 
 void SettingsPage::askWipe()

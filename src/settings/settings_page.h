@@ -23,7 +23,7 @@ class UndoActions;
 namespace settings {
 
 // The settings page: members and their passwords, the start page, backup, restore,
-// wiping the books and the updater.
+// wiping the books, the updater and the family server.
 class SettingsPage final : public QWidget, public widgets::PendingEdits
 {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
     std::function<bool(const QString &)> startProgram;
     // Where the updater would be: the program's own folder unless replaced.
     QString updaterPath;
+    // Where the family server profiles are kept: the user's settings folder unless replaced.
+    QString serverProfilesFolder;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +71,9 @@ private:
     void askWipe();
     void confirmWipe();
     void startUpdater();
+    void openFamilyServer();
+    void restoreServerBook(const QString &chosen);
+    bool onServer() const;
 
     // A refusal of the members grid before anything is written; empty when fine.
     QString membersRefusal() const;

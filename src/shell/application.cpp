@@ -2,6 +2,7 @@
 
 #include "settings/book_unlock.h"
 #include "store/data_module.h"
+#include "store/server_profile.h"
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 
@@ -45,6 +46,41 @@ void prepareWhileTheBookOpens()
     QFontMetrics(QApplication::font()).height();
 }
 
+BookChoice chooseBook(const QStringList &arguments, const store::ServerProfiles &profiles)
+{
+    BookChoice choice;
+    QString name;
+    const qsizetype at = arguments.indexOf(QStringLiteral("--server"));
+    if (at >= 0) {
+        if (at + 1 >= arguments.size() || arguments.at(at + 1).isEmpty()) {
+            choice.problem = QStringLiteral("命令行的 --server 后面没有写家庭服务器的名称。");
+            return choice;
+        }
+        name = arguments.at(at + 1);
+        // A URI names the server itself; its password comes from libpq's own sources,
+        // never from the command line.
+        if (store::isServerUri(name)) {
+            choice.server = store::ServerAddress {name, QString()};
+            return choice;
+        }
+    } else {
+        name = profiles.current();
+    }
+    if (name.isEmpty())
+        return choice;
+    choice.server = profiles.address(name);
+    if (!choice.server)
+        choice.problem = QStringLiteral("没有保存名为“%1”的家庭服务器。").arg(name);
+    return choice;
+}
+
+bool offerLocalBook(const QString &why, widgets::MessageService &messages)
+{
+    return messages.question(why
+                             + QStringLiteral("\n\n改为打开这台电脑上的账本文件吗？"
+                                              "（家庭服务器上的账本不受影响。）"));
+}
+
 namespace {
 
 QString openAnywayQuestion(const store::DataModule &data)
@@ -63,6 +99,12 @@ QString openAnywayQuestion(const store::DataModule &data)
 
 bool settleBookOpening(store::DataModule &data, widgets::MessageService &messages)
 {
+    // The server's own message says what is wrong (no file is damaged).
+    if (data.isServerBook()) {
+        if (data.startupFailed())
+            messages.error(data.startupError());
+        return !data.startupFailed();
+    }
     if (data.mayOpenAnyway()) {
         if (!messages.warningQuestion(openAnywayQuestion(data)))
             return false;

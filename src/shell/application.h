@@ -1,12 +1,16 @@
 #pragma once
 
 #include "store/app_settings.h"
+#include "store/server_address.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <optional>
 
 namespace store {
 class DataModule;
-}
+class ServerProfiles;
+} // namespace store
 
 namespace widgets {
 class MessageService;
@@ -36,6 +40,20 @@ store::AppSettings loadSettingsBeforeApplication();
 // worker thread: the font database and the program's font, which otherwise load at the
 // first text a window measures.
 void prepareWhileTheBookOpens();
+
+// Which book the program opens: a family server named by "--server NAME" (a saved
+// profile, or a postgresql:// URI whose password libpq finds itself), else the saved
+// current profile, else the file on this computer.
+struct BookChoice
+{
+    std::optional<store::ServerAddress> server;
+    QString problem; // why the server asked for cannot be opened; empty when none
+};
+BookChoice chooseBook(const QStringList &arguments, const store::ServerProfiles &profiles);
+
+// After a server book could not be opened: says why and asks whether to work on the
+// book file on this computer instead. True on OK.
+bool offerLocalBook(const QString &why, widgets::MessageService &messages);
 
 // Whether the program may go on with the book after the data module's start-up.
 // A book that cannot be worked on is refused with one message that says why. When

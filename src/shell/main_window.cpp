@@ -25,11 +25,13 @@
 #include "widgets/pending_edits.h"
 #include "widgets/skin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -77,6 +79,9 @@ public:
     qint64 memberId() const override { return m_frame.m_memberId; }
     void closeDatabase() override
     {
+        // No notices are read from a connection that is gone.
+        delete m_frame.m_notices;
+        m_frame.m_notices = nullptr;
         // The totals query goes with the connection it works on.
         delete m_frame.m_totalsQuery;
         m_frame.m_totalsQuery = nullptr;
@@ -511,12 +516,15 @@ void MainWindow::startAutoBackup()
 
 void MainWindow::startSession()
 {
-    // A book left readable by others from before is made the owner's alone.
-    if (const QString note = settings::tightenBookFiles(m_services.data.databasePath());
-        !note.isEmpty())
-        showStatus(note);
-    // The day's backup runs beside the login and whatever follows, never in its way.
-    QTimer::singleShot(0, this, [this] { startAutoBackup(); });
+    // A server book has no files here, and the server keeps it safe.
+    if (!m_services.data.isServerBook()) {
+        // A book left readable by others from before is made the owner's alone.
+        if (const QString note = settings::tightenBookFiles(m_services.data.databasePath());
+            !note.isEmpty())
+            showStatus(note);
+        // The day's backup runs beside the login and whatever follows, never in its way.
+        QTimer::singleShot(0, this, [this] { startAutoBackup(); });
+    }
     bool loggedIn = false;
     if (m_services.login) {
         loggedIn = m_services.login();
@@ -541,6 +549,136 @@ void MainWindow::startSession()
     startRepeatingEntries();
     hostStartPage();
     m_footerLine->setVisible(true);
+    watchChangeNotices();
+}
+
+QString MainWindow::refreshWaitsText()
+{
+    return QStringLiteral("其他家庭成员修改了账本，保存后页面会刷新。");
+}
+
+QString MainWindow::serverLostText()
+{
+    return QStringLiteral("与家庭服务器的连接中断了，恢复后页面会自动刷新。");
+}
+
+void MainWindow::watchChangeNotices()
+{
+    store::Connection *db = nullptr;
+    if (!widgets::runSilently([&] { db = &m_services.data.connection(); }) || !db)
+        return;
+    const int socket = db->changeNoticeSocket();
+    if (socket < 0)
+        return;
+    if (!m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+        m_refreshTimer->setSingleShot(true);
+        widgets::connectGuarded(m_refreshTimer, &QTimer::timeout, this, m_services.messages,
+                                [this] { refreshForOthers(); });
+    }
+    delete m_notices;
+    m_notices = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    widgets::connectGuarded(m_notices, &QSocketNotifier::activated, this, m_services.messages,
+                            [this] { takeChangeNotices(); });
+}
+
+void MainWindow::takeChangeNotices()
+{
+    // A dialog's work may be using the connection on a worker thread: the notices wait
+    // (unread, so the socket does not call again at once) until the dialog has closed.
+    if (QApplication::activeModalWidget()) {
+        m_notices->setEnabled(false);
+        QTimer::singleShot(250, m_notices, [this] {
+            m_notices->setEnabled(true);
+            takeChangeNotices();
+        });
+        return;
+    }
+    store::Connection &db = m_services.data.connection();
+    QStringList changed;
+    try {
+        changed = db.takeChangeNotices();
+    } catch (const store::StoreError &) {
+        // The server is away; the connection comes back with the next statement that
+        // reaches it, on another socket. Until then this one is not watched.
+        delete m_notices;
+        m_notices = nullptr;
+        showStatus(serverLostText());
+        QTimer::singleShot(2000, this, [this] { watchAgain(); });
+        return;
+    }
+    // A connection made again listens on a socket of its own.
+    if (db.changeNoticeSocket() != m_notices->socket()) {
+        watchChangeNotices();
+        m_othersChanged = true;
+    }
+    if (changed.isEmpty() && !m_othersChanged)
+        return;
+    m_othersChanged = true;
+    // Several notices of one save (a batch of tables) make one refresh.
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start(150);
+}
+
+void MainWindow::watchAgain()
+{
+    if (m_notices || !m_services.data.isConnected())
+        return;
+    store::Connection &db = m_services.data.connection();
+    try {
+        db.takeChangeNotices();
+    } catch (const store::StoreError &) {
+    }
+    if (db.changeNoticeSocket() < 0) {
+        QTimer::singleShot(2000, this, [this] { watchAgain(); });
+        return;
+    }
+    watchChangeNotices();
+    if (statusText() == serverLostText())
+        showStatus(QString());
+    // What others did meanwhile sent no notice here.
+    m_othersChanged = true;
+    m_refreshTimer->start(150);
+}
+
+bool MainWindow::pageHoldsEdits() const
+{
+    if (auto *edits = dynamic_cast<widgets::PendingEdits *>(m_page.data());
+        edits && edits->hasPendingEdits())
+        return true;
+    // A cell being typed in counts as well: its editor sits on a list's viewport.
+    const QWidget *focus = QApplication::focusWidget();
+    if (m_page && focus && m_page->isAncestorOf(focus) && focus->parentWidget()) {
+        const auto *view
+            = qobject_cast<const QAbstractItemView *>(focus->parentWidget()->parentWidget());
+        if (view && focus->parentWidget() == view->viewport())
+            return true;
+    }
+    return false;
+}
+
+void MainWindow::refreshForOthers()
+{
+    if (!m_othersChanged || !m_pageId)
+        return;
+    // Never under a dialog, never over what the user has not saved: the page is shown
+    // again once that is settled.
+    if (QApplication::activeModalWidget() || pageHoldsEdits()) {
+        if (!QApplication::activeModalWidget())
+            showStatus(refreshWaitsText());
+        m_refreshTimer->start(500);
+        return;
+    }
+    m_othersChanged = false;
+    if (statusText() == refreshWaitsText() || statusText() == serverLostText())
+        showStatus(QString());
+    const auto &entries = navigationEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const NavEntry &e) { return e.page == *m_pageId; });
+    if (entry != entries.end() && entry->rebuildFirst)
+        rebuildAccountTotals();
+    hostPage(*m_pageId);
 }
 
 // Repeating entries due since the last run are booked (or offered) before the start

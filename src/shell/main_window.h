@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QSocketNotifier;
 class QTimer;
 class QUrl;
 
@@ -71,6 +72,11 @@ public:
     QString statusText() const;
     void showStatus(const QString &text);
 
+    // The status text while others' changes wait for this page's edits to be saved.
+    static QString refreshWaitsText();
+    // The status text while the family server cannot be reached.
+    static QString serverLostText();
+
     // Whether the program may end now: the page's unsaved edits, if it holds any, are
     // saved or discarded as the user says; false when the user stays.
     bool mayEnd();
@@ -105,6 +111,12 @@ private:
     void refreshClock();
     void openVendorPage(const QString &path);
     void loadSkin();
+    // A server book: other members' changes show on the page within a second.
+    void watchChangeNotices();
+    void takeChangeNotices();
+    void watchAgain();
+    void refreshForOthers();
+    bool pageHoldsEdits() const;
 
     class FrameServices;
 
@@ -128,6 +140,9 @@ private:
     QPoint m_dragStart;
     bool m_shown = false;
     bool m_ending = false; // the program ends itself (a restore, a wipe): nothing to ask
+    QSocketNotifier *m_notices = nullptr; // the server book's change notices
+    QTimer *m_refreshTimer = nullptr;     // the page shown again after others' changes
+    bool m_othersChanged = false;         // changes of others not shown on the page yet
 };
 
 } // namespace shell
