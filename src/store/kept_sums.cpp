@@ -76,11 +76,14 @@ QString trigger(const QString &name, const QString &event, const QString &body, 
 QStringList missing(Connection &connection, const QString &what, const QString &a, const QString &b)
 {
     QStringList lines;
-    for (const QVariantList &row :
-         selectNative(connection, u"SELECT * FROM (%1) EXCEPT SELECT * FROM (%2)"_s.arg(a, b))) {
+    // Run as it stands on either engine (the server wants its subqueries named).
+    PreparedStatement rows(
+        connection,
+        Statement {{}, {}, u"SELECT * FROM (%1) AS a EXCEPT SELECT * FROM (%2) AS b"_s.arg(a, b)});
+    while (rows.step()) {
         QStringList cells;
-        for (const QVariant &v : row)
-            cells << (v.isNull() ? u"NULL"_s : v.toString());
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cells << (rows.value(c).isNull() ? u"NULL"_s : rows.value(c).toString());
         lines << what + u": "_s + cells.join(u'|');
     }
     return lines;
@@ -314,6 +317,23 @@ void fill(Connection &connection)
         + recountEntryKinds() + refillDays());
 }
 
+// A server book keeps the same tables by its own triggers and functions (the server
+// schema's 30_kept_sums.sql).
+bool onServer(Connection &connection)
+{
+    return connection.engine() == Connection::Engine::Server;
+}
+
+QStringList serverDifferences(Connection &connection)
+{
+    PreparedStatement lines(connection,
+                            Statement {{}, {}, u"SELECT line FROM k_differences() AS line"_s});
+    QStringList result;
+    while (lines.step())
+        result << lines.value(0).toString();
+    return result;
+}
+
 } // namespace
 
 void create(Connection &connection)
@@ -326,7 +346,10 @@ void create(Connection &connection)
 void rebuild(Connection &connection)
 {
     Transaction transaction(connection);
-    fill(connection);
+    if (onServer(connection))
+        connection.execNative(u"SELECT k_fill()"_s); // the server's own form of the fill
+    else
+        fill(connection);
     fillReportSums(connection);
     refreshAccounts(connection);
     transaction.commit();
@@ -334,11 +357,16 @@ void rebuild(Connection &connection)
 
 void refreshAccounts(Connection &connection)
 {
-    connection.execNative(refresh(u"1"_s));
+    if (onServer(connection))
+        connection.execNative(u"SELECT k_refresh_accounts()"_s);
+    else
+        connection.execNative(refresh(u"1"_s));
 }
 
 QStringList differences(Connection &connection)
 {
+    if (onServer(connection))
+        return serverDifferences(connection) + reportSumDifferences(connection);
     const QString keptMonths
         = u"SELECT m, cat, uid, acc, units, amounts, reals, items FROM k_month WHERE items <> 0"_s;
     const QString keptAccounts = u"SELECT acc, cat, uid, units, amounts, reals, items FROM "

@@ -87,17 +87,6 @@ private:
     std::unique_ptr<store::Connection> m_db;
 };
 
-// The kept tables against a fresh count of the rows.
-QStringList keptDifferences(Book &book)
-{
-    if (book.engine() == Engine::File)
-        return store::kept::differences(book.db());
-    QStringList lines;
-    for (const QVariantList &row : rows(book.db(), u"select line from k_differences() as line"_s))
-        lines << row.value(0).toString();
-    return lines;
-}
-
 QVector<QVariantList> accountTotals(store::Connection &db)
 {
     return rows(db,
@@ -111,10 +100,7 @@ QStringList totalsDifferences(Book &book)
 {
     store::Connection &db = book.db();
     store::Transaction transaction(db);
-    if (book.engine() == Engine::File)
-        store::kept::refreshAccounts(db);
-    else
-        db.execNative(u"SELECT k_refresh_accounts()"_s);
+    store::kept::refreshAccounts(db);
     const QVector<QVariantList> kept = accountTotals(db);
     for (const store::Statement &statement : accounts::sql::accountTotals())
         db.exec(statement);
@@ -490,14 +476,15 @@ TEST_P(BothEngines, KeptSumsEqualAFreshCountAfterRandomWrites)
     for (int round = 0; round < 25; ++round) {
         for (int i = 0; i < 12; ++i)
             writes.step();
-        const QStringList differences = keptDifferences(book) + totalsDifferences(book);
+        const QStringList differences
+            = store::kept::differences(book.db()) + totalsDifferences(book);
         ASSERT_TRUE(differences.isEmpty()) << "round " << round << ":\n"
                                            << differences.join(u'\n').toStdString();
     }
     EXPECT_GT(rows(book.db(), u"select count(*) from s_shouru"_s).value(0).value(0).toInt(), 50);
 }
 
-// A difference is found, and the server's fill makes the kept sums right again.
+// A difference is found, and the rebuild makes the kept sums right again.
 TEST(ServerKeptSums, ADifferenceIsFoundAndTheFillRepairsIt)
 {
     Book book(Engine::Server);
@@ -506,9 +493,10 @@ TEST(ServerKeptSums, ADifferenceIsFoundAndTheFillRepairsIt)
         writes.step();
     book.db().execNative(u"UPDATE k_month SET units = units + 1 WHERE ctid IN (SELECT ctid FROM "
                          u"k_month LIMIT 1); DELETE FROM k_total WHERE kind = 5"_s);
-    EXPECT_FALSE(keptDifferences(book).isEmpty());
-    book.db().execNative(u"SELECT k_fill()"_s);
-    EXPECT_TRUE(keptDifferences(book).isEmpty()) << keptDifferences(book).join(u'\n').toStdString();
+    EXPECT_FALSE(store::kept::differences(book.db()).isEmpty());
+    store::kept::rebuild(book.db());
+    EXPECT_TRUE(store::kept::differences(book.db()).isEmpty())
+        << store::kept::differences(book.db()).join(u'\n').toStdString();
 }
 
 // -- the schema itself ---------------------------------------------------------------------
