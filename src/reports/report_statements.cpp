@@ -24,67 +24,93 @@ QString keptValue(const char *alias)
            u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
 }
 
-// The day sums of a class from the kept sums per date and category (which count only
-// entries whose member and account exist), instead of every entry of the range.
+// The day sums of a class from the kept sums per day and class, instead of every
+// entry of the range. Like every tuned form here, plain SQL that either engine runs.
 QString journalNative(const char *column, QChar classLetter, const char *from, const char *to)
 {
-    return u"INSERT INTO s_ls (s_date, %1) SELECT k.d, sum(%5) FROM k_day AS k WHERE k.d "
-           u"BETWEEN :%2 AND :%3 AND k.cat IN (SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS "
-           u"p ON c.f_id = p.id WHERE p.f_class = '%4') GROUP BY k.d"_s.arg(
+    return u"INSERT INTO s_ls (s_date, %1) SELECT k.d, %5 FROM k_day_class AS k WHERE k.cls = "
+           u"'%4' AND k.d BETWEEN :%2 AND :%3"_s.arg(
                QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
                QString(classLetter), keptValue("k"));
 }
 
-// Engine SQL for a range :from to :to (day texts) read as whole months from the kept
-// month sums (store/kept_sums.h) and as entries only at its ends: the first whole month
-// starts at `wholeFrom`, the entries of the month that holds :to are read one by one.
-QString wholeFrom(const char *from)
+// A range :from to :to (day texts) read as whole months from kept month sums and as
+// entries only at its ends. Its whole months are those after the month of :from (and
+// that month too when :from is its first day) and before the month of :to; the
+// entries of the month that holds :to are read one by one, as are those from :from to
+// the end of its month when :from is not a first day ("-32" sorts after every day of
+// a month and before the next month).
+struct Range
 {
-    return u"(CASE WHEN substr(:%1, 9, 2) = '01' THEN :%1 ELSE date(:%1, 'start of month', "
-           u"'+1 month') END)"_s.arg(QString::fromLatin1(from));
+    QString wholeMonths; // the condition on a month column `m` of a kept table
+    QString entries;     // the condition on e.s_date of the entries at the ends
+    QString tail;        // the same for the month of :to
+};
+
+Range splitRange(const char *from, const char *to)
+{
+    const QString f = u":"_s + QString::fromLatin1(from), t = u":"_s + QString::fromLatin1(to);
+    const QString firstDay = u"substr(%1, 9, 2) = '01'"_s.arg(f);
+    const QString sameMonth = u"substr(%1, 1, 7) = substr(%2, 1, 7)"_s.arg(f, t);
+    return {u"k.m >= substr(%1, 1, 7) AND k.m < substr(%2, 1, 7) AND (k.m > substr(%1, 1, 7) OR "
+            u"%3)"_s.arg(f, t, firstDay),
+            u"e.s_date >= %1 AND e.s_date < substr(%1, 1, 7) || '-32' AND e.s_date <= %2 AND "
+            u"NOT %3"_s.arg(f, t, firstDay),
+            u"e.s_date >= substr(%2, 1, 7) || '-01' AND e.s_date <= %2 AND e.s_date >= %1 AND "
+            u"(%3 OR NOT %4)"_s.arg(f, t, firstDay, sameMonth)};
 }
 
-QString wholeTo(const char *to)
+// Rows (category, amount) of the range :t1 to :t2: the kept months whole inside it
+// and the entries of its ends, of the categories `categories` picks from `c`.
+QString categoryRows(const QString &categories)
 {
-    return u"(substr(:%1, 1, 7) || '-01')"_s.arg(QString::fromLatin1(to));
+    const Range r = splitRange("t1", "t2");
+    const QString ends = u"SELECT e.f_fenleiid, e.s_jine FROM s_shouru AS e WHERE e.f_fenleiid IN "
+                         u"(%1) AND "_s.arg(categories);
+    return u"SELECT k.cat AS cat, %1 AS x FROM k_month_category AS k WHERE k.cat IN (%2) AND %3 "
+           u"UNION ALL %4%5 UNION ALL %4%6"_s.arg(keptValue("k"), categories, r.wholeMonths, ends,
+                                                  r.entries, r.tail);
 }
 
-// Rows (category, member, account, month, amount) of the range: the kept months whole
-// inside it and the entries of its ends, from the date index.
-QString rangeRows(const char *from, const char *to)
+// Sums per category of the categories picked, before the joins, so that these run once
+// per category; `name` (p.f_name or c.f_name) names the rows as v_flbb joins them.
+QString categorySums(const QString &name, const QString &where)
 {
-    const QString f = QString::fromLatin1(from), t = QString::fromLatin1(to);
-    const QString a = wholeFrom(from), b = wholeTo(to);
-    return u"SELECT k.cat AS cat, k.uid AS uid, k.acc AS acc, k.m AS m, %5 AS x FROM k_month "
-           u"AS k WHERE k.m >= substr(%3, 1, 7) AND k.m < substr(%4, 1, 7) "
-           u"UNION ALL SELECT e.f_fenleiid, e.s_userid, e.s_zhanghuid, substr(e.s_date, 1, 7), "
-           u"e.s_jine FROM s_shouru AS e INDEXED BY s_shouru_date WHERE e.s_date >= :%1 AND "
-           u"e.s_date < %3 AND e.s_date <= :%2 "
-           u"UNION ALL SELECT e.f_fenleiid, e.s_userid, e.s_zhanghuid, substr(e.s_date, 1, 7), "
-           u"e.s_jine FROM s_shouru AS e INDEXED BY s_shouru_date WHERE e.s_date >= %4 AND "
-           u"e.s_date >= %3 AND e.s_date <= :%2"_s.arg(f, t, a, b, keptValue("k"));
+    const QString categories = u"SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = "
+                               u"c.f_id WHERE %1"_s.arg(where);
+    return u"SELECT %1 AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x FROM "
+           u"(%2) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN s_fenlei AS "
+           u"p ON p.id = c.f_id WHERE %3 GROUP BY %1"_s.arg(name, categoryRows(categories), where);
 }
 
-// The month and member sums of a class, from the kept month sums and the range's ends.
+// The month and member sums of a class: the kept sums per month, member and class of
+// the whole months and the entries of the range's ends, as the entry view joins them.
 // Partial sums add up exactly: the sum is the store's exact one.
 QString membersNative(const char *column, QChar classLetter, const char *from, const char *to)
 {
+    const Range r = splitRange(from, to);
+    const QString ends = u"SELECT substr(e.s_date, 1, 7), e.s_userid, e.s_jine FROM s_shouru AS "
+                         u"e JOIN s_fenlei AS c ON c.id = e.f_fenleiid JOIN s_fenlei AS p ON p.id "
+                         u"= c.f_id WHERE p.f_class = '%1' AND e.s_zhanghuid IN (SELECT id FROM "
+                         u"z_zhanghu) AND "_s.arg(QString(classLetter));
     return u"INSERT INTO s_renls (sdate, sname, %1) SELECT g.m, u.sys_name, sum(g.x) FROM "
-           u"(SELECT r.m AS m, r.uid AS uid, sum(r.x) AS x FROM (%2) AS r WHERE r.cat IN "
-           u"(SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON c.f_id = p.id WHERE "
-           u"p.f_class = '%3') AND r.acc IN (SELECT id FROM z_zhanghu) GROUP BY r.m, r.uid) AS g "
-           u"JOIN s_user AS u ON u.id = g.uid GROUP BY g.m, u.sys_name"_s.arg(
-               QString::fromLatin1(column), rangeRows(from, to), QString(classLetter));
+           u"(SELECT k.m AS m, k.uid AS uid, %2 AS x FROM k_month_member AS k WHERE k.cls = "
+           u"'%3' AND %4 UNION ALL %5%6 UNION ALL %5%7) AS g JOIN s_user AS u ON u.id = g.uid "
+           u"GROUP BY g.m, u.sys_name"_s.arg(QString::fromLatin1(column), keptValue("k"),
+                                             QString(classLetter), r.wholeMonths, ends, r.entries,
+                                             r.tail);
 }
 
-// The sums per top category of a class (bound as :sorz), as v_flbb joins them: summed
-// per category first, so that the joins run once per category.
+// The sums per top category of a class (bound as :sorz), and per second-level category
+// of one top category (:dfl) of the class.
 QString categoryTotalsNative()
 {
-    return u"SELECT p.f_name AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x "
-           u"FROM (%1) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN "
-           u"s_fenlei AS p ON p.id = c.f_id WHERE p.f_class = :sorz GROUP BY p.f_name"_s.arg(
-               rangeRows("t1", "t2"));
+    return categorySums(u"p.f_name"_s, u"p.f_class = :sorz"_s);
+}
+
+QString categoryBreakdownNative()
+{
+    return categorySums(u"c.f_name"_s, u"p.f_name = :dfl AND p.f_class = :sorz"_s);
 }
 
 } // namespace
@@ -149,7 +175,7 @@ store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QSt
                         u"WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl) and( "
                         u"f_class=:sorz)\n"
                         u"GROUP BY xfenlei;"_s,
-                        range("t1", "t2", from, to)};
+                        range("t1", "t2", from, to), categoryBreakdownNative()};
     return s.with(u"dfl"_s, topName).with(u"sorz"_s, store::letter(entryClass));
 }
 

@@ -36,7 +36,10 @@ QString entry(const QString &row, int sign)
                        cls, exists(u"s_user"_s, r + u"s_userid"_s), account))
         + keepRow(u"k_month_member"_s, {u"m"_s, u"uid"_s, u"cls"_s},
                   {u"substr(%1s_date, 1, 7)"_s.arg(r), r + u"s_userid"_s, cls}, r + u"s_jine"_s,
-                  sign, true, true, u"%1 IS NOT NULL AND %2"_s.arg(cls, account));
+                  sign, true, true, u"%1 IS NOT NULL AND %2"_s.arg(cls, account))
+        + keepRow(u"k_month_category"_s, {u"m"_s, u"cat"_s},
+                  {u"substr(%1s_date, 1, 7)"_s.arg(r), r + u"f_fenleiid"_s}, r + u"s_jine"_s, sign,
+                  true, true);
 }
 
 const QString ClassOfTop = u"CASE WHEN p.f_class = 'S' THEN 'S' ELSE 'Z' END"_s;
@@ -60,6 +63,13 @@ QString freshMonthMembers()
                                                                                 TopJoin);
 }
 
+QString freshMonthCategories()
+{
+    return u"SELECT k.m AS m, k.cat AS cat, sum(k.units) AS units, sum(k.amounts) AS amounts, "
+           u"sum(k.reals) AS reals, sum(k.items) AS items FROM k_month AS k GROUP BY k.m, "
+           u"k.cat"_s;
+}
+
 // The journal's rows straight from the entries: after a member or an account came or
 // went, when the day sums are being counted again too (in no set order).
 QString freshDayClassesFromEntries()
@@ -74,6 +84,7 @@ QString freshDayClassesFromEntries()
 
 const QString DayColumns = u"d, cls, units, amounts, reals, items"_s;
 const QString MonthColumns = u"m, uid, cls, units, amounts, reals, items"_s;
+const QString CategoryColumns = u"m, cat, units, amounts, reals, items"_s;
 
 QString refillDayClasses(const QString &from)
 {
@@ -145,7 +156,10 @@ QString tables()
            u"CREATE INDEX k_day_class_key ON k_day_class (cls, d);\n"
            u"CREATE TABLE k_month_member (m TEXT, uid INTEGER, cls TEXT, units INTEGER NOT "
            u"NULL, amounts INTEGER NOT NULL, reals INTEGER NOT NULL, items INTEGER NOT NULL);\n"
-           u"CREATE INDEX k_month_member_key ON k_month_member (cls, m, uid);\n"_s;
+           u"CREATE INDEX k_month_member_key ON k_month_member (cls, m, uid);\n"
+           u"CREATE TABLE k_month_category (m TEXT, cat INTEGER, units INTEGER NOT NULL, amounts "
+           u"INTEGER NOT NULL, reals INTEGER NOT NULL, items INTEGER NOT NULL);\n"
+           u"CREATE INDEX k_month_category_key ON k_month_category (m, cat);\n"_s;
 }
 
 // What an earlier run of the step may have left (a file whose version was set back).
@@ -157,7 +171,9 @@ QString dropAll()
             sql += u"DROP TRIGGER IF EXISTS k_report_%1_%2;\n"_s.arg(QString::fromLatin1(what),
                                                                      QString::fromLatin1(event));
     }
-    return sql + u"DROP TABLE IF EXISTS k_day_class;\nDROP TABLE IF EXISTS k_month_member;\n"_s;
+    return sql
+        + u"DROP TABLE IF EXISTS k_day_class;\nDROP TABLE IF EXISTS k_month_member;\nDROP TABLE "
+          u"IF EXISTS k_month_category;\n"_s;
 }
 
 } // namespace
@@ -170,7 +186,9 @@ void createReportSums(Connection &connection)
 
 void fillReportSums(Connection &connection)
 {
-    connection.execNative(refillDayClasses(freshDayClasses()) + refillMonthMembers());
+    connection.execNative(refillDayClasses(freshDayClasses()) + refillMonthMembers()
+                          + u"DELETE FROM k_month_category;\nINSERT INTO k_month_category (%1) "
+                            u"%2;\n"_s.arg(CategoryColumns, freshMonthCategories()));
 }
 
 QStringList reportSumDifferences(Connection &connection)
@@ -178,6 +196,8 @@ QStringList reportSumDifferences(Connection &connection)
     const QString keptDays = u"SELECT %1 FROM k_day_class WHERE items <> 0"_s.arg(DayColumns);
     const QString keptMonths
         = u"SELECT %1 FROM k_month_member WHERE items <> 0"_s.arg(MonthColumns);
+    const QString keptCategories
+        = u"SELECT %1 FROM k_month_category WHERE items <> 0"_s.arg(CategoryColumns);
     return missing(connection, u"kept journal day not in the day sums"_s, keptDays,
                    freshDayClasses())
         + missing(connection, u"journal day of the day sums not kept"_s, freshDayClasses(),
@@ -185,7 +205,11 @@ QStringList reportSumDifferences(Connection &connection)
         + missing(connection, u"kept member month not in the month sums"_s, keptMonths,
                   freshMonthMembers())
         + missing(connection, u"member month of the month sums not kept"_s, freshMonthMembers(),
-                  keptMonths);
+                  keptMonths)
+        + missing(connection, u"kept category month not in the month sums"_s, keptCategories,
+                  freshMonthCategories())
+        + missing(connection, u"category month of the month sums not kept"_s,
+                  freshMonthCategories(), keptCategories);
 }
 
 } // namespace kept

@@ -20,7 +20,9 @@ namespace kept {
 //   top category of the entry's category, as the entry view joins them), for the
 //   entries whose member and account exist: the journal's rows;
 // - k_month_member: per month, member id and class, for the entries whose account
-//   exists: the member report's rows (the member is joined when read).
+//   exists: the member report's rows (the member is joined when read);
+// - k_month_category: per month and category id, for every entry: the category
+//   report's rows (the categories are joined when read).
 //
 // Both are counted again when a category, member or account that entries name comes,
 // goes or moves; a write of entries changes one row of each.

@@ -1,5 +1,6 @@
-// The forms that read the kept month sums give the rows of the pages' plain statements,
-// on a book of mixed entries written, edited and deleted at random (fixed seed).
+// The forms that read the kept sums give the rows of the pages' plain statements, on a
+// book of mixed entries written, edited and deleted at random (fixed seed), whose
+// categories, members and accounts now and then move or go.
 #include "reports/desktop_statements.h"
 #include "reports/report_statements.h"
 #include "store/connection.h"
@@ -114,6 +115,15 @@ protected:
         return pick(0, 12) == 0 ? d + u" 08:00:00"_s : d;
     }
 
+    QVariant someOf(const QString &categories)
+    {
+        const auto rows = store::selectNative(
+            db, u"SELECT id FROM s_fenlei WHERE %1 ORDER BY id"_s.arg(categories));
+        if (rows.empty())
+            return 0;
+        return rows[size_t(pick(0, int(rows.size()) - 1))].value(0);
+    }
+
     // A member or account that entries already name comes, or goes again.
     void toggle(const QString &table, const QString &insert)
     {
@@ -129,9 +139,17 @@ protected:
     void write()
     {
         const int what = pick(0, 9);
-        if (pick(0, 150) == 0) {
+        const int rare = pick(0, 150);
+        if (rare == 0) {
             toggle(u"s_user"_s, u"insert into s_user (id, sys_name) values (9999, '远亲')"_s);
             toggle(u"z_zhanghu"_s, u"insert into z_zhanghu (id, z_name) values (9999, '旧卡')"_s);
+        } else if (rare == 1) {
+            // A category moves under a top category, maybe of the other class.
+            db.exec(u"update s_fenlei set f_id=:top where id=:id"_s,
+                    {{u"top"_s, someOf(u"f_id = 0"_s)}, {u"id"_s, someOf(u"f_id <> 0"_s)}});
+        } else if (rare == 2) {
+            // A category goes, its entries stay.
+            db.exec(u"delete from s_fenlei where id=:id"_s, {{u"id"_s, someOf(u"f_id <> 0"_s)}});
         } else if (what < 7) {
             db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
                     u"values (:c,:a,:u,:z,:d)"_s,
@@ -169,9 +187,10 @@ const Span Spans[] = {
     {"one day", QDate(2023, 3, 31), QDate(2023, 3, 31)},
     {"year end", QDate(2022, 12, 31), QDate(2023, 1, 1)},
     {"nothing booked", QDate(2030, 1, 1), QDate(2030, 12, 31)},
+    {"backwards", QDate(2023, 5, 10), QDate(2023, 3, 5)},
 };
 
-TEST_F(KeptForms, CategoryTotalsGiveThePlainRows)
+TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
 {
     for (const Span &span : Spans) {
         for (const store::EntryClass cls :
@@ -183,6 +202,17 @@ TEST_F(KeptForms, CategoryTotalsGiveThePlainRows)
             EXPECT_EQ(rowsOf(db, s, false), expected);
             if (span.from.year() == 2000) {
                 EXPECT_GE(expected.size(), 2);
+            }
+            // and the breakdown of each of its top categories, within the class
+            for (const QVariantList &top : store::selectNative(
+                     db,
+                     u"SELECT f_name FROM s_fenlei WHERE f_id = 0 AND f_class = '%1'"_s.arg(
+                         store::letter(cls)))) {
+                const store::Statement b
+                    = sql::categoryBreakdown(span.from, span.to, top.value(0).toString(), cls);
+                ASSERT_FALSE(b.native.isEmpty());
+                EXPECT_EQ(rowsOf(db, b, true), rowsOf(db, plain(b), true))
+                    << top.value(0).toString().toStdString();
             }
         }
     }

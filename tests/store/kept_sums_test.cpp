@@ -2,8 +2,10 @@
 // full rebuild of the account totals, after any sequence of writes; an old file gets
 // them once.
 #include "accounts/account_totals.h"
+#include "billimport/importer.h"
 #include "settings/data_maintenance.h"
 #include "store/connection.h"
+#include "store/kept_report_sums.h"
 #include "store/kept_sums.h"
 #include "store/kept_sums_schema.h"
 #include "store/money.h"
@@ -277,13 +279,39 @@ private:
         }
     }
 
-    // Many entries in one transaction, as the bill import books them.
+    // A bill's trades booked by the bill import: many entries in one transaction.
     void importBatch()
     {
-        store::Transaction transaction(m_db);
-        for (int i = pick(5, 40); i > 0; --i)
-            addEntry();
-        transaction.commit();
+        const billimport::BookContext books(m_db);
+        const auto some = [this](const QVector<billimport::Choice> &choices) {
+            return choices.isEmpty()
+                ? std::optional<qint64>()
+                : std::optional<qint64>(choices[pick(0, int(choices.size()) - 1)].id);
+        };
+        QVector<billimport::ImportRow> rows;
+        for (int i = pick(5, 40); i > 0; --i) {
+            billimport::ImportRow row;
+            const bool income = pick(0, 2) == 0;
+            row.record.line = i;
+            row.record.time = QDateTime(QDate(2023, 1, 1).addDays(pick(0, 800)), QTime(9, 30));
+            row.record.kind
+                = income ? billimport::TradeKind::Income : billimport::TradeKind::Expenditure;
+            row.record.amount = store::Money::fromUnits(pick(1, 5'000'000));
+            row.record.counterparty = u"商户"_s;
+            row.record.status = u"交易成功"_s;
+            row.record.orderNumber = u"T%1"_s.arg(++m_orders);
+            row.ticked = true;
+            row.categoryId = some(books.categories(income ? store::EntryClass::Income
+                                                          : store::EntryClass::Expenditure));
+            row.accountId = some(books.accounts());
+            row.memberId = some(books.members()).value_or(1);
+            rows << row;
+        }
+        try {
+            billimport::bookRows(m_db, billimport::BillSource::Alipay, rows, books);
+        } catch (const billimport::ImportRefused &) {
+            // A book without a category of the class or an account takes no bill.
+        }
     }
 
     // The settings page's wipe of every entry, loan and transfer.
@@ -300,6 +328,7 @@ private:
     store::Connection &m_db;
     std::mt19937 m_rng;
     int m_names = 0;
+    int m_orders = 0;
 };
 
 TEST(KeptSums, EqualAFreshCountAfterEveryBatchOfRandomWrites)
@@ -384,6 +413,7 @@ TEST(KeptSums, AnOldFileGetsThemOnce)
     {
         store::Transaction transaction(db);
         store::addKeptSums(db);
+        store::addReportSums(db);
         transaction.commit();
     }
     EXPECT_TRUE(allDifferences(db).isEmpty()) << allDifferences(db).join(u'\n').toStdString();
@@ -404,8 +434,13 @@ TEST(KeptSums, ADifferenceIsFoundAndRepaired)
         book.step();
     db.execNative(u"UPDATE k_month SET units = units + 1 WHERE rowid = (SELECT min(rowid) FROM "
                   u"k_month); UPDATE k_total SET units = units + 10000 WHERE rowid = (SELECT "
-                  u"min(rowid) FROM k_total);"_s);
-    EXPECT_GE(allDifferences(db).size(), 2);
+                  u"min(rowid) FROM k_total); INSERT INTO k_day_class VALUES "
+                  u"('2024-02-03', 'S', 1234, 1, 1, 1); INSERT INTO k_month_member VALUES "
+                  u"('2024-02', 1, 'Z', 1234, 1, 1, 1);"_s);
+    const QString found = allDifferences(db).join(u'\n');
+    EXPECT_TRUE(found.contains(u"kept journal day"_s)) << found.toStdString();
+    EXPECT_TRUE(found.contains(u"kept member month"_s)) << found.toStdString();
+    EXPECT_TRUE(found.contains(u"kept total"_s)) << found.toStdString();
     store::kept::rebuild(db);
     EXPECT_TRUE(allDifferences(db).isEmpty()) << allDifferences(db).join(u'\n').toStdString();
 }

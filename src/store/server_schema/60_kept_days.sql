@@ -5,7 +5,9 @@
 --   category of the entry's category, as the entry view joins them), for the entries
 --   whose member and account exist: the journal's rows;
 -- k_month_member: per month, member id and class, for the entries whose account
---   exists: the member report's rows (the member is joined when read).
+--   exists: the member report's rows (the member is joined when read);
+-- k_month_category: per month and category id, for every entry: the category
+--   report's rows (the categories are joined when read).
 --
 -- A write of entries changes one row of each; a change of the categories, members or
 -- accounts counts them again from k_day and k_month, which the row triggers of those
@@ -23,6 +25,12 @@ CREATE TABLE k_month_member (
 );
 CREATE UNIQUE INDEX k_month_member_key ON k_month_member (cls, m, uid) NULLS NOT DISTINCT;
 
+CREATE TABLE k_month_category (
+  m text, cat bigint,
+  units bigint NOT NULL, amounts bigint NOT NULL, reals bigint NOT NULL, items bigint NOT NULL
+);
+CREATE UNIQUE INDEX k_month_category_key ON k_month_category (m, cat) NULLS NOT DISTINCT;
+
 -- The class an entry of the category counts under in the reports; NULL for neither.
 CREATE FUNCTION k_report_class(category bigint) RETURNS text LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN p.f_class = 'S' THEN 'S' WHEN p.f_class = 'Z' THEN 'Z' END
@@ -39,6 +47,16 @@ DECLARE
     row_id tid;
     left_over bigint;
 BEGIN
+    INSERT INTO k_month_category AS k (m, cat, units, amounts, reals, items)
+    VALUES (substr(e.s_date, 1, 7), e.f_fenleiid, u, a, r, sign)
+    ON CONFLICT (m, cat) DO UPDATE SET units = k.units + excluded.units,
+        amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+        items = k.items + excluded.items
+    RETURNING ctid, items INTO row_id, left_over;
+    IF left_over = 0 THEN
+        DELETE FROM k_month_category WHERE ctid = row_id;
+    END IF;
+
     IF of_class IS NULL OR NOT EXISTS (SELECT 1 FROM z_zhanghu WHERE id = e.s_zhanghuid) THEN
         RETURN;
     END IF;
@@ -79,7 +97,7 @@ BEGIN
 END
 $$;
 
--- Both tables afresh from the day and month sums.
+-- The tables afresh from the day and month sums.
 CREATE FUNCTION k_fill_report_sums() RETURNS void LANGUAGE sql AS $$
   DELETE FROM k_day_class;
   INSERT INTO k_day_class (d, cls, units, amounts, reals, items)
@@ -93,6 +111,12 @@ CREATE FUNCTION k_fill_report_sums() RETURNS void LANGUAGE sql AS $$
          sum(k.amounts), sum(k.reals), sum(k.items)
   FROM k_month AS k JOIN s_fenlei AS c ON c.id = k.cat JOIN s_fenlei AS p ON p.id = c.f_id
   WHERE p.f_class IN ('S', 'Z') AND k.acc IN (SELECT id FROM z_zhanghu) GROUP BY 1, 2, 3;
+$$;
+
+CREATE FUNCTION k_fill_category_months() RETURNS void LANGUAGE sql AS $$
+  DELETE FROM k_month_category;
+  INSERT INTO k_month_category (m, cat, units, amounts, reals, items)
+  SELECT m, cat, sum(units), sum(amounts), sum(reals), sum(items) FROM k_month GROUP BY 1, 2;
 $$;
 
 CREATE FUNCTION k_report_sums_changed() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -115,3 +139,4 @@ CREATE TRIGGER k_report_account AFTER INSERT OR DELETE OR UPDATE OF id ON z_zhan
 
 -- A book of an older version gets them filled from what it holds.
 SELECT k_fill_report_sums();
+SELECT k_fill_category_months();
