@@ -407,7 +407,8 @@ Tokens rewriteFunctions(const Tokens &in, bool server)
             out.push_back(word(QString::fromUtf16(serverFunction(t))));
             continue;
         }
-        const bool iif = call && server && isWord(t, u"iif");
+        // The file's engine may predate its own iif(): CASE on both.
+        const bool iif = call && isWord(t, u"iif");
         if (!call || !(iif || isWord(t, u"format") || isWord(t, u"year") || isWord(t, u"month"))) {
             out.push_back(t);
             continue;
@@ -672,6 +673,39 @@ void rewriteUpdate(Tokens &t, bool server)
     t = out;
 }
 
+// The server wants a name for every subquery in FROM: (SELECT ...) AS pelora_sub1.
+void nameSubqueries(Tokens &t)
+{
+    static const char16_t *const notAlias[]
+        = {u"where", u"order", u"group", u"having", u"limit", u"union", u"inner",  u"left",
+           u"right", u"join",  u"on",    u"cross",  u"full",  u"outer", u"except", u"intersect"};
+    int named = 0;
+    for (qsizetype i = 1; i + 1 < qsizetype(t.size()); ++i) {
+        if (!isPunct(t[i], u"(") || !isWord(t[i + 1], u"select")
+            || !(isWord(t[i - 1], u"from") || isWord(t[i - 1], u"join")))
+            continue;
+        const qsizetype close = matchingParen(t, i);
+        if (close < 0)
+            return;
+        bool hasAlias = false;
+        if (close + 1 < qsizetype(t.size())) {
+            const Token &next = t[close + 1];
+            hasAlias = isWord(next, u"as") || next.type == Token::QuotedWord;
+            if (next.type == Token::Word && !hasAlias) {
+                hasAlias = true;
+                for (const char16_t *w : notAlias) {
+                    if (isWord(next, w))
+                        hasAlias = false;
+                }
+            }
+        }
+        if (!hasAlias)
+            t.insert(
+                t.begin() + close + 1,
+                {word(QStringLiteral("AS")), word(QStringLiteral("pelora_sub%1").arg(++named))});
+    }
+}
+
 // The file sorts NULL before every value; the server after. Each ORDER BY key gets the
 // file's order: NULLS FIRST ascending, NULLS LAST descending.
 void rewriteNullOrder(Tokens &t)
@@ -784,8 +818,10 @@ QString Dialect::translate(const QString &statement, Target target)
     rewriteTop(t);
     rewriteConcatenation(t);
     rewriteUpdate(t, server);
-    if (server)
+    if (server) {
+        nameSubqueries(t);
         rewriteNullOrder(t);
+    }
     return emit(t, server);
 }
 

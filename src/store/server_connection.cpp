@@ -80,13 +80,17 @@ Value valueOf(const QVariant &value)
         return {{}, 0, true};
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return {value.toBool() ? "1" : "0", Int8Oid};
+        return {value.toBool() ? "1" : "0", Int4Oid};
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return {QByteArray::number(value.toLongLong()), Int8Oid};
+    case QMetaType::UShort: {
+        // integer where it fits: it widens to bigint and numeric where they are wanted,
+        // and functions of integer take it.
+        const qint64 n = value.toLongLong();
+        return {QByteArray::number(n), n >= INT32_MIN && n <= INT32_MAX ? Int4Oid : Int8Oid};
+    }
     case QMetaType::ULongLong:
         return {QByteArray::number(value.toULongLong()), NumericOid};
     case QMetaType::Double:

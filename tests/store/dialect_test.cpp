@@ -97,6 +97,23 @@ const Construct Constructs[] = {
      u"select id,f_name from s_fenlei\r\n where f_id=0 and f_class=:sorz;\n",
      {{u"sorz"_s, u"S"_s}},
      u"48|职业收入;53|其他收入"},
+    {"iif picks a branch",
+     u"select iif(s_jine>20,'big','small') from s_z_all where f_class='Z' order by s_date",
+     {},
+     u"big;small"},
+    {"ifnull gives the second value for NULL",
+     u"select ifnull(s_other,'-') from s_z_all where f_class='Z' order by s_date",
+     {},
+     u"午饭;-"},
+    {"NULL sorts before every value",
+     u"select s_jine from s_z_all where f_class='Z' order by s_other",
+     {},
+     u"10;25.5"},
+    {"NULL sorts after every value, descending",
+     u"select s_jine from s_z_all where f_class='Z' order by s_other desc, s_date",
+     {},
+     u"25.5;10"},
+    {"a value whose type nothing tells", u"select :x", {{u"x"_s, u"abc"_s}}, u"abc"},
     // Writes, last: each reads back what it changed.
     {"numbers still add",
      u"UPDATE z_zhanghu  SET z_yue=z_qcje+z_shouru+z_jieru+z_zhuanru-z_zhichu-z_jiechu-z_zhuanchu",
@@ -116,9 +133,29 @@ const Construct Constructs[] = {
      u"select sum(z_zhuanru), count(*) from z_zhanghu"},
 };
 
-void PrintTo(const Construct &c, std::ostream *os)
+using Engine = store::Connection::Engine;
+
+// A construct on one engine: every construct means the same on the file and on a
+// family server.
+struct EngineConstruct
 {
-    *os << c.what;
+    Engine engine;
+    const Construct *construct;
+};
+
+void PrintTo(const EngineConstruct &c, std::ostream *os)
+{
+    *os << testsupport::engineName(c.engine) << ": " << c.construct->what;
+}
+
+std::vector<EngineConstruct> everyConstruct()
+{
+    std::vector<EngineConstruct> all;
+    for (const Engine engine : {Engine::File, Engine::Server}) {
+        for (const Construct &c : Constructs)
+            all.push_back({engine, &c});
+    }
+    return all;
 }
 
 // Rows as text: fields joined by '|', rows by ';'.
@@ -144,13 +181,21 @@ QString render(store::Query &q, bool names)
     return text;
 }
 
-class DialectConstruct : public ::testing::TestWithParam<Construct>
+class DialectConstruct : public ::testing::TestWithParam<EngineConstruct>
 {
 public:
-    static void SetUpTestSuite()
+    // Each engine's data set, made before its first construct.
+    static store::Connection &database(Engine engine)
     {
-        s_db = new testsupport::TempDatabase;
-        store::Connection &db = s_db->db();
+        auto &slot = engine == Engine::File ? s_db[0] : s_db[1];
+        if (!slot) {
+            slot = new testsupport::TempDatabase(engine);
+            fill(slot->db());
+        }
+        return slot->db();
+    }
+    static void fill(store::Connection &db)
+    {
         const QString entry = u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,"
                               u"s_zhanghuid,s_date,f_class) values (:c,:a,1,:n,1,:d,'X')"_s;
         db.exec(entry,
@@ -173,21 +218,20 @@ public:
     }
     static void TearDownTestSuite()
     {
-        delete s_db;
-        s_db = nullptr;
+        for (auto &db : s_db) {
+            delete db;
+            db = nullptr;
+        }
     }
 
 protected:
-    static testsupport::TempDatabase *s_db;
+    static inline testsupport::TempDatabase *s_db[2] = {nullptr, nullptr};
 };
-
-testsupport::TempDatabase *DialectConstruct::s_db = nullptr;
 
 TEST_P(DialectConstruct, MeansWhatThePagesMean)
 {
-    const Construct &c = GetParam();
-    ASSERT_NE(s_db, nullptr);
-    store::Connection &db = s_db->db();
+    const Construct &c = *GetParam().construct;
+    store::Connection &db = database(GetParam().engine);
     const QString jet = QString::fromUtf16(c.jet);
     QString result;
     try {
@@ -202,13 +246,13 @@ TEST_P(DialectConstruct, MeansWhatThePagesMean)
         result = render(q, c.names);
     } catch (const StoreError &e) {
         FAIL() << c.what << ": " << e.message().toStdString()
-               << "\ntranslated: " << Dialect::translate(jet).toStdString();
+               << "\ntranslated: " << db.translate(jet).toStdString();
     }
     EXPECT_EQ(result.toStdString(), QString::fromUtf16(c.expected).toStdString())
-        << c.what << "\ntranslated: " << Dialect::translate(jet).toStdString();
+        << c.what << "\ntranslated: " << db.translate(jet).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Constructs, DialectConstruct, ::testing::ValuesIn(Constructs));
+INSTANTIATE_TEST_SUITE_P(Constructs, DialectConstruct, ::testing::ValuesIn(everyConstruct()));
 
 // Comparisons of a date column with a year and a month become a range of the column
 // itself, so that the date indexes serve the pages' month and year sums.

@@ -8,6 +8,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +106,218 @@ TEST_F(ServerEngine, ValuesRoundTripInTheProgramsTypes)
     EXPECT_FALSE(p.value(0, 0).isNull());
     EXPECT_TRUE(p.value(0, 0).toString().isEmpty());
     EXPECT_TRUE(p.value(0, 1).isNull());
+}
+
+// What a page does in a transaction stays or goes as a whole; an inner part undoes
+// only itself; a write transaction holds the one write lock until it ends.
+TEST_F(ServerEngine, TransactionsAndSavepoints)
+{
+    auto other = second();
+    const auto locks = [&other, this] {
+        return scalar(*other,
+                      u"select count(*) from pg_locks where locktype='advisory' "
+                      u"and granted"_s)
+            .toLongLong();
+    };
+    {
+        store::Transaction outer(*db);
+        EXPECT_TRUE(db->inTransaction());
+        EXPECT_EQ(locks(), 1);
+        db->exec(u"insert into t_plain (a, b) values ('kept', 1)"_s);
+        {
+            store::Transaction inner(*db);
+            EXPECT_TRUE(inner.isNested());
+            db->exec(u"insert into t_plain (a, b) values ('undone', 2)"_s);
+        } // rolled back to its savepoint
+        {
+            store::Transaction inner(*db);
+            db->exec(u"insert into t_plain (a, b) values ('inner kept', 3)"_s);
+            inner.commit();
+        }
+        EXPECT_EQ(scalar(*other, u"select count(*) from t_plain"_s).toLongLong(), 0);
+        outer.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(scalar(*other, u"select string_agg(a, ',' order by b) from t_plain"_s).toString(),
+              u"kept,inner kept"_s);
+    {
+        store::Transaction dropped(*db);
+        db->exec(u"delete from t_plain"_s);
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 2);
+
+    // A refused statement spoils the server's transaction: its commit is refused too,
+    // never reported as done.
+    store::Transaction spoiled(*db);
+    db->exec(u"insert into t_plain (a, b) values ('lost', 4)"_s);
+    EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('x', 'not a number')"_s),
+                 StoreError);
+    EXPECT_THROW(spoiled.commit(), StoreError);
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 2);
+}
+
+// Two members save the same row: the later save is refused, not written over the other.
+TEST_F(ServerEngine, ASaveOverAnotherMembersChangeIsRefused)
+{
+    auto other = second();
+    struct Attempt
+    {
+        const char *what;
+        const char16_t *meanwhile; // what the other member saves after this query read
+        std::function<void(Query &)> edit;
+        bool refused;
+        const char16_t *expected; // id 1's amount and note afterwards
+    };
+    const auto setAmount = [](Query &q) { q.setValue(0, 1, 15); };
+    const Attempt attempts[] = {
+        {"nobody else saved", u"", setAmount, false, u"15|a"},
+        {"the other changed the same column", u"update t_entry set amount = 11", setAmount, true,
+         u"11|a"},
+        {"the other changed another column", u"update t_entry set note = 'b'", setAmount, false,
+         u"15|b"},
+        {"the other deleted the row", u"delete from t_entry", setAmount, true, u""},
+        {"deleting a row the other changed", u"update t_entry set amount = 11",
+         [](Query &q) { q.deleteRow(0); }, true, u"11|a"},
+        {"deleting a row nobody changed", u"", [](Query &q) { q.deleteRow(0); }, false, u""},
+    };
+    for (const Attempt &a : attempts) {
+        SCOPED_TRACE(a.what);
+        db->exec(u"delete from t_entry"_s);
+        db->exec(u"insert into t_entry (id, amount, note) values (1, 10, 'a')"_s);
+        Query mine(*db);
+        mine.setSql(u"select id, amount, note from t_entry"_s);
+        mine.open();
+        if (*a.meanwhile)
+            other->exec(QString::fromUtf16(a.meanwhile));
+        a.edit(mine);
+        try {
+            mine.updateBatch();
+            EXPECT_FALSE(a.refused);
+        } catch (const StoreError &e) {
+            EXPECT_TRUE(a.refused) << e.message().toStdString();
+            EXPECT_EQ(e.kind(), StoreError::Kind::Conflict);
+            EXPECT_TRUE(mine.hasPendingChanges()); // kept for the user to see
+        }
+        EXPECT_EQ(
+            scalar(*db, u"select string_agg(round(amount) || '|' || note, ',') from t_entry"_s)
+                .toString(),
+            QString::fromUtf16(a.expected));
+    }
+    // An immediate edit is refused the same way, and the row shows the file again.
+    db->exec(u"delete from t_entry"_s);
+    db->exec(u"insert into t_entry (id, amount, note) values (1, 10, 'a')"_s);
+    Query immediate(*db);
+    immediate.setUpdateMode(Query::UpdateMode::Immediate);
+    immediate.setSql(u"select id, note from t_entry"_s);
+    immediate.open();
+    other->exec(u"update t_entry set note = 'theirs'"_s);
+    EXPECT_THROW(immediate.setValue(0, 1, u"mine"_s), StoreError);
+    EXPECT_EQ(scalar(*db, u"select note from t_entry"_s).toString(), u"theirs"_s);
+}
+
+// The server goes away under a connection (its backend is ended): the next statement
+// says so, nothing is half written, and the one after works on a new session.
+TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
+{
+    auto admin = second();
+    const auto kill = [&] {
+        const qint64 pid = scalar(*db, u"select pg_backend_pid()"_s).toLongLong();
+        admin->exec(u"select pg_terminate_backend(:p)"_s, {{u"p"_s, pid}});
+    };
+    kill();
+    try {
+        db->exec(u"insert into t_plain (a, b) values ('x', 1)"_s);
+        FAIL() << "accepted on a lost connection";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::ServerUnreachable);
+        EXPECT_TRUE(e.message().contains(u"连接已断开"_s)) << e.message().toStdString();
+    }
+    db->exec(u"insert into t_plain (a, b) values ('after', 1)"_s);
+
+    {
+        store::Transaction transaction(*db);
+        db->exec(u"insert into t_plain (a, b) values ('half', 2)"_s);
+        kill();
+        EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('half', 3)"_s), StoreError);
+    } // its rollback finds no session: nothing to undo, nothing thrown
+    EXPECT_EQ(scalar(*db, u"select string_agg(a, ',') from t_plain"_s).toString(), u"after"_s);
+
+    // Change notices still arrive on the new session.
+    admin->exec(u"insert into t_entry (amount) values (1)"_s);
+    QElapsedTimer waited;
+    waited.start();
+    QStringList tables;
+    while (tables.isEmpty() && waited.elapsed() < 2000) {
+        tables = db->takeChangeNotices();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(tables, QStringList {u"t_entry"_s});
+}
+
+// Another member's writes arrive as change notices and move the change mark; this
+// connection's own writes count as its own changes only.
+TEST_F(ServerEngine, ChangeNoticesOfOtherMembers)
+{
+    auto other = second();
+    const Connection::ChangeMark start = db->changeMark();
+    db->exec(u"insert into t_entry (amount) values (1)"_s);
+    const Connection::ChangeMark afterOwn = db->changeMark();
+    EXPECT_EQ(afterOwn.fileVersion, start.fileVersion);
+    EXPECT_EQ(afterOwn.ownChanges, start.ownChanges + 1);
+    EXPECT_TRUE(db->takeChangeNotices().isEmpty());
+
+    other->exec(u"update t_entry set amount = 2"_s);
+    QElapsedTimer waited;
+    waited.start();
+    QStringList tables;
+    while (tables.isEmpty() && waited.elapsed() < 2000) {
+        tables = db->takeChangeNotices();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(tables, QStringList {u"t_entry"_s});
+    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_GT(db->changeMark().fileVersion, afterOwn.fileVersion);
+    EXPECT_TRUE(db->takeChangeNotices().isEmpty()); // handed out once
+}
+
+// A tuned form written for the file runs on the server when the server takes it, else
+// the text's translation runs, also inside a transaction.
+TEST_F(ServerEngine, TunedFormsFallBackToTheTranslation)
+{
+    db->exec(u"insert into t_plain (a, b) values ('x', 1), ('y', 2)"_s);
+    const store::Statement fileOnly
+        = store::Statement {u"select top 1 a from t_plain order by b"_s, {}}.withNative(
+            u"SELECT a FROM t_plain INDEXED BY nothing ORDER BY b LIMIT 1"_s);
+    const store::Statement portable
+        = store::Statement {u"select a from t_plain where b=:b"_s, {{u"b"_s, 1}}}.withNative(
+            u"SELECT 'native' WHERE :b = 1"_s);
+    for (int round = 0; round < 2; ++round) {
+        store::Transaction transaction(*db);
+        Query q(*db);
+        q.open(fileOnly);
+        EXPECT_EQ(q.value(0, 0).toString(), u"x"_s);
+        q.open(portable);
+        EXPECT_EQ(q.value(0, 0).toString(), u"native"_s);
+        db->exec(u"insert into t_plain (a, b) values ('z', 3)"_s);
+        transaction.commit();
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
+}
+
+// Refusals when opening: nobody listening, and a login the server refuses.
+TEST(ServerEngineOpen, RefusesWhatItCannotOpen)
+{
+    try {
+        Connection::openServer(
+            {u"postgresql:///book?host=/nonexistent-folder&port=1"_s, u"secret-pw"_s});
+        FAIL() << "opened";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::ServerUnreachable);
+        EXPECT_TRUE(e.message().startsWith(u"无法连接家庭共享服务器"_s));
+        EXPECT_FALSE(e.message().contains(u"secret-pw"_s));
+        EXPECT_FALSE(e.details().contains(u"secret-pw"_s));
+    }
 }
 
 } // namespace
