@@ -1,7 +1,9 @@
 // pelora-bench [--sizes 10000,100000,1000000] [--dir DIR] [--keep] [--runs N] [--plans]
-//              [--setup SQL]...
+//              [--setup SQL]... [--set-back]
 // Times what the pages wait for on databases of growing size, each beside the same
-// result computed by hand-written SQL on the raw handle, and checks both agree.
+// result computed by hand-written SQL on the raw handle, and checks both agree. A kept
+// file of an older version is upgraded first, and the upgrade timed; --set-back makes
+// it one of version 2 before.
 #include "bench_cases.h"
 #include "bench_data.h"
 #include "bench_support.h"
@@ -11,8 +13,11 @@
 #include "store/app_settings.h"
 #include "store/connection.h"
 #include "store/dialect.h"
+#include "store/native_statement.h"
+#include "store/schema.h"
 #include "store/store_error.h"
 #include "store/tool_main.h"
+#include "store/transaction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,6 +50,22 @@ struct Measured
 };
 
 constexpr double RatioLimit = 1.2;
+
+// A file as version 2 left it: without the kept sums (the later steps' other tables
+// are made only where missing).
+void setBackToVersion2(store::Connection &db)
+{
+    QString drop;
+    for (const QVariantList &row : store::selectNative(
+             db,
+             QStringLiteral("SELECT type, name FROM sqlite_master WHERE name LIKE 'k!_%' "
+                            "ESCAPE '!' AND type IN ('table', 'trigger')")))
+        drop += QStringLiteral("DROP %1 IF EXISTS %2;\n")
+                    .arg(row.value(0).toString(), row.value(1).toString());
+    store::Transaction transaction(db);
+    db.execNative(drop + QStringLiteral("PRAGMA user_version = 2;"));
+    transaction.commit();
+}
 
 QString describe(const bench::Outcome &o)
 {
@@ -202,6 +223,10 @@ int run(int argc, char **argv)
         QStringLiteral("only"),
         QStringLiteral("Time only the queries whose name contains this text."),
         QStringLiteral("text"));
+    const QCommandLineOption setBackOption(
+        QStringLiteral("set-back"),
+        QStringLiteral("Set a kept file back to version 2 first, to time the upgrade."));
+    parser.addOptions({setBackOption});
     parser.addOptions({sizesOption, dirOption, keepOption, runsOption, plansOption, setupOption,
                        onlyOption, cpuOption});
     parser.process(app);
@@ -248,8 +273,31 @@ int run(int argc, char **argv)
                            .arg(double(QFileInfo(path).size()) / 1048576.0, 0, 'f', 1)
                     << Qt::endl;
             }
-            {
+            if (parser.isSet(setBackOption)) {
+                QElapsedTimer t;
+                t.start();
                 auto db = store::Connection::open(path, password);
+                setBackToVersion2(*db);
+                out << QStringLiteral("set back to version 2 in %1 ms").arg(t.elapsed())
+                    << Qt::endl;
+            }
+            {
+                QElapsedTimer t;
+                t.start();
+                auto db = store::Connection::open(path, password);
+                const double opened = double(t.nsecsElapsed()) / 1e6;
+                const int version = store::schemaVersion(*db);
+                if (version < store::SchemaVersion) {
+                    // What the program's start does with an older file, timed whole.
+                    store::Transaction transaction(*db);
+                    store::upgradeSchema(*db);
+                    transaction.commit();
+                    out << QStringLiteral("upgraded from version %1 in %2 ms (opening %3 ms)")
+                               .arg(version)
+                               .arg(double(t.nsecsElapsed()) / 1e6 - opened, 0, 'f', 0)
+                               .arg(opened, 0, 'f', 0)
+                        << Qt::endl;
+                }
                 for (const QString &sql : parser.values(setupOption))
                     db->execNative(sql);
                 std::vector<bench::Case> cases
