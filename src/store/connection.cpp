@@ -783,6 +783,10 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    if (m_server) {
+        m_server->rollback();
+        return;
+    }
     if (inTransaction())
         execNative(QStringLiteral("ROLLBACK"));
 }

@@ -1,6 +1,7 @@
 #include "native_statement.h"
 
 #include "engine.h"
+#include "server_session.h"
 #include "store_error.h"
 
 #include <QDate>
@@ -8,9 +9,33 @@
 
 namespace store {
 
+// On a server book the SQL is the server's; values are sent when the first row is asked.
+struct NativeStatement::Server
+{
+    ServerSession &session;
+    ServerSql sql;
+    QVector<QVariant> values;
+    mutable ServerResult result;
+    mutable int row = -1;
+};
+
+void NativeStatement::runOnServer() const
+{
+    if (m_server->result)
+        return;
+    QVector<QVariant> values = m_server->values;
+    values.resize(m_server->sql.names.size());
+    m_server->result = m_server->session.runPositional(m_server->sql, values);
+    m_server->row = -1;
+}
+
 NativeStatement::NativeStatement(Connection &connection, const QString &sql)
     : m_connection(connection)
 {
+    if (ServerSession *session = EngineAccess::server(connection)) {
+        m_server.reset(new Server {*session, numberParameters(sql), {}, {}, -1});
+        return;
+    }
     const QByteArray bytes = sql.toUtf8();
     if (sqlite3_prepare_v2(EngineAccess::handle(connection), bytes.constData(), int(bytes.size()),
                            &m_stmt, nullptr)
@@ -30,11 +55,22 @@ NativeStatement::~NativeStatement()
 
 void NativeStatement::reset()
 {
+    if (m_server) {
+        m_server->result.reset();
+        m_server->row = -1;
+        return;
+    }
     sqlite3_reset(m_stmt);
 }
 
 void NativeStatement::bind(int index, const QVariant &value)
 {
+    if (m_server) {
+        if (m_server->values.size() < index)
+            m_server->values.resize(index);
+        m_server->values[index - 1] = value;
+        return;
+    }
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(m_stmt, index);
         return;
@@ -63,16 +99,49 @@ void NativeStatement::bindAll(const QVariantList &values)
 
 bool NativeStatement::step()
 {
+    if (m_server) {
+        runOnServer();
+        return ++m_server->row < PQntuples(m_server->result.get());
+    }
     return stepStatement(m_connection, m_stmt);
 }
 
 int NativeStatement::columnCount() const
 {
+    if (m_server) {
+        runOnServer();
+        return PQnfields(m_server->result.get());
+    }
     return sqlite3_column_count(m_stmt);
 }
 
 QVariant NativeStatement::value(int column) const
 {
+    if (m_server) {
+        const PGresult *r = m_server->result.get();
+        ServerDecoding decoding = ServerDecoding::Text;
+        switch (PQftype(r, column)) {
+        case 20:
+        case 21:
+        case 23:
+        case 16:
+            decoding = PQftype(r, column) == 16 ? ServerDecoding::Bool : ServerDecoding::Integer;
+            break;
+        case 1700:
+            decoding = ServerDecoding::Number;
+            break;
+        case 700:
+        case 701:
+            decoding = ServerDecoding::Float;
+            break;
+        case 17:
+            decoding = ServerDecoding::Bytes;
+            break;
+        default:
+            break;
+        }
+        return serverValue(r, m_server->row, column, decoding);
+    }
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};
@@ -112,6 +181,8 @@ int execNative(Connection &connection, const QString &sql, const QVariantList &v
     NativeStatement statement(connection, sql);
     statement.bindAll(values);
     while (statement.step()) { }
+    if (statement.m_server)
+        return QByteArray(PQcmdTuples(statement.m_server->result.get())).toInt();
     return sqlite3_changes(EngineAccess::handle(connection));
 }
 

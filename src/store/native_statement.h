@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -35,8 +36,13 @@ public:
     QVariant value(int column) const;
 
 private:
+    struct Server;
+    friend int execNative(Connection &, const QString &, const QVariantList &);
+    void runOnServer() const; // sends the statement and its values once
+
     Connection &m_connection;
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<Server> m_server; // on a server book: the SQL, values and result
 };
 
 // Every row of engine SQL, its values as NativeStatement::value gives them.

@@ -360,6 +360,8 @@ void ServerSession::setUp()
 
 bool ServerSession::inTransaction() const
 {
+    if (m_transactionOpen)
+        return true;
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
@@ -368,6 +370,8 @@ void ServerSession::ensureConnected()
 {
     if (PQstatus(m_conn) == CONNECTION_OK)
         return;
+    if (m_transactionOpen)
+        raiseLost(trimmed(PQerrorMessage(m_conn)));
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         raiseLost(trimmed(PQerrorMessage(m_conn)));
@@ -424,10 +428,14 @@ void ServerSession::begin()
     ensureConnected();
     const QByteArray sql = QByteArrayLiteral("BEGIN; ") + WriteLock;
     plain(sql.constData());
+    m_transactionOpen = true;
 }
 
 void ServerSession::commit()
 {
+    m_transactionOpen = false;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        raiseLost(trimmed(PQerrorMessage(m_conn)));
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         // The server has thrown the work away already; COMMIT would only say ROLLBACK.
         ServerResult r(PQexec(m_conn, "ROLLBACK"));
@@ -435,6 +443,13 @@ void ServerSession::commit()
                          QStringLiteral("保存时有一步被服务器拒绝，这次的修改已全部撤销。"));
     }
     plain("COMMIT");
+}
+
+void ServerSession::rollback()
+{
+    m_transactionOpen = false;
+    if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        plain("ROLLBACK");
 }
 
 ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVariant> &values,

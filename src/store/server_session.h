@@ -76,6 +76,8 @@ public:
     // Commits; a transaction that a failed command already spoiled is rolled back
     // and refused.
     void commit();
+    // Rolls back what is open; nothing to do when the connection was lost with it.
+    void rollback();
 
     // Reads what waits on the socket and counts other connections' change notices.
     void pollNotices();
@@ -112,6 +114,9 @@ private:
     PGconn *m_conn = nullptr;
     QString m_display;
     int m_backend = 0;
+    // A transaction of ours is open: if the connection goes, it went with it, and no
+    // later statement may run outside it as if nothing happened.
+    bool m_transactionOpen = false;
     qint64 m_otherChanges = 0;
     qint64 m_ownChanges = 0;
     qint64 m_lastInsertId = 0;

@@ -2,6 +2,7 @@
 // statements, queries and transactions as the file, on the tests' throwaway cluster.
 #include "server_cluster.h"
 #include "store/connection.h"
+#include "store/native_statement.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
@@ -240,6 +241,9 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
         db->exec(u"insert into t_plain (a, b) values ('half', 2)"_s);
         kill();
         EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('half', 3)"_s), StoreError);
+        // The transaction went with the connection: nothing more runs as if it were open.
+        EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('half', 4)"_s), StoreError);
+        EXPECT_THROW(transaction.commit(), StoreError);
     } // its rollback finds no session: nothing to undo, nothing thrown
     EXPECT_EQ(scalar(*db, u"select string_agg(a, ',') from t_plain"_s).toString(), u"after"_s);
 
@@ -303,6 +307,29 @@ TEST_F(ServerEngine, TunedFormsFallBackToTheTranslation)
         transaction.commit();
     }
     EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
+}
+
+// Engine SQL with values by position, as the tools and checks send it.
+TEST_F(ServerEngine, EngineSqlRunsAsItStands)
+{
+    EXPECT_EQ(store::execNative(*db, u"INSERT INTO t_plain (a, b) VALUES (?, ?), (?, ?)"_s,
+                                {u"x"_s, 1, u"y"_s, 2}),
+              2);
+    const auto rows = store::selectNative(*db,
+                                          u"SELECT a, b, sum(b) OVER () FROM t_plain WHERE b >= ? "
+                                          u"ORDER BY b"_s,
+                                          {1});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].toString(), u"x"_s);
+    EXPECT_EQ(rows[1][1].toLongLong(), 2);
+    EXPECT_EQ(rows[1][2].toLongLong(), 3);
+    store::NativeStatement again(*db, u"SELECT count(*) FROM t_plain WHERE b > ?"_s);
+    for (const int above : {0, 1, 2}) {
+        again.reset();
+        again.bind(1, above);
+        ASSERT_TRUE(again.step());
+        EXPECT_EQ(again.value(0).toLongLong(), 2 - above);
+    }
 }
 
 // Refusals when opening: nobody listening, and a login the server refuses.
