@@ -540,9 +540,10 @@ void MainWindow::startSession()
         Q_EMIT terminateRequested();
         return;
     }
-    // From here on deletes go to the trash in the member's name; old batches go.
+    // From here on deletes go to the trash in the member's name; old batches go. A
+    // server book keeps no trash.
     widgets::runGuarded(m_services.messages, [this] {
-        if (m_services.data.isConnected())
+        if (m_services.data.isConnected() && !m_services.data.isServerBook())
             trash::startSession(m_services.data.connection(), m_memberId, m_services.clock,
                                 m_services.settings.trashKeepDays);
     });

@@ -1,0 +1,139 @@
+// A server book: what another member commits shows on the page within a second, but a
+// page holding unsaved edits is left alone until they are settled.
+#include "server_cluster.h"
+#include "shell/main_window.h"
+#include "store/book_copy.h"
+#include "store/clock.h"
+#include "store/data_module.h"
+#include "temp_database.h"
+#include "widgets/data_grid.h"
+#include "widgets/message_service.h"
+#include "widgets/pending_edits.h"
+#include "widgets/query_model.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using shell::MainWindow;
+using shell::PageId;
+using testsupport::ServerCluster;
+
+store::ServerAddress uploadedBook()
+{
+    testsupport::TempDatabase file;
+    file.db().exec(u"insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney) "
+                   u"values ('S','2026-06-02',1,1000,300,700)"_s);
+    const store::ServerAddress address = ServerCluster::instance().newDatabase(u"live"_s);
+    auto server = store::Connection::openServer(address);
+    store::uploadBook(file.db(), *server);
+    return address;
+}
+
+class LiveRefresh : public ::testing::Test
+{
+protected:
+    LiveRefresh()
+        : address(uploadedBook())
+        , data(address, store::DataModule::Opening::AtOnce)
+        , clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)))
+    {
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services {data,
+                                  messages,
+                                  clock,
+                                  store::AppSettings::load(QString()),
+                                  [](const QUrl &) {},
+                                  [] { return true; },
+                                  {},
+                                  {}});
+        window->show();
+        // The login runs after the first show; then the start page.
+        for (int i = 0; i < 500 && !window->currentPage(); ++i)
+            QTest::qWait(10);
+        other = store::Connection::openServer(address);
+    }
+
+    // Another member books an entry.
+    void otherMemberBooks()
+    {
+        other->exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,"
+                    u"s_date,f_class) select min(id), 20, 1, 'other', 1, '2026-06-14', 'Z' "
+                    u"from v_fenlei where f_class='Z'"_s);
+    }
+
+    // Waits up to `ms` for the page shown to be another than `page`; the time it took.
+    qint64 waitForNewPage(const QPointer<QWidget> &page, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms && page && window->currentPage() == page.data())
+            QTest::qWait(10);
+        return waited.elapsed();
+    }
+
+    store::ServerAddress address;
+    store::DataModule data;
+    widgets::ScriptedMessageService messages;
+    store::FixedClock clock;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<store::Connection> other;
+};
+
+TEST_F(LiveRefresh, OthersCommitShowsWithinASecond)
+{
+    ASSERT_FALSE(data.startupFailed()) << data.startupError().toStdString();
+    ASSERT_GE(data.connection().changeNoticeSocket(), 0);
+    for (const char *page : {"Label9", "Label15"}) { // 支出, 借入管理
+        SCOPED_TRACE(page);
+        window->navigate(QString::fromLatin1(page));
+        QTest::qWait(100);
+        const QPointer<QWidget> shown = window->currentPage();
+        const auto id = window->currentPageId();
+        otherMemberBooks();
+        EXPECT_LT(waitForNewPage(shown, 1500), 1000);
+        EXPECT_EQ(window->currentPageId(), id) << "the same page, shown again";
+        EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+    }
+}
+
+// The page's own saves bring no refresh of their own.
+TEST_F(LiveRefresh, OwnCommitsDoNotRefresh)
+{
+    window->navigate(u"Label15"_s);
+    QTest::qWait(100);
+    const QPointer<QWidget> shown = window->currentPage();
+    data.connection().exec(u"update s_jie set j_ruMoney=300"_s);
+    EXPECT_GE(waitForNewPage(shown, 800), 800);
+}
+
+TEST_F(LiveRefresh, UnsavedEditsWaitForTheirSave)
+{
+    window->navigate(u"Label15"_s);
+    auto *grid = window->currentPage()->findChild<widgets::DataGrid *>(u"DBGridEh6"_s);
+    ASSERT_NE(grid, nullptr);
+    for (int i = 0; i < 100 && grid->queryModel()->rowCount() == 0; ++i)
+        QTest::qWait(10);
+    auto *model = grid->queryModel();
+    ASSERT_EQ(model->rowCount(), 1);
+    ASSERT_TRUE(model->setData(model->index(0, model->columnOf(u"已还金额"_s)), u"400"_s));
+    const QPointer<QWidget> shown = window->currentPage();
+
+    otherMemberBooks();
+    EXPECT_GE(waitForNewPage(shown, 1500), 1500);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window->statusText(), MainWindow::refreshWaitsText());
+    EXPECT_TRUE(messages.isEmpty()) << "nothing is asked";
+
+    // Once the edits are settled the page comes again with what the other member did.
+    dynamic_cast<widgets::PendingEdits *>(shown.data())->discardPendingEdits();
+    EXPECT_LT(waitForNewPage(shown, 1500), 1000);
+    EXPECT_TRUE(window->statusText().isEmpty());
+}
+
+} // namespace
