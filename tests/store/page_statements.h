@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -398,48 +399,98 @@ inline void runCase(store::Connection &db, const std::vector<Case> &table, const
         k.check(run);
 }
 
-// A starter database holding the data set. The cases of one table share it and run in
-// table order, so writes come after the reads that rely on the data set.
-inline testsupport::TempDatabase *makeDataSet()
+// A starter book holding the data set, on either engine. The cases of one table share
+// it and run in table order, so writes come after the reads that rely on the data set.
+inline testsupport::TempDatabase *makeDataSet(store::Connection::Engine engine)
 {
-    auto *database = new testsupport::TempDatabase;
+    auto database = std::make_unique<testsupport::TempDatabase>(engine);
     EXPECT_EQ(count(database->db(), u"s_fenlei"_s), 58) << "the starter tree changed";
     seed(database->db());
-    return database;
+    return database.release();
 }
 
 // ---- the suite ---------------------------------------------------------------------
 
-// One test per case of a table, all on one data set made once for the suite; `prepare`
-// may bring the data set into the state the statements expect.
+// One case of a table on one engine.
+struct EngineCase
+{
+    store::Connection::Engine engine;
+    std::size_t index;
+};
+
+inline void PrintTo(const EngineCase &c, std::ostream *os)
+{
+    *os << testsupport::engineName(c.engine) << ' ' << c.index;
+}
+
+// One test per case of a table and engine: every case on the file, then every case
+// on a server book; each engine's cases share one data set made before its first case.
+// `prepare` may bring the data set into the state the statements expect.
 template<const std::vector<Case> &(*Cases)(), void (*Prepare)(store::Connection &) = nullptr>
-class StatementSuite : public ::testing::TestWithParam<std::size_t>
+class StatementSuite : public ::testing::TestWithParam<EngineCase>
 {
 public:
-    static void SetUpTestSuite()
-    {
-        s_db = makeDataSet();
-        if constexpr (Prepare != nullptr)
-            Prepare(s_db->db());
-    }
+    using Engine = store::Connection::Engine;
+
     static void TearDownTestSuite()
     {
-        delete s_db;
-        s_db = nullptr;
+        for (auto &db : s_db) {
+            delete db;
+            db = nullptr;
+        }
+        for (auto &error : s_setUpError)
+            error.clear();
     }
-    static std::string caseName(const ::testing::TestParamInfo<std::size_t> &param)
+    // File cases keep the case's name; server cases are named server_<name>.
+    static std::string caseName(const ::testing::TestParamInfo<EngineCase> &param)
     {
-        return Cases().at(param.param).name;
+        const std::string &name = Cases().at(param.param.index).name;
+        return param.param.engine == Engine::Server ? "server_" + name : name;
     }
-    static auto range() { return ::testing::Range(std::size_t(0), Cases().size()); }
+    static auto range()
+    {
+        std::vector<EngineCase> all;
+        for (const Engine engine : {Engine::File, Engine::Server})
+            for (std::size_t i = 0; i < Cases().size(); ++i)
+                all.push_back({engine, i});
+        return ::testing::ValuesIn(all);
+    }
 
 protected:
     void runThisCase()
     {
-        ASSERT_NE(s_db, nullptr);
-        runCase(s_db->db(), Cases(), Cases().at(GetParam()));
+        const EngineCase param = GetParam();
+        testsupport::TempDatabase *db = dataSet(param.engine);
+        ASSERT_NE(db, nullptr) << s_setUpError[int(param.engine)];
+        runCase(db->db(), Cases(), Cases().at(param.index));
     }
-    static inline testsupport::TempDatabase *s_db = nullptr;
+
+private:
+    // Made on the engine's first case; a failure to make it fails every case of the
+    // engine with the reason, once tried.
+    static testsupport::TempDatabase *dataSet(Engine engine)
+    {
+        const int e = int(engine);
+        if (!s_db[e] && s_setUpError[e].empty()) {
+            try {
+                s_db[e] = makeDataSet(engine);
+                if constexpr (Prepare != nullptr)
+                    Prepare(s_db[e]->db());
+            } catch (const store::StoreError &error) {
+                s_setUpError[e] = "making the data set: " + error.message().toStdString() + " "
+                    + error.details().toStdString();
+            } catch (const std::exception &error) {
+                s_setUpError[e] = std::string("making the data set: ") + error.what();
+            }
+            if (!s_setUpError[e].empty()) {
+                delete s_db[e];
+                s_db[e] = nullptr;
+            }
+        }
+        return s_db[e];
+    }
+    static inline testsupport::TempDatabase *s_db[2] = {nullptr, nullptr};
+    static inline std::string s_setUpError[2];
 };
 
 } // namespace pagestatements
