@@ -166,6 +166,30 @@ protected:
         }
     }
 
+    // The journal's and the member report's scratch rows after a refill over the range,
+    // by the tuned forms or by the plain statements.
+    QStringList journal(const QDate &from, const QDate &to, bool tuned)
+    {
+        const store::Statement income = sql::journalIncome(from, to);
+        const store::Statement spent = sql::journalExpenditure(from, to);
+        for (const store::Statement &s :
+             {sql::clearJournal(), tuned ? income : plain(income), tuned ? spent : plain(spent)})
+            db.exec(s);
+        return tableRows(db, u"select s_date, s_a, s_b from s_ls order by 1, 2, 3"_s);
+    }
+
+    QStringList members(const QDate &from, const QDate &to, bool tuned)
+    {
+        const store::Statement income = sql::memberIncome(from, to);
+        const store::Statement spent = sql::memberExpenditure(from, to);
+        for (const store::Statement &s :
+             {sql::clearMembers(), tuned ? income : plain(income), tuned ? spent : plain(spent)})
+            db.exec(s);
+        return tableRows(db,
+                         u"select sdate, upper(sname), s_s, s_z from s_renls order by 1, 2, "
+                         u"3, 4"_s);
+    }
+
     testsupport::TempDatabase temp;
     store::Connection &db;
     std::mt19937 rng;
@@ -220,17 +244,10 @@ TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
 
 TEST_F(KeptForms, JournalGivesThePlainRows)
 {
-    const QString select = u"select s_date, s_a, s_b from s_ls order by 1, 2, 3"_s;
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
-        const store::Statement income = sql::journalIncome(span.from, span.to);
-        const store::Statement spent = sql::journalExpenditure(span.from, span.to);
-        for (const store::Statement &s : {sql::clearJournal(), plain(income), plain(spent)})
-            db.exec(s);
-        const QStringList expected = tableRows(db, select);
-        for (const store::Statement &s : {sql::clearJournal(), income, spent})
-            db.exec(s);
-        EXPECT_EQ(tableRows(db, select), expected);
+        const QStringList expected = journal(span.from, span.to, false);
+        EXPECT_EQ(journal(span.from, span.to, true), expected);
         if (span.from.year() == 2000) {
             EXPECT_GE(expected.size(), 300);
         }
@@ -239,20 +256,62 @@ TEST_F(KeptForms, JournalGivesThePlainRows)
 
 TEST_F(KeptForms, MemberSumsGiveThePlainRows)
 {
-    const QString select = u"select sdate, upper(sname), s_s, s_z from s_renls order by 1, 2, 3, "
-                           u"4"_s;
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
-        const store::Statement income = sql::memberIncome(span.from, span.to);
-        const store::Statement spent = sql::memberExpenditure(span.from, span.to);
-        for (const store::Statement &s : {sql::clearMembers(), plain(income), plain(spent)})
-            db.exec(s);
-        const QStringList expected = tableRows(db, select);
-        for (const store::Statement &s : {sql::clearMembers(), income, spent})
-            db.exec(s);
-        EXPECT_EQ(tableRows(db, select), expected);
+        const QStringList expected = members(span.from, span.to, false);
+        EXPECT_EQ(members(span.from, span.to, true), expected);
         if (span.from.year() == 2000) {
             EXPECT_GE(expected.size(), 10);
+        }
+    }
+}
+
+// Changes after which the reports count entries elsewhere or not at all, one after
+// the other on the same book.
+struct Change
+{
+    const char *what;
+    const char *sql;
+};
+
+const Change Changes[] = {
+    {"a category with entries moves under a top category of the other class",
+     "UPDATE s_fenlei SET f_id = (SELECT min(id) FROM s_fenlei WHERE f_id = 0 AND f_class = "
+     "'S') WHERE id = (SELECT min(f_fenleiid) FROM s_shouru WHERE f_fenleiid IN (SELECT c.id "
+     "FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id WHERE p.f_class = 'Z'))"},
+    {"a top category changes class",
+     "UPDATE s_fenlei SET f_class = 'S' WHERE id = (SELECT min(p.id) FROM s_fenlei AS p WHERE "
+     "p.f_id = 0 AND p.f_class = 'Z' AND EXISTS (SELECT 1 FROM s_fenlei AS c WHERE c.f_id = "
+     "p.id))"},
+    {"a category with entries goes",
+     "DELETE FROM s_fenlei WHERE id = (SELECT max(f_fenleiid) FROM s_shouru WHERE f_fenleiid IN "
+     "(SELECT id FROM s_fenlei WHERE f_id <> 0))"},
+    {"a top category with entries below goes",
+     "DELETE FROM s_fenlei WHERE id = (SELECT max(f_id) FROM s_fenlei WHERE id IN (SELECT "
+     "f_fenleiid FROM s_shouru))"},
+    {"an account that entries name goes",
+     "DELETE FROM z_zhanghu WHERE id = (SELECT min(s_zhanghuid) FROM s_shouru WHERE s_zhanghuid "
+     "IN (SELECT id FROM z_zhanghu))"},
+    {"a member that entries name goes",
+     "DELETE FROM s_user WHERE id = (SELECT max(s_userid) FROM s_shouru WHERE s_userid IN "
+     "(SELECT id FROM s_user))"},
+};
+
+TEST_F(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
+{
+    for (const Change &change : Changes) {
+        SCOPED_TRACE(change.what);
+        db.execNative(QString::fromUtf8(change.sql));
+        ASSERT_EQ(store::selectNative(db, u"SELECT changes()"_s).front().value(0).toInt(), 1);
+        for (const Span &span : {Spans[0], Spans[2]}) {
+            SCOPED_TRACE(span.name);
+            EXPECT_EQ(journal(span.from, span.to, true), journal(span.from, span.to, false));
+            EXPECT_EQ(members(span.from, span.to, true), members(span.from, span.to, false));
+            for (const store::EntryClass cls :
+                 {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+                const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
+                EXPECT_EQ(rowsOf(db, s, true), rowsOf(db, plain(s), true));
+            }
         }
     }
 }
