@@ -309,6 +309,30 @@ TEST_F(ServerEngine, TunedFormsFallBackToTheTranslation)
     EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
 }
 
+// New rows of a query are written with the table's counter and read their ids back.
+TEST_F(ServerEngine, AppendedRowsReadTheirIdsBack)
+{
+    db->exec(u"insert into t_entry (id, note) values (5, 'kept')"_s);
+    db->execNative(u"SELECT setval(pg_get_serial_sequence('t_entry', 'id'), 5)"_s);
+    Query q(*db);
+    q.setSql(u"select id, amount, day, note from t_entry"_s);
+    q.open();
+    for (const char16_t *note : {u"first", u"second"}) {
+        const int row = q.append();
+        q.setValue(row, 3, QString::fromUtf16(note));
+        q.setValue(row, 1, u"12.34"_s); // typed into a grid cell
+        q.setValue(row, 2, u"2012-3-5"_s);
+    }
+    q.updateBatch();
+    EXPECT_EQ(q.value(1, 0).toLongLong(), 6);
+    EXPECT_EQ(q.value(2, 0).toLongLong(), 7);
+    EXPECT_EQ(scalar(*db,
+                     u"select count(*) from t_entry where amount = 12.34 and "
+                     u"day = '2012-03-05'"_s)
+                  .toLongLong(),
+              2);
+}
+
 // Engine SQL with values by position, as the tools and checks send it.
 TEST_F(ServerEngine, EngineSqlRunsAsItStands)
 {
