@@ -1,5 +1,5 @@
 // pelora-bench [--sizes 10000,100000,1000000] [--dir DIR] [--keep] [--runs N] [--plans]
-//              [--setup SQL]... [--set-back]
+//              [--setup SQL]... [--set-back] [--grow-from SIZE]
 // Times what the pages wait for on databases of growing size, each beside the same
 // result computed by hand-written SQL on the raw handle, and checks both agree. A kept
 // file of an older version is upgraded first, and the upgrade timed; --set-back makes
@@ -13,6 +13,7 @@
 #include "store/app_settings.h"
 #include "store/connection.h"
 #include "store/dialect.h"
+#include "store/kept_sums.h"
 #include "store/native_statement.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -50,6 +51,30 @@ struct Measured
 };
 
 constexpr double RatioLimit = 1.2;
+
+// Makes the book at `path` hold `factor` times its entries, each booked again on its own
+// day, with the kept sums built once after (as the generator builds them).
+void growBook(const QString &path, const QString &password, qint64 factor)
+{
+    auto db = store::Connection::open(path, password);
+    const qint64 last = store::selectNative(*db, QStringLiteral("SELECT max(id) FROM s_shouru"))
+                            .front()
+                            .value(0)
+                            .toLongLong();
+    store::Transaction transaction(*db);
+    {
+        const store::kept::Suspension quiet(*db);
+        for (qint64 i = 1; i < factor; ++i)
+            db->execNative(QStringLiteral("INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, "
+                                          "s_other, s_zhanghuid, s_date, "
+                                          "f_class) SELECT f_fenleiid, s_jine, s_userid, s_other, "
+                                          "s_zhanghuid, s_date, f_class "
+                                          "FROM s_shouru WHERE id <= %1")
+                               .arg(last));
+    }
+    store::kept::rebuild(*db);
+    transaction.commit();
+}
 
 // A file as version 2 left it: without the kept sums (the later steps' other tables
 // are made only where missing).
@@ -226,7 +251,12 @@ int run(int argc, char **argv)
     const QCommandLineOption setBackOption(
         QStringLiteral("set-back"),
         QStringLiteral("Set a kept file back to version 2 first, to time the upgrade."));
-    parser.addOptions({setBackOption});
+    const QCommandLineOption growOption(
+        QStringLiteral("grow-from"),
+        QStringLiteral("Make a missing file from the kept one of this size, its entries "
+                       "booked again (for sizes the generator takes long to make)."),
+        QStringLiteral("size"));
+    parser.addOptions({setBackOption, growOption});
     parser.addOptions({sizesOption, dirOption, keepOption, runsOption, plansOption, setupOption,
                        onlyOption, cpuOption});
     parser.process(app);
@@ -259,8 +289,23 @@ int run(int argc, char **argv)
     try {
         for (const qint64 size : sizes) {
             const QString path = QDir(dir).filePath(QStringLiteral("bench-%1.dll").arg(size));
+            const QString seed
+                = QDir(dir).filePath(QStringLiteral("bench-%1.dll").arg(parser.value(growOption)));
             if (keep && QFileInfo::exists(path)) {
                 out << "reusing " << path << Qt::endl;
+            } else if (parser.isSet(growOption) && QFileInfo::exists(seed)) {
+                QElapsedTimer t;
+                t.start();
+                QFile::remove(path);
+                if (!QFile::copy(seed, path))
+                    throw store::StoreError(store::StoreError::Kind::Usage,
+                                            QStringLiteral("cannot copy %1").arg(seed));
+                growBook(path, password, size / parser.value(growOption).toLongLong());
+                out << QStringLiteral("grown from %1 to %2 entries in %3 s")
+                           .arg(parser.value(growOption))
+                           .arg(size)
+                           .arg(double(t.elapsed()) / 1000.0, 0, 'f', 1)
+                    << Qt::endl;
             } else {
                 QFile::remove(path);
                 QElapsedTimer t;
