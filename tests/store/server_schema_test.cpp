@@ -270,8 +270,10 @@ public:
             changeMember();
         else if (what < 91)
             changeAccount();
-        else if (what < 98)
+        else if (what < 96)
             batch();
+        else if (what < 98)
+            manyAtOnce();
         else
             rolledBack();
     }
@@ -454,6 +456,23 @@ private:
         for (int i = pick(5, 30); i > 0; --i)
             addEntry();
         transaction.commit();
+    }
+
+    // One statement that writes many entries: the entries of a category moved to
+    // another, a remark on every entry of a day, or a member's entries deleted.
+    void manyAtOnce()
+    {
+        switch (pick(0, 2)) {
+        case 0:
+            m_db.exec(u"update s_shouru set f_fenleiid=:b where f_fenleiid=:a"_s,
+                      {{u"a"_s, anyRow(u"s_fenlei"_s)}, {u"b"_s, idOf(u"s_fenlei"_s)}});
+            break;
+        case 1:
+            m_db.exec(u"update s_shouru set s_other='改' where s_date>=:d"_s, {{u"d"_s, day()}});
+            break;
+        default:
+            m_db.exec(u"delete from s_shouru where s_userid=:u"_s, {{u"u"_s, anyRow(u"s_user"_s)}});
+        }
     }
 
     void rolledBack()

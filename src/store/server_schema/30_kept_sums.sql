@@ -65,49 +65,67 @@ $$;
 CREATE FUNCTION k_loan_kind(class citext) RETURNS bigint LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN class = 'S' THEN 3 WHEN class = 'Z' THEN 4 END::bigint $$;
 
--- Adds (sign 1) or takes away (sign -1) one amount in each table that keeps it.
-CREATE FUNCTION k_keep_entry(e s_shouru, sign bigint) RETURNS void LANGUAGE plpgsql AS $$
+-- What one statement changed in the entries, one line per entry taken away (sign -1)
+-- or added (sign 1), with the keys of every kept table.
+CREATE TYPE k_change AS (
+  m text, d text, cat bigint, uid bigint, acc bigint, kind bigint, counted_daily boolean,
+  units bigint, amounts bigint, reals bigint, items bigint
+);
+
+-- Adds the changes to each kept table, once per key and statement (a statement that
+-- writes many entries updates each kept row once, not once per entry, which a long
+-- transaction would pay for with every older version of the row); rows that no longer
+-- count an entry go.
+CREATE FUNCTION k_apply(changes k_change[]) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
-    u bigint := sign * k_units(e.s_jine);
-    a bigint := sign * k_given(e.s_jine);
-    r bigint := sign * k_fraction(e.s_jine);
-    row_id tid;
-    left_over bigint;
+    emptied tid[];
 BEGIN
-    INSERT INTO k_month AS k (m, cat, uid, acc, units, amounts, reals, items)
-    VALUES (substr(e.s_date, 1, 7), e.f_fenleiid, e.s_userid, e.s_zhanghuid, u, a, r, sign)
-    ON CONFLICT (m, cat, uid, acc) DO UPDATE SET units = k.units + excluded.units,
-        amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
-        items = k.items + excluded.items
-    RETURNING ctid, items INTO row_id, left_over;
-    IF left_over = 0 THEN
-        DELETE FROM k_month WHERE ctid = row_id;
-    END IF;
+    WITH up AS (
+        INSERT INTO k_month AS k (m, cat, uid, acc, units, amounts, reals, items)
+        SELECT m, cat, uid, acc, sum(units), sum(amounts), sum(reals), sum(items)
+        FROM unnest(changes) GROUP BY m, cat, uid, acc
+        HAVING sum(units) <> 0 OR sum(amounts) <> 0 OR sum(reals) <> 0 OR sum(items) <> 0
+        ON CONFLICT (m, cat, uid, acc) DO UPDATE SET units = k.units + excluded.units,
+            amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+            items = k.items + excluded.items
+        RETURNING ctid, items)
+    SELECT array_agg(ctid) FILTER (WHERE items = 0) INTO emptied FROM up;
+    DELETE FROM k_month WHERE ctid = ANY (emptied);
 
-    INSERT INTO k_account AS k (acc, cat, uid, units, amounts, reals, items)
-    VALUES (e.s_zhanghuid, e.f_fenleiid, e.s_userid, u, a, r, sign)
-    ON CONFLICT (acc, cat, uid) DO UPDATE SET units = k.units + excluded.units,
-        amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
-        items = k.items + excluded.items
-    RETURNING ctid, items INTO row_id, left_over;
-    IF left_over = 0 THEN
-        DELETE FROM k_account WHERE ctid = row_id;
-    END IF;
+    WITH up AS (
+        INSERT INTO k_account AS k (acc, cat, uid, units, amounts, reals, items)
+        SELECT acc, cat, uid, sum(units), sum(amounts), sum(reals), sum(items)
+        FROM unnest(changes) GROUP BY acc, cat, uid
+        HAVING sum(units) <> 0 OR sum(amounts) <> 0 OR sum(reals) <> 0 OR sum(items) <> 0
+        ON CONFLICT (acc, cat, uid) DO UPDATE SET units = k.units + excluded.units,
+            amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
+            items = k.items + excluded.items
+        RETURNING ctid, items)
+    SELECT array_agg(ctid) FILTER (WHERE items = 0) INTO emptied FROM up;
+    DELETE FROM k_account WHERE ctid = ANY (emptied);
 
-    IF EXISTS (SELECT 1 FROM s_user WHERE id = e.s_userid)
-       AND EXISTS (SELECT 1 FROM z_zhanghu WHERE id = e.s_zhanghuid) THEN
+    WITH up AS (
         INSERT INTO k_day AS k (d, cat, units, amounts, reals, items)
-        VALUES (e.s_date, e.f_fenleiid, u, a, r, sign)
+        SELECT d, cat, sum(units), sum(amounts), sum(reals), sum(items)
+        FROM unnest(changes) WHERE counted_daily GROUP BY d, cat
+        HAVING sum(units) <> 0 OR sum(amounts) <> 0 OR sum(reals) <> 0 OR sum(items) <> 0
         ON CONFLICT (d, cat) DO UPDATE SET units = k.units + excluded.units,
             amounts = k.amounts + excluded.amounts, reals = k.reals + excluded.reals,
             items = k.items + excluded.items
-        RETURNING ctid, items INTO row_id, left_over;
-        IF left_over = 0 THEN
-            DELETE FROM k_day WHERE ctid = row_id;
-        END IF;
-    END IF;
+        RETURNING ctid, items)
+    SELECT array_agg(ctid) FILTER (WHERE items = 0) INTO emptied FROM up;
+    DELETE FROM k_day WHERE ctid = ANY (emptied);
 
-    PERFORM k_keep_total(e.s_zhanghuid, k_entry_kind(e.f_fenleiid, e.s_userid), e.s_jine, sign);
+    WITH up AS (
+        INSERT INTO k_total AS k (acc, kind, units, amounts, items)
+        SELECT acc, kind, sum(units), sum(amounts), sum(items)
+        FROM unnest(changes) WHERE acc IS NOT NULL AND kind IS NOT NULL GROUP BY acc, kind
+        HAVING sum(units) <> 0 OR sum(amounts) <> 0 OR sum(items) <> 0
+        ON CONFLICT (acc, kind) DO UPDATE SET units = k.units + excluded.units,
+            amounts = k.amounts + excluded.amounts, items = k.items + excluded.items
+        RETURNING ctid, items)
+    SELECT array_agg(ctid) FILTER (WHERE items = 0) INTO emptied FROM up;
+    DELETE FROM k_total WHERE ctid = ANY (emptied);
 END
 $$;
 
@@ -131,14 +149,54 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION k_entry_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+-- Once per statement, from the rows it took away and added (an update takes the old
+-- rows away and adds the new ones; where that nets to nothing, nothing is written).
+-- An entry counts in the account totals by its category's top category when its
+-- member exists, and in the day sums when its member and account exist.
+CREATE FUNCTION k_entries_added() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    IF TG_OP IN ('UPDATE', 'DELETE') THEN
-        PERFORM k_keep_entry(OLD, -1);
-    END IF;
-    IF TG_OP IN ('UPDATE', 'INSERT') THEN
-        PERFORM k_keep_entry(NEW, 1);
-    END IF;
+    PERFORM k_apply(ARRAY(
+        SELECT ROW(substr(r.s_date, 1, 7), r.s_date, r.f_fenleiid, r.s_userid, r.s_zhanghuid,
+                   CASE WHEN u.id IS NOT NULL THEN
+                       CASE WHEN p.f_class = 'S' THEN 1 WHEN p.f_class = 'Z' THEN 2 END END,
+                   u.id IS NOT NULL AND z.id IS NOT NULL,
+                   k_units(r.s_jine), k_given(r.s_jine), k_fraction(r.s_jine), 1)::k_change
+        FROM added AS r LEFT JOIN s_user AS u ON u.id = r.s_userid
+        LEFT JOIN z_zhanghu AS z ON z.id = r.s_zhanghuid
+        LEFT JOIN s_fenlei AS c ON c.id = r.f_fenleiid LEFT JOIN s_fenlei AS p ON p.id = c.f_id));
+    RETURN NULL;
+END
+$$;
+
+CREATE FUNCTION k_entries_removed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM k_apply(ARRAY(
+        SELECT ROW(substr(r.s_date, 1, 7), r.s_date, r.f_fenleiid, r.s_userid, r.s_zhanghuid,
+                   CASE WHEN u.id IS NOT NULL THEN
+                       CASE WHEN p.f_class = 'S' THEN 1 WHEN p.f_class = 'Z' THEN 2 END END,
+                   u.id IS NOT NULL AND z.id IS NOT NULL,
+                   -k_units(r.s_jine), -k_given(r.s_jine), -k_fraction(r.s_jine), -1)::k_change
+        FROM removed AS r LEFT JOIN s_user AS u ON u.id = r.s_userid
+        LEFT JOIN z_zhanghu AS z ON z.id = r.s_zhanghuid
+        LEFT JOIN s_fenlei AS c ON c.id = r.f_fenleiid LEFT JOIN s_fenlei AS p ON p.id = c.f_id));
+    RETURN NULL;
+END
+$$;
+
+CREATE FUNCTION k_entries_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM k_apply(ARRAY(
+        SELECT ROW(substr(r.s_date, 1, 7), r.s_date, r.f_fenleiid, r.s_userid, r.s_zhanghuid,
+                   CASE WHEN u.id IS NOT NULL THEN
+                       CASE WHEN p.f_class = 'S' THEN 1 WHEN p.f_class = 'Z' THEN 2 END END,
+                   u.id IS NOT NULL AND z.id IS NOT NULL,
+                   r.sign * k_units(r.s_jine), r.sign * k_given(r.s_jine),
+                   r.sign * k_fraction(r.s_jine), r.sign)::k_change
+        FROM (SELECT o.*, -1 AS sign FROM removed AS o
+              UNION ALL SELECT n.*, 1 AS sign FROM added AS n) AS r
+        LEFT JOIN s_user AS u ON u.id = r.s_userid
+        LEFT JOIN z_zhanghu AS z ON z.id = r.s_zhanghuid
+        LEFT JOIN s_fenlei AS c ON c.id = r.f_fenleiid LEFT JOIN s_fenlei AS p ON p.id = c.f_id));
     RETURN NULL;
 END
 $$;
@@ -215,9 +273,13 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER k_entry AFTER INSERT OR DELETE
-  OR UPDATE OF f_fenleiid, s_jine, s_userid, s_zhanghuid, s_date ON s_shouru
-  FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_entry_changed();
+CREATE TRIGGER k_entry_insert AFTER INSERT ON s_shouru REFERENCING NEW TABLE AS added
+  FOR EACH STATEMENT WHEN (k_active()) EXECUTE FUNCTION k_entries_added();
+CREATE TRIGGER k_entry_delete AFTER DELETE ON s_shouru REFERENCING OLD TABLE AS removed
+  FOR EACH STATEMENT WHEN (k_active()) EXECUTE FUNCTION k_entries_removed();
+CREATE TRIGGER k_entry_update AFTER UPDATE ON s_shouru
+  REFERENCING OLD TABLE AS removed NEW TABLE AS added
+  FOR EACH STATEMENT WHEN (k_active()) EXECUTE FUNCTION k_entries_changed();
 CREATE TRIGGER k_loan AFTER INSERT OR DELETE OR UPDATE OF j_class, z_id, j_yuMoney ON s_jie
   FOR EACH ROW WHEN (k_active()) EXECUTE FUNCTION k_loan_changed();
 CREATE TRIGGER k_transfer AFTER INSERT OR DELETE OR UPDATE OF zh1, zh2, zXmoney
