@@ -316,7 +316,8 @@ ServerSession::ServerSession(const ServerAddress &address) : m_display(displayOf
         const QString details = trimmed(PQerrorMessage(m_conn));
         // The server asked for a password and then refused the login.
         const bool refused = PQconnectionNeedsPassword(m_conn)
-            || (PQconnectionUsedPassword(m_conn) && details.contains(u"authentication"));
+            || (PQconnectionUsedPassword(m_conn)
+                && (details.contains(u"authentication") || details.contains(u"认证失败")));
         PQfinish(m_conn);
         m_conn = nullptr;
         if (refused)
