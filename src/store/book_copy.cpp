@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <memory>
@@ -218,6 +219,53 @@ double amountOf(qint64 units)
     return Money::fromUnits(units).toFixed(4).toDouble();
 }
 
+// A big table's indexes on the file, with the planner's statistics for them, set aside
+// while its rows go in and made again after: one sort instead of a million inserts into
+// each index.
+class FileIndexesAside
+{
+public:
+    FileIndexesAside(Connection &file, const QString &table) : m_file(file), m_table(table)
+    {
+        for (const QVariantList &row : selectNative(
+                 file,
+                 u"SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                 u"AND sql IS NOT NULL"_s,
+                 {table})) {
+            m_names << plainName(row.value(0).toString());
+            m_create << row.value(1).toString();
+        }
+        m_hasStatistics = !selectNative(file,
+                                        u"SELECT 1 FROM sqlite_master WHERE name = "
+                                        u"'sqlite_stat1'"_s)
+                               .empty();
+        if (m_hasStatistics)
+            m_statistics = selectNative(
+                file, u"SELECT tbl, idx, stat FROM sqlite_stat1 WHERE tbl = ?1"_s, {table});
+        for (const QString &name : m_names)
+            file.execNative(u"DROP INDEX %1"_s.arg(name));
+    }
+    void restore()
+    {
+        for (const QString &sql : m_create)
+            m_file.execNative(sql);
+        if (!m_hasStatistics)
+            return;
+        execNative(m_file, u"DELETE FROM sqlite_stat1 WHERE tbl = ?1"_s, {m_table});
+        for (const QVariantList &row : m_statistics)
+            execNative(m_file, u"INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?1, ?2, ?3)"_s,
+                       row);
+    }
+
+private:
+    Connection &m_file;
+    QString m_table;
+    QStringList m_names;
+    QStringList m_create;
+    bool m_hasStatistics = false;
+    std::vector<QVariantList> m_statistics;
+};
+
 class FileWriter
 {
 public:
@@ -350,6 +398,41 @@ public:
         row(u"SELECT setval(pg_get_serial_sequence($1, 'id'), greatest(m, 1), m > 0) FROM "
             u"(SELECT greatest(coalesce(max(id), 0), $2::bigint) AS m FROM %1) AS t"_s.arg(table),
             {table.toUtf8(), QByteArray::number(floor)});
+    }
+
+    // Whether this login owns every one of the tables (may switch their triggers off and
+    // make their indexes again).
+    bool ownsAll(const QList<Table> &tables)
+    {
+        QStringList names;
+        for (const Table &t : tables)
+            names << t.name;
+        return row(u"SELECT coalesce(bool_and(pg_has_role(relowner, 'USAGE')), true) FROM "
+                   u"pg_class WHERE oid = ANY (string_to_array($1, ',')::regclass[])"_s,
+                   {names.join(u',').toUtf8()})
+                   .value(0)
+            == "t";
+    }
+
+    // The table's indexes that no constraint needs: their names and the statements that
+    // make them again.
+    QList<std::pair<QString, QString>> secondaryIndexes(const QString &table)
+    {
+        const QByteArray text = QByteArrayLiteral(
+            "SELECT x.indexrelid::regclass::text, pg_get_indexdef(x.indexrelid) FROM pg_index AS "
+            "x WHERE x.indrelid = $1::regclass AND NOT EXISTS (SELECT 1 FROM pg_constraint AS c "
+            "WHERE c.conindid = x.indexrelid) ORDER BY x.indexrelid");
+        const QByteArray name = table.toUtf8();
+        const char *values[] = {name.constData()};
+        Result result(
+            PQexecParams(m_conn, text.constData(), 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            fail(QString::fromUtf8(text));
+        QList<std::pair<QString, QString>> indexes;
+        for (int r = 0; r < PQntuples(result.get()); ++r)
+            indexes.push_back({QString::fromUtf8(PQgetvalue(result.get(), r, 0)),
+                               QString::fromUtf8(PQgetvalue(result.get(), r, 1))});
+        return indexes;
     }
 
     // Rows into a table through COPY … FROM STDIN, in text form.
@@ -651,6 +734,9 @@ void refuseFilled(const QStringList &filled)
             u"目标账本中已经有数据（%1），复制只能写入空账本。"_s.arg(filled.join(u"、"_s)));
 }
 
+// Tables of at least this many rows get their indexes made after the copy.
+constexpr qint64 BulkRows = 4000;
+
 // Calls back at most once per this many rows, and at each table's end.
 constexpr qint64 ProgressStep = 20000;
 
@@ -687,21 +773,37 @@ CopyReport fileToServer(Connection &file, Connection &to, const CopyProgressCall
     Transaction reading(file);
     QStringList filled;
     qint64 total = 0;
+    QHash<QString, qint64> sourceRows;
     for (const Table &table : tables) {
         if (!server.isEmpty(table.name))
             filled << table.name;
-        total += fileRows(file, table);
+        sourceRows.insert(table.name, fileRows(file, table));
+        total += sourceRows.value(table.name);
     }
     refuseFilled(filled);
 
     CopyReport report;
     Progress progress(callback, total);
     Transaction writing(to);
-    // The kept sums are copied as they stand: no trigger keeps anything meanwhile.
+    // The kept sums are copied as they stand: no trigger keeps anything meanwhile. The
+    // tables' owner (who uploads) switches the triggers off; another member (a restore)
+    // pauses the kept sums as the program does.
+    const bool owner = server.ownsAll(tables);
     for (const Table &table : tables)
-        to.execNative(u"ALTER TABLE %1 DISABLE TRIGGER USER"_s.arg(table.name));
+        if (owner)
+            server.exec(u"ALTER TABLE %1 DISABLE TRIGGER USER"_s.arg(table.name));
+    if (!owner)
+        server.exec(u"UPDATE k_state SET suspended = suspended + 1"_s);
+    server.exec(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
     QStringList problems;
     for (const Table &table : tables) {
+        // A big table gets its indexes made afresh after the rows: sorting once is much
+        // faster than growing each index row by row.
+        QList<std::pair<QString, QString>> indexes;
+        if (owner && sourceRows.value(table.name) >= BulkRows)
+            indexes = server.secondaryIndexes(table.name);
+        for (const auto &index : indexes)
+            server.exec(u"DROP INDEX %1"_s.arg(index.first));
         ServerLink::CopyIn copy(server,
                                 u"COPY %1 (%2) FROM STDIN"_s.arg(table.name, columnList(table)));
         QByteArray buffer;
@@ -715,6 +817,10 @@ CopyReport fileToServer(Connection &file, Connection &to, const CopyProgressCall
         });
         copy.send(buffer);
         copy.finish();
+        for (const auto &index : indexes)
+            server.exec(index.second);
+        // The planner knows the new rows from the first page on.
+        server.exec(u"ANALYZE %1"_s.arg(table.name));
         progress.tell(table.name);
         if (table.hasId)
             server.setIdSequence(table.name, std::max(fileSequence(file, table), qint64(0)));
@@ -725,7 +831,10 @@ CopyReport fileToServer(Connection &file, Connection &to, const CopyProgressCall
         report.rows += target.rows;
     }
     for (const Table &table : tables)
-        to.execNative(u"ALTER TABLE %1 ENABLE TRIGGER USER"_s.arg(table.name));
+        if (owner)
+            server.exec(u"ALTER TABLE %1 ENABLE TRIGGER USER"_s.arg(table.name));
+    if (!owner)
+        server.exec(u"UPDATE k_state SET suspended = suspended - 1"_s);
     if (!problems.isEmpty())
         throw StoreError(StoreError::Kind::Statement,
                          u"复制后的行数或合计与原账本不符，服务器上的账本未作改动。"_s,
@@ -749,8 +858,11 @@ CopyReport serverToFile(Connection &from, Connection &file, const CopyProgressCa
     // One snapshot of the server book, however its members write meanwhile.
     ServerLink::Snapshot snapshot(server);
     qint64 total = 0;
-    for (const Table &table : tables)
-        total += server.rows(table.name);
+    QHash<QString, qint64> sourceRows;
+    for (const Table &table : tables) {
+        sourceRows.insert(table.name, server.rows(table.name));
+        total += sourceRows.value(table.name);
+    }
 
     CopyReport report;
     Progress progress(callback, total);
@@ -758,6 +870,9 @@ CopyReport serverToFile(Connection &from, Connection &file, const CopyProgressCa
     kept::Suspension quiet(file);
     QStringList problems;
     for (const Table &table : tables) {
+        std::optional<FileIndexesAside> aside;
+        if (sourceRows.value(table.name) >= BulkRows)
+            aside.emplace(file, table.name);
         FileWriter writer(file, table);
         Figures source;
         server.copyOut(u"COPY (SELECT %1 FROM %2) TO STDOUT"_s.arg(columnList(table), table.name),
@@ -769,6 +884,8 @@ CopyReport serverToFile(Connection &from, Connection &file, const CopyProgressCa
                        });
         if (source.sums.isEmpty())
             source.sums.resize(table.columns.size());
+        if (aside)
+            aside->restore();
         progress.tell(table.name);
         const Figures target = readFileTable(file, table, [](const Row &) {});
         const QStringList lines = differences(table, source, target);
@@ -865,6 +982,8 @@ CopyReport backupServerBook(Connection &server, const QString &targetPath, const
         if (!makeFilePrivate(targetPath))
             throw StoreError(StoreError::Kind::IoError, u"无法设置 %1 的权限"_s.arg(targetPath));
         createSchema(*file);
+        // A big book's pages stay in memory until the one commit, instead of spilling.
+        file->execNative(u"PRAGMA cache_size = -262144"_s);
         CopyReport report = copyBook(server, *file, progress);
         return report;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "store/book_copy.h"
 #include "store/connection.h"
 #include "store/native_statement.h"
+#include "store/schema.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 
@@ -138,9 +139,16 @@ QStringList tablesOf(Connection &file)
 }
 
 // Every table of `a` against `b`, row for row in id order, each value with its kind
-// (a whole amount stays an integer, a fraction a real).
+// (a whole amount stays an integer, a fraction a real); the indexes, triggers and views
+// and the planner's statistics alike.
 void expectSameBook(Connection &a, Connection &b)
 {
+    for (const char *sql : {"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type <> "
+                            "'table' ORDER BY name",
+                            "SELECT tbl, idx, stat FROM sqlite_stat1 ORDER BY tbl, idx"}) {
+        const QString text = QString::fromLatin1(sql);
+        EXPECT_EQ(store::selectNative(a, text), store::selectNative(b, text)) << sql;
+    }
     const QStringList tables = tablesOf(a);
     ASSERT_EQ(tables, tablesOf(b));
     for (const QString &table : tables) {
@@ -214,6 +222,21 @@ TEST_F(BookCopy, RoundTripKeepsEveryRowAndValue)
         EXPECT_GT(server->lastInsertId(), counter);
         transaction.rollback();
     }
+
+    // The server's indexes and triggers stand as a new server book has them.
+    const auto serverSchema = [](const store::ServerAddress &address) {
+        return ServerCluster::instance().psql(
+            ServerCluster::databaseName(address),
+            QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER "
+                           "BY indexname; SELECT tgrelid::regclass, tgname, tgenabled FROM "
+                           "pg_trigger WHERE NOT tgisinternal ORDER BY 1, 2"));
+    };
+    const store::ServerAddress uploaded = m_address;
+    {
+        auto fresh = emptyServer();
+        store::createSchema(*fresh);
+    }
+    EXPECT_EQ(serverSchema(uploaded), serverSchema(m_address));
 
     const QString backup = path(QStringLiteral("back.bak"));
     const store::CopyReport down = store::backupServerBook(*server, backup, Password);

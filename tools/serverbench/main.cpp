@@ -5,6 +5,7 @@
 // pelora-bench times and a save with its list reload, each checked to give the same
 // rows and sums on both. With --upload-uri it also times the upload of a book of
 // --upload-entries (1 000 000) into that empty database, and its backup to a file.
+// The benchmark files are kept in a folder given by --dir and used again.
 // The server password comes from PGPASSWORD or ~/.pgpass, or is asked for on the
 // terminal.
 #include "bench_cases.h"
@@ -170,18 +171,21 @@ QString seconds(qint64 ms)
 }
 
 // A benchmark book of `entries` in `dir`, uploaded into the empty server database `uri`.
-std::unique_ptr<store::Connection> uploadBenchmark(const QString &dir, const QString &password,
-                                                   qint64 entries, const QString &uri,
-                                                   const QString &file)
+// A file that is there already (in a folder given by --dir) is used as it is.
+std::unique_ptr<store::Connection> uploadBenchmark(const QString &password, qint64 entries,
+                                                   const QString &uri, const QString &file)
 {
     QElapsedTimer t;
     t.start();
-    bench::createBenchmarkDatabase(file, password, entries);
-    out << QStringLiteral("generated %1 entries as a file in %2")
-               .arg(entries)
-               .arg(seconds(t.elapsed()))
-        << Qt::endl;
-    Q_UNUSED(dir);
+    if (QFile::exists(file)) {
+        out << "reusing " << file << Qt::endl;
+    } else {
+        bench::createBenchmarkDatabase(file, password, entries);
+        out << QStringLiteral("generated %1 entries as a file in %2")
+                   .arg(entries)
+                   .arg(seconds(t.elapsed()))
+            << Qt::endl;
+    }
     auto server = store::openToolServer(uri);
     {
         auto book = store::Connection::open(file, password, store::Connection::OpenMode::ReadOnly);
@@ -220,9 +224,10 @@ int run(int argc, char **argv)
     const QCommandLineOption runsOption(QStringLiteral("runs"),
                                         QStringLiteral("Timed runs per query (median)."),
                                         QStringLiteral("n"), QStringLiteral("5"));
-    const QCommandLineOption dirOption(QStringLiteral("dir"),
-                                       QStringLiteral("Folder for the benchmark files."),
-                                       QStringLiteral("dir"));
+    const QCommandLineOption dirOption(
+        QStringLiteral("dir"),
+        QStringLiteral("Folder for the benchmark files, kept there and used again."),
+        QStringLiteral("dir"));
     parser.addOptions(
         {uriOption, uploadOption, entriesOption, uploadEntriesOption, runsOption, dirOption});
     parser.process(app);
@@ -240,8 +245,8 @@ int run(int argc, char **argv)
         = store::AppSettings::load(store::AppSettings::defaultPath()).databasePassword;
 
     const QString filePath = QDir(dir).filePath(QStringLiteral("serverbench-%1.dll").arg(entries));
-    QFile::remove(filePath);
-    auto server = uploadBenchmark(dir, password, entries, parser.value(uriOption), filePath);
+    const bool keep = parser.isSet(dirOption);
+    auto server = uploadBenchmark(password, entries, parser.value(uriOption), filePath);
     auto file = store::Connection::open(filePath, password);
 
     const QDate today = QDate::currentDate();
@@ -292,10 +297,9 @@ int run(int argc, char **argv)
     if (parser.isSet(uploadOption)) {
         const QString big
             = QDir(dir).filePath(QStringLiteral("serverbench-%1.dll").arg(bigEntries));
-        QFile::remove(big);
-        auto bigServer
-            = uploadBenchmark(dir, password, bigEntries, parser.value(uploadOption), big);
-        QFile::remove(big);
+        auto bigServer = uploadBenchmark(password, bigEntries, parser.value(uploadOption), big);
+        if (!keep)
+            QFile::remove(big);
         const QString backup = QDir(dir).filePath(QStringLiteral("serverbench-backup.bak"));
         QFile::remove(backup);
         const store::CopyReport report = store::backupServerBook(*bigServer, backup, password);
@@ -305,7 +309,8 @@ int run(int argc, char **argv)
             << Qt::endl;
         QFile::remove(backup);
     }
-    QFile::remove(filePath);
+    if (!keep)
+        QFile::remove(filePath);
     return allWell ? 0 : 1;
 }
 
