@@ -481,11 +481,16 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
         const QByteArray begin = QByteArrayLiteral("BEGIN; ") + WriteLock;
         plain(begin.constData());
     }
-    ServerResult r = send(sql, values, false);
-    // A value whose type nothing around it tells (select :x) is read as text.
+    ServerResult r = send(sql, values, m_untyped.contains(sql.text));
+    // A value whose type nothing around it tells (select :x) is read as text; inside a
+    // transaction the refusal has spoilt it, and the statement is right the next time.
     if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR
-        && qstrcmp(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), "42P18") == 0 && !inTransaction())
-        r = send(sql, values, true);
+        && qstrcmp(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), "42P18") == 0
+        && !m_untyped.contains(sql.text)) {
+        m_untyped.insert(sql.text);
+        if (!inTransaction())
+            r = send(sql, values, true);
+    }
     pollNotices();
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -124,6 +124,8 @@ private:
     QHash<quint64, ServerColumn> m_columns;
     QSet<Oid> m_describedTables;
     QHash<QString, bool> m_idColumns;
+    // Statements whose values nothing around them types (select :x): sent as text.
+    QSet<QByteArray> m_untyped;
 };
 
 // Numbers the ":name" parameters (and plain "?") of server SQL as $1, $2, ...
