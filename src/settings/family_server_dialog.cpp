@@ -114,6 +114,9 @@ FamilyServerDialog::FamilyServerDialog(const widgets::PageContext &context,
         }
     }
     showCurrent();
+    // The wrapped texts get the height their lines need at the dialog's width.
+    adjustSize();
+    setMinimumSize(size());
 }
 
 store::ServerProfile FamilyServerDialog::profile() const
