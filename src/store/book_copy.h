@@ -11,10 +11,10 @@ class Connection;
 
 // Copying a whole book between engines: the encrypted file and a family server.
 // Every table of the book (entries, transfers, loans, budget, diary, members,
-// categories, accounts, the schedule, the bill import's memory, the kept sums and the
-// report scratch tables) is copied row for row with the same ids, in one transaction
-// on the target. The connection's own temporary tables (undo) are not part of a book.
-// A server book has no trash, so the file's trash is not uploaded.
+// categories, accounts, the schedule, the bill import's memory, the trash, the kept sums
+// and the report scratch tables) is copied row for row with the same ids, in one
+// transaction on the target. The connection's own temporary tables (undo) are not part
+// of a book. Amounts travel exact to 1/10 000, as the server keeps them.
 
 // One table's figures: rows, and per number column its exact sum in 1/10 000 (money)
 // or whole units, as the source held them and as the target holds them after the copy.
