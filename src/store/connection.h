@@ -96,8 +96,10 @@ public:
     enum class Engine { File, Server };
     Engine engine() const { return m_server ? Engine::Server : Engine::File; }
 
-    // A server book's change notices: the socket to watch for them (-1 on a file), and
-    // the tables that other connections changed since the last call (empty on a file).
+    // A server book's change notices: the socket to watch for them (-1 on a file, and
+    // while the server is lost), and the tables that other connections changed since
+    // the last call (empty on a file). takeChangeNotices() throws ServerUnreachable when
+    // the server is lost, and connects again (on a new socket) once it is back.
     int changeNoticeSocket() const;
     QStringList takeChangeNotices();
     ~Connection();

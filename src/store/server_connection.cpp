@@ -571,7 +571,12 @@ void ServerSession::receive()
 
 QStringList ServerSession::takeChangedTables()
 {
-    receive();
+    // The watcher learns of a lost server here, and a server that is back is
+    // reached again here (on a new socket) when no transaction went with it.
+    ensureConnected();
+    if (!PQconsumeInput(m_conn) && PQstatus(m_conn) != CONNECTION_OK)
+        raiseLost(trimmed(PQerrorMessage(m_conn)));
+    pollNotices();
     return std::exchange(m_changedTables, {});
 }
 

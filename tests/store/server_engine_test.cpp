@@ -247,6 +247,22 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
     } // its rollback finds no session: nothing to undo, nothing thrown
     EXPECT_EQ(scalar(*db, u"select string_agg(a, ',') from t_plain"_s).toString(), u"after"_s);
 
+    // The watcher of change notices learns of the loss, and connects again itself.
+    kill();
+    bool lost = false;
+    for (int tries = 0; tries < 100 && !lost; ++tries) {
+        try {
+            db->takeChangeNotices();
+            QThread::msleep(10);
+        } catch (const StoreError &e) {
+            lost = e.kind() == StoreError::Kind::ServerUnreachable;
+        }
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(db->changeNoticeSocket(), -1);
+    EXPECT_NO_THROW(db->takeChangeNotices());
+    EXPECT_GE(db->changeNoticeSocket(), 0);
+
     // Change notices still arrive on the new session.
     admin->exec(u"insert into t_entry (amount) values (1)"_s);
     QElapsedTimer waited;
