@@ -6,6 +6,7 @@
 
 #include "store/book_copy.h"
 #include "store/connection.h"
+#include "store/kept_sums.h"
 #include "store/native_statement.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -40,7 +41,8 @@ void fillBook(Connection &db, int entries)
     run("INSERT INTO s_user (sys_name, sys_pwd) VALUES ('妈妈', 'x'), ('爸爸', NULL), ('Tab\tme', "
         "'')");
     run("INSERT INTO z_zhanghu (z_name, z_qcje, z_shouru, z_zhichu, z_jieru, z_jiechu, z_zhuanru, "
-        "z_zhuanchu, z_yue, z_other) VALUES ('信用卡', -1234.5678, 0, 0, 0, 0, 0, 0, 0, 'a\\b')");
+        "z_zhuanchu, z_yue, z_other) VALUES ('信用卡', -1234.5678, 0, 0, 0, 0, 0, 0, 0, 'a\\b'), "
+        "('房产', 999999999999.9999, 0, 0, 0, 0, 0, 0, 0, NULL)");
     std::vector<qint64> categories;
     for (const QVariantList &row : store::selectNative(
              db, QStringLiteral("SELECT id FROM s_fenlei WHERE f_id <> 0 ORDER BY id")))
@@ -76,7 +78,7 @@ void fillBook(Connection &db, int entries)
             amount = i % 50 == 4 ? QVariant() : QVariant(qint64(100));
             break;
         default:
-            amount = i % 600 == 5 ? 999999999999.9999 : 0.0001;
+            amount = i % 600 == 5 ? 99999999999.9999 : 0.0001;
             break;
         }
         const QDate day = QDate(2015, 1, 1).addDays(i % 3650);
@@ -212,6 +214,9 @@ TEST_F(BookCopy, RoundTripKeepsEveryRowAndValue)
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end(), [](const auto &x, const auto &y) {
         return x.rowsDone < y.rowsDone;
     }));
+
+    // The kept sums, copied as they stood, agree with the server's own fresh count.
+    EXPECT_EQ(store::kept::differences(*server).join(u'\n').toStdString(), "");
 
     // A new entry on the server takes an id the file never gave.
     {
