@@ -1,4 +1,5 @@
-// Account totals rebuilt from entries, loans and transfers.
+// Account totals rebuilt from entries, loans and transfers, on the file and on a
+// server book.
 #include "accounts/account_totals.h"
 #include "store/query.h"
 #include "store/store_error.h"
@@ -12,10 +13,10 @@ using store::Query;
 
 namespace {
 
-class AccountTotals : public ::testing::Test
+class AccountTotals : public ::testing::TestWithParam<store::Connection::Engine>
 {
 protected:
-    AccountTotals() : db(t.db()), q(db) { }
+    AccountTotals() : t(GetParam()), db(t.db()), q(db) { }
 
     void entry(int category, const char *amount, int account, int member = 1)
     {
@@ -58,7 +59,7 @@ int incomeChild(store::Connection &db)
     return int(r.field(0).asInteger());
 }
 
-TEST_F(AccountTotals, SumsEveryKindOfMovement)
+TEST_P(AccountTotals, SumsEveryKindOfMovement)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=100 where id=1"));
     entry(incomeChild(db), "5000", 1);
@@ -91,7 +92,7 @@ TEST_F(AccountTotals, SumsEveryKindOfMovement)
     EXPECT_EQ(totals(2), (std::vector<std::string> {"0", "9", "0", "0", "0", "70", "-79"}));
 }
 
-TEST_F(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)
+TEST_P(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=12.5"));
     db.exec(QStringLiteral("update z_zhanghu set z_shouru=99, z_zhuanru=5"));
@@ -102,7 +103,7 @@ TEST_F(AccountTotals, AccountWithoutMovementsKeepsItsOpeningBalance)
     EXPECT_EQ(totals(2), (std::vector<std::string> {"0", "0", "0", "0", "0", "0", "NULL"}));
 }
 
-TEST_F(AccountTotals, IgnoresWhatNoLongerExists)
+TEST_P(AccountTotals, IgnoresWhatNoLongerExists)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     entry(2, "10", 1);
@@ -116,7 +117,7 @@ TEST_F(AccountTotals, IgnoresWhatNoLongerExists)
     EXPECT_EQ(totals(1), (std::vector<std::string> {"0", "10", "0", "0", "507", "500", "-3"}));
 }
 
-TEST_F(AccountTotals, ExactOverManyCents)
+TEST_P(AccountTotals, ExactOverManyCents)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     store::Transaction transaction(db);
@@ -130,7 +131,7 @@ TEST_F(AccountTotals, ExactOverManyCents)
 
 // A failing statement stops the run; the error reaches the caller and the totals
 // of the last rebuild stay.
-TEST_F(AccountTotals, StopsAtTheFirstFailure)
+TEST_P(AccountTotals, StopsAtTheFirstFailure)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     entry(2, "25", 1);
@@ -141,5 +142,12 @@ TEST_F(AccountTotals, StopsAtTheFirstFailure)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(totals(1), (std::vector<std::string> {"0", "25", "0", "0", "0", "0", "-25"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountTotals,
+                         ::testing::Values(store::Connection::Engine::File,
+                                           store::Connection::Engine::Server),
+                         [](const auto &param) {
+                             return std::string(testsupport::engineName(param.param));
+                         });
 
 } // namespace
