@@ -306,6 +306,40 @@ TEST_F(BookCopy, FailedUploadLeavesTheDatabaseEmpty)
     EXPECT_TRUE(store::holdsBook(*server));
 }
 
+// A member who may write every table but owns none (the family's restore from a backup)
+// copies with the kept sums paused instead of the triggers switched off.
+TEST_F(BookCopy, MemberWhoOwnsNoTableCopiesIntoAnEmptiedBook)
+{
+    auto owner = emptyServer();
+    store::uploadBook(m_file.db(), *owner);
+    const QString database = ServerCluster::databaseName(m_address);
+    ServerCluster::instance().psql(
+        database,
+        QStringLiteral("CREATE ROLE copy_member LOGIN; GRANT ALL ON ALL TABLES IN "
+                       "SCHEMA public TO copy_member; GRANT ALL ON ALL SEQUENCES IN "
+                       "SCHEMA public TO copy_member"));
+    store::ServerAddress memberAddress = m_address;
+    memberAddress.uri.replace(QStringLiteral("user=") + ServerCluster::superuser(),
+                              QStringLiteral("user=copy_member"));
+    auto member = Connection::openServer(memberAddress);
+    fillBook(m_file.db(), 300);
+    {
+        store::Transaction transaction(*member);
+        const auto tables = store::selectNative(
+            m_file.db(),
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                           "name NOT LIKE 'sqlite%' AND name <> 'k_state'"));
+        for (const QVariantList &table : tables)
+            member->execNative(QStringLiteral("DELETE FROM %1").arg(table[0].toString()));
+        EXPECT_TRUE(store::copyBook(m_file.db(), *member).agrees());
+        transaction.commit();
+    }
+    EXPECT_EQ(number(*member, QStringLiteral("SELECT count(*) FROM s_shouru")),
+              number(m_file.db(), QStringLiteral("SELECT count(*) FROM s_shouru")));
+    EXPECT_EQ(store::kept::differences(*member).join(u'\n').toStdString(), "");
+    EXPECT_EQ(number(*member, QStringLiteral("SELECT suspended FROM k_state")), 0);
+}
+
 TEST_F(BookCopy, FailedBackupLeavesNoFile)
 {
     auto server = emptyServer();
