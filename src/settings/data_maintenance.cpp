@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 namespace settings {
 
@@ -273,8 +274,12 @@ void discardStaged(const QString &staged)
 void wipeBooks(store::Connection &db)
 {
     store::Transaction transaction(db);
-    // What the wipe removes is gone for good, and so is what the trash held.
-    const store::TrashPause pause(db);
+    // What the wipe removes is gone for good, and so is what the trash held. A server
+    // book keeps no trash.
+    const bool trash = db.engine() == store::Connection::Engine::File;
+    std::optional<store::TrashPause> pause;
+    if (trash)
+        pause.emplace(db);
     {
         // Every entry goes at once: the kept sums are emptied after, not row by row.
         const store::kept::Suspension quiet(db);
@@ -282,7 +287,8 @@ void wipeBooks(store::Connection &db)
             db.exec(statement);
     }
     store::kept::rebuild(db);
-    store::emptyTrash(db);
+    if (trash)
+        store::emptyTrash(db);
     store::clearScheduleTables(db); // repeating entries and bill reminders too
     transaction.commit();
 }

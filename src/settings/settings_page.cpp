@@ -8,6 +8,7 @@
 #include "settings_statements.h"
 #include "store/clock.h"
 #include "store/connection.h"
+#include "store/file_modes.h"
 #include "store/password_hash.h"
 #include "store/query.h"
 #include "store/server_profile.h"
@@ -139,6 +140,7 @@ SettingsPage::SettingsPage(const widgets::PageContext &context, QWidget *parent)
     startProgram = [](const QString &program) { return QProcess::startDetached(program, {}); };
     updaterPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"pelora-update"_s);
     serverProfilesFolder = store::ServerProfiles::defaultFolder();
+    serverBackupFolder = backupFolder(QDir::current().filePath(u"fmy.dll"_s));
 
     // Creation: the members list; a failure leaves the grid empty.
     widgets::runSilently([this] { m_members->open(statements::memberGrid()); });
@@ -528,6 +530,19 @@ void SettingsPage::restoreServerBook(const QString &chosen)
     m_context.shell.endProgram();
 }
 
+// A server book's safety copy goes to the backups folder of the folder the program
+// works in, where a file book's would go.
+QString SettingsPage::serverSafetyCopy(const QString &reason)
+{
+    if (!store::makePrivateFolder(serverBackupFolder))
+        throw MaintenanceError(u"无法建立备份文件夹 %1"_s.arg(serverBackupFolder));
+    const QString target = QDir(serverBackupFolder)
+                               .filePath(u"fmy-%1-%2.bak"_s.arg(
+                                   m_context.clock.now().toString(u"yyyyMMdd-HHmmss"_s), reason));
+    settings::backupServerBook(m_context.db, databasePassword(), target, this);
+    return target;
+}
+
 void SettingsPage::openFamilyServer()
 {
     store::ServerProfiles profiles(serverProfilesFolder);
@@ -548,9 +563,13 @@ void SettingsPage::confirmWipe()
 {
     QString copy;
     try {
-        const widgets::BusyCursor busy;
-        copy
-            = safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s, m_context.clock.now());
+        if (onServer()) {
+            copy = serverSafetyCopy(u"before-wipe"_s);
+        } else {
+            const widgets::BusyCursor busy;
+            copy = safetyCopy(m_context.db, databasePassword(), u"before-wipe"_s,
+                              m_context.clock.now());
+        }
     } catch (const MaintenanceError &e) {
         m_context.messages.error(u"无法先做安全备份，没有清空任何数据：%1"_s.arg(e.message()),
                                  e.details());

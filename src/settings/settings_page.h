@@ -50,6 +50,8 @@ public:
     QString updaterPath;
     // Where the family server profiles are kept: the user's settings folder unless replaced.
     QString serverProfilesFolder;
+    // Where a server book's safety copies go: backups/ in the working folder unless replaced.
+    QString serverBackupFolder;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +76,7 @@ private:
     void openFamilyServer();
     void restoreServerBook(const QString &chosen);
     bool onServer() const;
+    QString serverSafetyCopy(const QString &reason);
 
     // A refusal of the members grid before anything is written; empty when fine.
     QString membersRefusal() const;

@@ -7,6 +7,7 @@
 #include "settings_fixture.h"
 #include "store/book_copy.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ protected:
         store::uploadBook(file.db(), *server);
         page = std::make_unique<settings::SettingsPage>(
             widgets::PageContext {*server, messages, clock, shell});
+        page->serverBackupFolder = folder.filePath(u"backups"_s);
         page->resize(773, 486);
         page->show();
     }
@@ -97,6 +99,24 @@ TEST_F(ServerBookSettings, BackupThenRestoreOnlyWhenConfirmed)
         << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(settingstest::scalar(*server, u"select sum(s_jine) * 10 from s_shouru"_s), 125);
+    EXPECT_TRUE(shell.ended);
+}
+
+// The wipe keeps its safety copy of the family's book first.
+TEST_F(ServerBookSettings, WipeKeepsASafetyCopy)
+{
+    book(9);
+    messages.answer(true);
+    click("Button7");
+    click("Button9");
+    EXPECT_EQ(messages.texts(Kind::Notice).size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts(Kind::Error).isEmpty())
+        << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(entries(), 0);
+    const QStringList copies = QDir(folder.filePath(u"backups"_s)).entryList({u"*.bak"_s});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_NO_THROW(settings::verifyDatabaseFile(
+        QDir(folder.filePath(u"backups"_s)).filePath(copies.first()), settingstest::password()));
     EXPECT_TRUE(shell.ended);
 }
 
