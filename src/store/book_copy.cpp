@@ -976,6 +976,11 @@ CopyReport backupServerBook(Connection &server, const QString &targetPath, const
 {
     if (server.engine() != Connection::Engine::Server)
         throw StoreError(StoreError::Kind::Usage, u"这不是家庭服务器上的账本。"_s);
+    // The backup is a file of this program's version: a newer book's columns would be lost.
+    checkSchemaVersion(server);
+    if (schemaVersion(server) != SchemaVersion)
+        throw StoreError(StoreError::Kind::Usage,
+                         u"服务器上的账本是旧版本的数据格式，请先用本程序打开它一次再备份。"_s);
     auto file = Connection::create(targetPath, password);
     try {
         // Still empty: the owner-only mode is set before a page is written.

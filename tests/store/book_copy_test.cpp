@@ -342,14 +342,19 @@ TEST_F(BookCopy, MemberWhoOwnsNoTableCopiesIntoAnEmptiedBook)
 
 TEST_F(BookCopy, FailedBackupLeavesNoFile)
 {
-    auto server = emptyServer();
-    store::uploadBook(m_file.db(), *server);
-    // A server book that lacks a table of this program's book cannot be backed up whole.
-    ServerCluster::instance().psql(ServerCluster::databaseName(m_address),
-                                   QStringLiteral("DROP TABLE s_importrule"));
-    const QString backup = path(QStringLiteral("partial.bak"));
-    EXPECT_THROW(store::backupServerBook(*server, backup, Password), StoreError);
-    EXPECT_FALSE(QFile::exists(backup));
+    // A server book that lacks a table of this program's book cannot be backed up whole;
+    // one of a newer version would lose what this program does not know.
+    const char *const changes[]
+        = {"DROP TABLE s_importrule", "UPDATE pelora_meta SET schema_version = 99"};
+    for (const char *change : changes) {
+        auto server = emptyServer();
+        store::uploadBook(m_file.db(), *server);
+        ServerCluster::instance().psql(ServerCluster::databaseName(m_address),
+                                       QString::fromLatin1(change));
+        const QString backup = path(QStringLiteral("partial.bak"));
+        EXPECT_THROW(store::backupServerBook(*server, backup, Password), StoreError) << change;
+        EXPECT_FALSE(QFile::exists(backup)) << change;
+    }
 }
 
 } // namespace
