@@ -115,6 +115,15 @@ QString ServerCluster::serverLog() const
     return QString::fromLocal8Bit(log.readAll());
 }
 
+// The shell words that run a server tool as the cluster's owner.
+QString ServerCluster::runAsPrefix() const
+{
+    QStringList words;
+    for (const QString &word : m_runAs)
+        words << quoteShell(word);
+    return m_runAs.isEmpty() ? QString() : words.join(QLatin1Char(' ')) + QLatin1Char(' ');
+}
+
 void ServerCluster::start()
 {
     m_binDir = findBinDir();
@@ -146,14 +155,24 @@ void ServerCluster::start()
             m_error = QStringLiteral("cannot give the test cluster's folder to nobody");
             return;
         }
-        m_runAs = {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")};
+        // Found in sbin even when PATH leaves it out (a bare CI environment).
+        const QString runuser
+            = QStandardPaths::findExecutable(QStringLiteral("runuser"),
+                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                              QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+        if (runuser.isEmpty()) {
+            m_error = QStringLiteral("running as root, but runuser (util-linux) was not found "
+                                     "to run the test cluster as nobody");
+            return;
+        }
+        m_runAs = {runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")};
     }
 
     auto runServerTool = [&](const QString &tool, const QStringList &arguments) {
         const QString program = QDir(m_binDir).filePath(tool);
         if (m_runAs.isEmpty())
             return run(program, arguments, m_dir->path());
-        return run(QStringLiteral("runuser"), m_runAs + QStringList {program} + arguments,
+        return run(m_runAs.first(), m_runAs.mid(1) + QStringList {program} + arguments,
                    m_dir->path());
     };
 
@@ -205,7 +224,7 @@ void ServerCluster::start()
     // Should this process die without running its destructors, a watchdog stops the
     // server and removes the folder, so no cluster outlives its test.
     const QString pgCtl = QDir(m_binDir).filePath(QStringLiteral("pg_ctl"));
-    const QString runAs = m_runAs.isEmpty() ? QString() : QStringLiteral("runuser -u nobody -- ");
+    const QString runAs = runAsPrefix();
     const QString script
         = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
                          "if [ -d %2 ]; then %3%4 -D %2 -m immediate stop; rm -rf %5; fi")
@@ -227,8 +246,7 @@ void ServerCluster::stop()
         return;
     if (m_running || QFile::exists(dataDir() + QStringLiteral("/postmaster.pid"))) {
         // Plain system(): this may run after the application object is gone.
-        const QString command
-            = (m_runAs.isEmpty() ? QString() : QStringLiteral("runuser -u nobody -- "))
+        const QString command = runAsPrefix()
             + quoteShell(QDir(m_binDir).filePath(QStringLiteral("pg_ctl"))) + QStringLiteral(" -D ")
             + quoteShell(dataDir()) + QStringLiteral(" -m immediate -w stop >/dev/null 2>&1");
         [[maybe_unused]] const int status = std::system(command.toLocal8Bit().constData());

@@ -51,10 +51,11 @@ private:
     void stop();
     void requireStarted() const;
     QString serverLog() const;
+    QString runAsPrefix() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_binDir;
-    QStringList m_runAs; // runuser -u nobody -- when root, else empty
+    QStringList m_runAs; // /usr/sbin/runuser -u nobody -- when root, else empty
     int m_port = 0;
     int m_databases = 0;
     QString m_error;

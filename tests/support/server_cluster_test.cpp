@@ -83,8 +83,6 @@ TEST(ServerCluster, NothingOutlivesItsProcess)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PELORA_CLUSTER_CHILD"), QString::fromLatin1(c.mode));
-        // An abort is expected: no core file, no sanitizer report on it.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_abort=0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
