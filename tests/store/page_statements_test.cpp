@@ -43,15 +43,16 @@ std::vector<Case> buildCases()
     std::vector<Case> c;
     auto add = [&c](Case k) { c.push_back(std::move(k)); };
 
-    // Start-up: the settings row and the rebuild of both views.
+    // Start-up: the settings row and the rebuild of both views. The entry view reads the
+    // category view, so it goes first and comes back last (the server insists).
     using namespace store::statements;
     add({"startup_settingsRow", selectSettingsRow(), {}, [](Outcome &r) {
              expectRows(r, 1);
              EXPECT_EQ(text(*r.rows, 0, u"skinx"_s), u"1"_s);
          }});
+    add({"startup_dropSZAll", dropEntryView()});
     add({"startup_dropVFenlei", dropCategoryView()});
     add({"startup_createVFenlei", createCategoryView()});
-    add({"startup_dropSZAll", dropEntryView()});
     add({"startup_createSZAll", createEntryView(), {}, [](Outcome &r) {
              // Top categories never show; entries of a lost category, member or
              // account, or booked on a top category, show nowhere.
