@@ -1,10 +1,12 @@
 // A server book: what another member commits shows on the page within a second, but a
 // page holding unsaved edits is left alone until they are settled.
 #include "server_cluster.h"
+#include "shell/application.h"
 #include "shell/main_window.h"
 #include "store/book_copy.h"
 #include "store/clock.h"
 #include "store/data_module.h"
+#include "store/server_profile.h"
 #include "temp_database.h"
 #include "widgets/data_grid.h"
 #include "widgets/message_service.h"
@@ -13,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -134,6 +137,44 @@ TEST_F(LiveRefresh, UnsavedEditsWaitForTheirSave)
     dynamic_cast<widgets::PendingEdits *>(shown.data())->discardPendingEdits();
     EXPECT_LT(waitForNewPage(shown, 1500), 1000);
     EXPECT_TRUE(window->statusText().isEmpty());
+}
+
+// Which book a start opens: --server names a saved server (or a URI), else the saved
+// choice, else the file; a name that is not saved is said, not guessed.
+TEST(BookChoice, ServerFromArgumentsOrSavedChoice)
+{
+    QTemporaryDir dir;
+    store::ServerProfiles profiles(dir.path());
+    const store::ServerProfile home {u"nas"_s, 5432, u"family"_s, u"mama"_s};
+    const store::ServerProfile office {u"office"_s, 5432, u"family"_s, u"mama"_s};
+    profiles.save(home, u"pw1"_s);
+    profiles.save(office, u"pw2"_s);
+    const QString uri = u"postgresql://u@h/db"_s;
+    const struct
+    {
+        QStringList arguments;
+        QString current;
+        QString server; // expected URI, empty: the file
+        bool problem;
+    } cases[] = {
+        {{}, {}, {}, false},
+        {{}, home.name(), store::serverUri(home), false},
+        {{u"--server"_s, office.name()}, home.name(), store::serverUri(office), false},
+        {{u"--server"_s, u"elsewhere"_s}, home.name(), {}, true},
+        {{u"--server"_s}, {}, {}, true},
+        {{u"--server"_s, uri}, {}, uri, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString() + " / " + c.current.toStdString());
+        profiles.setCurrent(c.current);
+        const shell::BookChoice choice = shell::chooseBook(c.arguments, profiles);
+        EXPECT_EQ(choice.server ? choice.server->uri : QString(), c.server);
+        EXPECT_EQ(!choice.problem.isEmpty(), c.problem);
+    }
+    profiles.setCurrent(home.name());
+    EXPECT_EQ(shell::chooseBook({}, profiles).server->password, u"pw1"_s);
+    // A URI's password comes from libpq's own sources, never from the command line.
+    EXPECT_TRUE(shell::chooseBook({u"--server"_s, uri}, profiles).server->password.isEmpty());
 }
 
 } // namespace
