@@ -16,14 +16,19 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Every account's totals with their stored types, by id.
+// Every account's totals with their stored types, by id. The file keeps a type per
+// value (a whole sum may be stored as an integer); the server's column has one type.
 std::vector<QVariantList> storedTotals(store::Connection &db)
 {
+    const QString typeOf = db.engine() == store::Connection::Engine::Server
+        ? u"pg_typeof(%1)::text"_s
+        : u"typeof(%1)"_s;
+    QStringList columns {u"id"_s};
+    for (const char *name :
+         {"z_shouru", "z_zhichu", "z_jieru", "z_jiechu", "z_zhuanru", "z_zhuanchu", "z_yue"})
+        columns << QString::fromLatin1(name) << typeOf.arg(QString::fromLatin1(name));
     return store::selectNative(
-        db,
-        u"SELECT id, z_shouru, typeof(z_shouru), z_zhichu, typeof(z_zhichu), z_jieru, "
-        u"typeof(z_jieru), z_jiechu, typeof(z_jiechu), z_zhuanru, typeof(z_zhuanru), "
-        u"z_zhuanchu, typeof(z_zhuanchu), z_yue, typeof(z_yue) FROM z_zhanghu ORDER BY id"_s);
+        db, u"SELECT "_s + columns.join(u", "_s) + u" FROM z_zhanghu ORDER BY id"_s);
 }
 
 QString cell(const QVariant &value)

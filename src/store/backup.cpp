@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "book_copy.h"
 #include "engine.h"
 #include "file_modes.h"
 #include "store_error.h"
@@ -13,10 +14,19 @@ namespace {
 // Pages copied per step of an online backup; the source is free between steps.
 constexpr int PagesPerStep = 512;
 
+bool onServer(const Connection &connection)
+{
+    return connection.engine() == Connection::Engine::Server;
+}
+
 } // namespace
 
 void copyDatabase(Connection &source, Connection &target)
 {
+    // The engine's page copy is the file's; a server book travels row by row (book_copy).
+    if (onServer(source) || onServer(target))
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("服务器上的账本不能按文件页复制。"));
     sqlite3 *destination = EngineAccess::handle(target);
     sqlite3_backup *backup
         = sqlite3_backup_init(destination, "main", EngineAccess::handle(source), "main");
@@ -46,6 +56,10 @@ void copyDatabase(Connection &source, Connection &target)
 
 void backupDatabase(Connection &source, const QString &targetPath, const QString &password)
 {
+    if (onServer(source)) {
+        backupServerBook(source, targetPath, password);
+        return;
+    }
     const std::unique_ptr<Connection> target = Connection::create(targetPath, password);
     // Still empty: the owner-only mode is set before a page is written.
     if (!makeFilePrivate(targetPath))
@@ -56,6 +70,9 @@ void backupDatabase(Connection &source, const QString &targetPath, const QString
 
 QStringList integrityCheck(Connection &db, IntegrityDepth depth)
 {
+    // The server checks its own pages; there is no file to read back here.
+    if (onServer(db))
+        return {};
     sqlite3 *handle = EngineAccess::handle(db);
     QStringList problems;
     sqlite3_stmt *stmt = nullptr;
