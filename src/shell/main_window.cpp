@@ -102,6 +102,12 @@ public:
     }
     bool openTrash(QWidget *parent) override
     {
+        // Deleted rows are kept for the trash by the file's own connection only.
+        if (m_frame.m_services.data.connection().engine() == store::Connection::Engine::Server) {
+            m_frame.m_services.messages.notice(
+                QStringLiteral("家庭共享服务器上的账本没有回收站，删除的记录不能恢复。"));
+            return false;
+        }
         trash::TrashDialog dialog(m_frame.pageContext(), parent);
         dialog.exec();
         return dialog.restoredAny();

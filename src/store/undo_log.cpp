@@ -164,8 +164,17 @@ void logTable(Connection &connection, qint64 id, const TableInfo &info)
                {id, info.name});
 }
 
+// The log lives in the file engine's temporary tables and triggers; a server book keeps
+// none, so its pages have nothing to take back.
+bool onServer(const Connection &connection)
+{
+    return connection.engine() == Connection::Engine::Server;
+}
+
 bool logExists(Connection &connection)
 {
+    if (onServer(connection))
+        return false;
     return single(connection,
                   QStringLiteral("SELECT count(*) FROM sqlite_temp_master "
                                  "WHERE type = 'table' AND name = 'undo_meta'"))
@@ -551,6 +560,8 @@ UndoOutcome UndoLog::redo()
 UndoOutcome UndoLog::replay(bool back)
 {
     UndoOutcome outcome;
+    if (onServer(m_connection))
+        return outcome;
     ensureLog(m_connection);
     const auto steps = selectNative(m_connection, nextStepQuery(back), {m_page});
     if (steps.empty())
@@ -607,6 +618,8 @@ UndoOutcome UndoLog::replay(bool back)
 UndoStep::UndoStep(UndoLog &log, const QString &label) : m_log(log), m_label(label)
 {
     Connection &connection = m_log.connection();
+    if (onServer(connection))
+        return;
     ensureLog(connection);
     if (openStep(connection) != 0)
         return; // part of the step that is open
