@@ -126,21 +126,18 @@ store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDa
 
 store::Statement sevenDays(EntryClass entryClass)
 {
-    // The engine cannot walk a GROUP BY backwards, so the plain form reads every entry.
-    // The tuned form finds the seven latest days first from the date index, newest
-    // first, and sums only those: the same rows.
+    // The plain form groups every entry of the class. The tuned form takes the seven
+    // latest days from the kept day sums (days of the entry view, by class) and sums
+    // only the entries from the earliest of them: the same rows, in plain SQL that
+    // either engine runs.
     const store::Statement plain {
         u"select top 7 sum(s_jine) as aaa ,s_date from s_z_all where f_class =:fenlei "
         u"group by s_date order by s_date desc"_s,
         {{u"fenlei"_s, store::letter(entryClass)}}};
     return plain.withNative(
         u"SELECT sum(s_jine) AS aaa, s_date FROM s_z_all WHERE f_class = :fenlei "
-        u"AND s_date >= (SELECT min(d) FROM (SELECT DISTINCT e.s_date AS d "
-        u"FROM s_shouru AS e INDEXED BY s_shouru_date CROSS JOIN s_fenlei AS c "
-        u"CROSS JOIN s_fenlei AS p CROSS JOIN s_user AS u CROSS JOIN z_zhanghu AS a "
-        u"WHERE e.f_fenleiid = c.id AND c.f_id = p.id AND e.s_userid = u.id "
-        u"AND e.s_zhanghuid = a.id AND p.f_class = :fenlei "
-        u"ORDER BY e.s_date DESC LIMIT 7)) "
+        u"AND s_date >= (SELECT min(d) FROM (SELECT d FROM k_day_class WHERE cls = :fenlei "
+        u"AND items <> 0 ORDER BY d DESC LIMIT 7) AS latest) "
         u"GROUP BY s_date ORDER BY s_date DESC LIMIT 7"_s);
 }
 
