@@ -577,17 +577,35 @@ void MainWindow::watchChangeNotices()
     const int socket = db->changeNoticeSocket();
     if (socket < 0)
         return;
-    if (!m_refreshTimer) {
-        m_refreshTimer = new QTimer(this);
-        m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
-        m_refreshTimer->setSingleShot(true);
-        widgets::connectGuarded(m_refreshTimer, &QTimer::timeout, this, m_services.messages,
-                                [this] { refreshForOthers(); });
-    }
+    makeRefreshTimer();
+    // A save refused over another member's change shows the page again with theirs.
+    db->setConflictListener([window = QPointer<MainWindow>(this)] {
+        if (window)
+            window->reloadAfterConflict();
+    });
     delete m_notices;
     m_notices = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     widgets::connectGuarded(m_notices, &QSocketNotifier::activated, this, m_services.messages,
                             [this] { takeChangeNotices(); });
+}
+
+void MainWindow::makeRefreshTimer()
+{
+    if (m_refreshTimer)
+        return;
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    m_refreshTimer->setSingleShot(true);
+    widgets::connectGuarded(m_refreshTimer, &QTimer::timeout, this, m_services.messages,
+                            [this] { refreshForOthers(); });
+}
+
+// Called from the refused save's own stack: the page goes later, from the timer.
+void MainWindow::reloadAfterConflict()
+{
+    m_reloadAfterConflict = true;
+    m_othersChanged = true;
+    m_refreshTimer->start(0);
 }
 
 void MainWindow::takeChangeNotices()
@@ -671,7 +689,8 @@ void MainWindow::refreshForOthers()
         return;
     // Never under a dialog, never over what the user has not saved: the page is shown
     // again once that is settled.
-    if (QApplication::activeModalWidget() || pageHoldsEdits()) {
+    // After a refused save the refused edits go: the page shows what the book holds.
+    if (QApplication::activeModalWidget() || (!m_reloadAfterConflict && pageHoldsEdits())) {
         if (!QApplication::activeModalWidget())
             showStatus(refreshWaitsText());
         m_refreshTimer->start(500);
@@ -686,6 +705,10 @@ void MainWindow::refreshForOthers()
     if (entry != entries.end() && entry->rebuildFirst)
         rebuildAccountTotals();
     hostPage(*m_pageId);
+    if (m_reloadAfterConflict) {
+        m_reloadAfterConflict = false;
+        showStatus(QStringLiteral("已重新读取其他家庭成员保存的内容。"));
+    }
 }
 
 // Repeating entries due since the last run are booked (or offered) before the start

@@ -116,6 +116,8 @@ private:
     void takeChangeNotices();
     void watchAgain();
     void refreshForOthers();
+    void makeRefreshTimer();
+    void reloadAfterConflict();
     bool pageHoldsEdits() const;
 
     class FrameServices;
@@ -143,6 +145,7 @@ private:
     QSocketNotifier *m_notices = nullptr; // the server book's change notices
     QTimer *m_refreshTimer = nullptr;     // the page shown again after others' changes
     bool m_othersChanged = false;         // changes of others not shown on the page yet
+    bool m_reloadAfterConflict = false;   // a save was refused over another's change
 };
 
 } // namespace shell

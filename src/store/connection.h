@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -102,6 +103,17 @@ public:
     // the server is lost, and connects again (on a new socket) once it is back.
     int changeNoticeSocket() const;
     QStringList takeChangeNotices();
+    // Told when a save is refused over another member's change (StoreError Conflict),
+    // so that the window can show the page again with what the book now holds.
+    void setConflictListener(std::function<void()> listener)
+    {
+        m_conflictListener = std::move(listener);
+    }
+    void noteConflict() const
+    {
+        if (m_conflictListener)
+            m_conflictListener();
+    }
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -170,6 +182,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<ServerSession> m_server; // set on a server book, m_db is then null
+    std::function<void()> m_conflictListener;
     QString m_path;
     QHash<QString, QString> m_translations;
     QHash<QString, sqlite3_stmt *> m_idle; // prepared statements not in use

@@ -693,8 +693,10 @@ void Query::writeUpdate(const QString &table, const Row &row)
                 + QStringLiteral(" IS NOT DISTINCT FROM ?");
             values << row.original.value(i);
         }
-        if (m_connection.execPositional(sql, values) == 0)
+        if (m_connection.execPositional(sql, values) == 0) {
+            m_connection.noteConflict();
             throw StoreError(StoreError::Kind::Conflict, conflictMessage());
+        }
         return;
     }
     m_connection.execPositional(sql, values);
@@ -717,8 +719,10 @@ void Query::writeDelete(const QString &table, const Row &row)
                 + QStringLiteral(" IS NOT DISTINCT FROM ?");
             values << row.original.value(i);
         }
-        if (m_connection.execPositional(sql, values) == 0)
+        if (m_connection.execPositional(sql, values) == 0) {
+            m_connection.noteConflict();
             throw StoreError(StoreError::Kind::Conflict, conflictMessage());
+        }
         return;
     }
     m_connection.execPositional(sql, values);

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +138,48 @@ TEST_F(LiveRefresh, UnsavedEditsWaitForTheirSave)
     dynamic_cast<widgets::PendingEdits *>(shown.data())->discardPendingEdits();
     EXPECT_LT(waitForNewPage(shown, 1500), 1000);
     EXPECT_TRUE(window->statusText().isEmpty());
+}
+
+// Two members change the same loan: the second save is refused with the reason, and the
+// page comes again with the first member's figure instead of the refused one.
+TEST_F(LiveRefresh, ASaveOverAnotherMembersChangeReloadsThePage)
+{
+    window->navigate(u"Label15"_s);
+    auto *grid = window->currentPage()->findChild<widgets::DataGrid *>(u"DBGridEh6"_s);
+    ASSERT_NE(grid, nullptr);
+    for (int i = 0; i < 100 && grid->queryModel()->rowCount() == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(grid->queryModel()->rowCount(), 1);
+    const int repaid = grid->queryModel()->columnOf(u"已还金额"_s);
+    ASSERT_TRUE(grid->queryModel()->setData(grid->queryModel()->index(0, repaid), u"400"_s));
+    const QPointer<QWidget> shown = window->currentPage();
+
+    other->exec(u"update s_jie set j_ruMoney=350"_s);
+    QTest::qWait(300);
+    ASSERT_TRUE(shown) << "unsaved edits hold the refresh back";
+    QPushButton *save = nullptr;
+    for (QPushButton *button : shown->findChildren<QPushButton *>())
+        if (button->text().remove(u' ') == u"保存"_s)
+            save = button;
+    ASSERT_NE(save, nullptr);
+    messages.answer(true); // 是否确定保存数据？
+    save->click();
+
+    EXPECT_TRUE(messages.texts().join(u'\n').contains(u"其他家庭成员"_s))
+        << messages.texts().join(u'\n').toStdString();
+    EXPECT_LT(waitForNewPage(shown, 1500), 1000);
+    EXPECT_EQ(window->statusText(), u"已重新读取其他家庭成员保存的内容。"_s);
+    auto *again = window->currentPage()->findChild<widgets::DataGrid *>(u"DBGridEh6"_s);
+    ASSERT_NE(again, nullptr);
+    for (int i = 0; i < 100 && again->queryModel()->rowCount() == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(again->queryModel()->rowCount(), 1);
+    EXPECT_TRUE(again->queryModel()
+                    ->data(again->queryModel()->index(0, repaid))
+                    .toString()
+                    .contains(u"350"_s));
+    EXPECT_EQ(data.connection().exec(u"update s_jie set z_id=z_id where j_ruMoney=350"_s), 1)
+        << "the first member's figure stands";
 }
 
 // Which book a start opens: --server names a saved server (or a URI), else the saved
