@@ -27,7 +27,8 @@ QString readPasswordFile(const QString &file)
     return QString::fromUtf8(line);
 }
 
-// A line typed on the terminal with echo off; the echo comes back however it ends.
+} // namespace
+
 QString readHiddenLine(const QString &prompt)
 {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
@@ -49,8 +50,6 @@ QString readHiddenLine(const QString &prompt)
         line.pop_back();
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
-
-} // namespace
 
 bool keyOpens(const QString &path, const QString &key)
 {

@@ -14,6 +14,10 @@ namespace store {
 // engine says that the key is wrong; any other failure throws StoreError.
 bool keyOpens(const QString &path, const QString &key);
 
+// A line typed on the terminal with echo off (the prompt on stderr); the echo comes back
+// however it ends.
+QString readHiddenLine(const QString &prompt);
+
 // A password for a book must be something: an empty key would leave the book plain.
 // The book's own password may not be the default key, or the book would not ask for it.
 // Empty when `password` may be used, else why not, in the user's words.

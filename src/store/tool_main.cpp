@@ -7,8 +7,6 @@
 #include <libpq-fe.h>
 
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace store {
 namespace {
@@ -33,28 +31,6 @@ bool carriesPassword(const QString &uri)
     return found;
 }
 
-QString promptHidden(const QString &prompt)
-{
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    termios saved {};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line.push_back(char(c));
-    if (terminal)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-}
-
 } // namespace
 
 std::unique_ptr<Connection> openToolServer(const QString &uri)
@@ -69,7 +45,7 @@ std::unique_ptr<Connection> openToolServer(const QString &uri)
         if (e.kind() != StoreError::Kind::WrongPassword || !::isatty(STDIN_FILENO))
             throw;
     }
-    const QString password = promptHidden(QStringLiteral("服务器密码："));
+    const QString password = readHiddenLine(QStringLiteral("服务器密码："));
     return Connection::openServer({uri, password});
 }
 
