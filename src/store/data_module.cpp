@@ -202,39 +202,39 @@ void DataModule::openWithKey(const QString &key)
 
 DataModule::Opened DataModule::openFile(const QString &path, const QString &password)
 {
-    Opened book;
-    try {
-        book.connection = Connection::open(path, password);
+    Opened book = connectAndRead([&] {
+        auto connection = Connection::open(path, password);
         // The program's own connection keeps what the whole-history reports read at a
         // million entries (about 45 MB for the category report), so a refresh decrypts
         // nothing again. The engine takes cache pages only as it reads them: a small
         // book uses no more. Other connections (backups, checks, tools) keep the
         // store's 32 MiB, so a backup beside the program does not double the peak.
-        book.connection->execNative(QStringLiteral("PRAGMA cache_size = -65536"));
-        try {
-            checkSchemaVersion(*book.connection);
-        } catch (const StoreError &) {
-            // Nothing of a newer program's file is read or written.
-            book.connection.reset();
-            throw;
-        }
-        readSettings(book);
-    } catch (const StoreError &e) {
-        book.error = e;
-        book.startPageCode.clear();
-    }
+        connection->execNative(QStringLiteral("PRAGMA cache_size = -65536"));
+        return connection;
+    });
     bringSchemaUpToDate(book);
     return book;
 }
 
 DataModule::Opened DataModule::openServerBook(const ServerAddress &server)
 {
+    Opened book = connectAndRead([&] { return Connection::openServer(server); });
+    bringServerSchemaUpToDate(book);
+    return book;
+}
+
+// Connects, refuses a book of a newer program and reads the settings row; a failure
+// is kept in the result, not thrown.
+DataModule::Opened
+DataModule::connectAndRead(const std::function<std::unique_ptr<Connection>()> &connect)
+{
     Opened book;
     try {
-        book.connection = Connection::openServer(server);
+        book.connection = connect();
         try {
             checkSchemaVersion(*book.connection);
         } catch (const StoreError &) {
+            // Nothing of a newer program's book is read or written.
             book.connection.reset();
             throw;
         }
@@ -243,7 +243,6 @@ DataModule::Opened DataModule::openServerBook(const ServerAddress &server)
         book.error = e;
         book.startPageCode.clear();
     }
-    bringServerSchemaUpToDate(book);
     return book;
 }
 

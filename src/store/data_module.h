@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -125,6 +126,7 @@ private:
     };
     static Opened openFile(const QString &path, const QString &password);
     static Opened openServerBook(const ServerAddress &server);
+    static Opened connectAndRead(const std::function<std::unique_ptr<Connection>()> &connect);
     static void bringServerSchemaUpToDate(Opened &book);
     static void readSettings(Opened &book);
     static void bringSchemaUpToDate(Opened &book);
