@@ -203,6 +203,16 @@ void addCoveringIndexesAndImportTables(Connection &connection)
     connection.execNative(ddl);
 }
 
+// Version 7: the server book's trash and undo log. The file has had its trash since
+// version 5 and keeps its undo log in temporary tables, so it has nothing to add.
+void keepFileAsItIs(Connection &) { }
+
+void addTrashAndUndoOnServer(Connection &connection)
+{
+    runServerScript(connection, QStringLiteral("70_trash.sql"));
+    runServerScript(connection, QStringLiteral("80_undo.sql"));
+}
+
 // Version 2: the month index of the member report.
 void addMonthIndex(Connection &connection)
 {
@@ -227,6 +237,7 @@ const UpgradeStep UpgradeSteps[] = {
     {4, addScheduleTables},
     {5, addTrashTables},
     {6, addReportSums, addReportSumsOnServer},
+    {7, keepFileAsItIs, addTrashAndUndoOnServer},
 };
 
 // The version the fixed table layout of createSchema stands at; the steps above it

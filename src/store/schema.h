@@ -9,7 +9,7 @@ class Connection;
 // The version of the schema this program makes and works on. The file records it
 // (the engine's user_version); a file made before versions were recorded reads 0. A
 // server book records it in pelora_meta; a server database without a book reads 0.
-constexpr int SchemaVersion = 6;
+constexpr int SchemaVersion = 7;
 
 // Creates every table, index, view and stored query of the data model in an empty
 // database, at the current version, on either engine. The two views are made with the

@@ -1,0 +1,2 @@
+-- The undo log of a server book: what this program's own session changed, step by step.
+SELECT 1;
