@@ -274,9 +274,8 @@ void discardStaged(const QString &staged)
 void wipeBooks(store::Connection &db)
 {
     store::Transaction transaction(db);
-    // What the wipe removes is gone for good, and so is what the trash held. A server
-    // book keeps no trash.
-    const bool trash = db.engine() == store::Connection::Engine::File;
+    // What the wipe removes is gone for good, and so is what the trash held.
+    const bool trash = store::hasTrashTables(db);
     std::optional<store::TrashPause> pause;
     if (trash)
         pause.emplace(db);

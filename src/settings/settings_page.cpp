@@ -244,8 +244,6 @@ QFrame *SettingsPage::buildMaintenance()
     trashButton->setMinimumSize(ButtonWidth, 40);
     layout->addWidget(trashButton);
     widgets::connectGuarded(trashButton, &QPushButton::clicked, this, m, [this] { openTrash(); });
-    // A server book keeps no trash.
-    trashButton->setVisible(!onServer());
     auto *bookPassword = widgets::toolButton(u"b_bookPassword"_s, u"账本密码"_s, bottom);
     bookPassword->setMinimumSize(ButtonWidth, 40);
     layout->addWidget(bookPassword);

@@ -102,12 +102,6 @@ public:
     }
     bool openTrash(QWidget *parent) override
     {
-        // Deleted rows are kept for the trash by the file's own connection only.
-        if (m_frame.m_services.data.connection().engine() == store::Connection::Engine::Server) {
-            m_frame.m_services.messages.notice(
-                QStringLiteral("家庭共享服务器上的账本没有回收站，删除的记录不能恢复。"));
-            return false;
-        }
         trash::TrashDialog dialog(m_frame.pageContext(), parent);
         dialog.exec();
         return dialog.restoredAny();
@@ -546,10 +540,9 @@ void MainWindow::startSession()
         Q_EMIT terminateRequested();
         return;
     }
-    // From here on deletes go to the trash in the member's name; old batches go. A
-    // server book keeps no trash.
+    // From here on deletes go to the trash in the member's name; old batches go.
     widgets::runGuarded(m_services.messages, [this] {
-        if (m_services.data.isConnected() && !m_services.data.isServerBook())
+        if (m_services.data.isConnected())
             trash::startSession(m_services.data.connection(), m_memberId, m_services.clock,
                                 m_services.settings.trashKeepDays);
     });

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <memory>
 
 namespace store {
 namespace {
@@ -102,8 +103,87 @@ void forget(void *p)
     delete state;
 }
 
+bool onServer(const Connection &connection)
+{
+    return connection.engine() == Connection::Engine::Server;
+}
+
+// A server book's trash: its triggers (70_trash.sql) read the session's settings,
+// which these mirror. The entry of a connection that has closed is stale.
+struct ServerTrashState
+{
+    std::weak_ptr<const void> life;
+    bool trashing = false;
+    int paused = 0;
+    const Clock *clock = nullptr;
+};
+
+QHash<const Connection *, ServerTrashState> &serverStates()
+{
+    static auto *states = new QHash<const Connection *, ServerTrashState>;
+    return *states;
+}
+
+ServerTrashState serverStateOf(const Connection &connection)
+{
+    QMutexLocker lock(&registryMutex());
+    ServerTrashState &state = serverStates()[&connection];
+    if (state.life.expired()) {
+        state = ServerTrashState {};
+        state.life = connection.lifeToken();
+    }
+    return state;
+}
+
+void keepServerState(const Connection &connection, const ServerTrashState &state)
+{
+    QMutexLocker lock(&registryMutex());
+    serverStates().insert(&connection, state);
+}
+
+QVariant firstValue(Connection &connection, const QString &sql, const Params &params = {})
+{
+    PreparedStatement statement(connection, Statement {{}, params, sql});
+    return statement.step() ? statement.value(0) : QVariant();
+}
+
+QString onText(const ServerTrashState &state)
+{
+    return state.trashing && state.paused == 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void setServerTrashing(Connection &connection, const ServerTrashState &state)
+{
+    firstValue(connection, QStringLiteral("SELECT set_config('pelora.trash_on', :on, false)"),
+               {{QStringLiteral("on"), onText(state)}});
+}
+
+// The program's clock now, beside the server's: the triggers count on from there.
+void setServerClock(Connection &connection, const Clock &clock)
+{
+    firstValue(connection,
+               QStringLiteral("SELECT set_config('pelora.trash_clock', :clock, false), "
+                              "set_config('pelora.trash_synced', extract(epoch FROM "
+                              "clock_timestamp())::text, false)"),
+               {{QStringLiteral("clock"),
+                 clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))}});
+}
+
 QStringList columnsOf(Connection &connection, const QString &table)
 {
+    if (onServer(connection)) {
+        PreparedStatement info(
+            connection,
+            Statement {{},
+                       {{QStringLiteral("t"), table}},
+                       QStringLiteral("SELECT attname::text FROM pg_catalog.pg_attribute WHERE "
+                                      "attrelid = to_regclass(:t) AND attnum > 0 AND NOT "
+                                      "attisdropped ORDER BY attnum")});
+        QStringList columns;
+        while (info.step())
+            columns << info.value(0).toString();
+        return columns;
+    }
     PreparedStatement info(
         connection, Statement {{}, {}, QStringLiteral("PRAGMA main.table_info(%1)").arg(table)});
     QStringList columns;
@@ -175,6 +255,10 @@ QString trashTableOf(const QString &table)
 
 bool hasTrashTables(Connection &connection)
 {
+    if (onServer(connection))
+        return firstValue(connection,
+                          QStringLiteral("SELECT to_regclass('trash_batch') IS NOT NULL"))
+            .toBool();
     PreparedStatement found(connection,
                             Statement {{},
                                        {},
@@ -193,6 +277,20 @@ QStringList trashedColumns(Connection &connection, const QString &table)
 
 void startTrashing(Connection &connection, const QString &member, const Clock &clock)
 {
+    if (onServer(connection)) {
+        if (!hasTrashTables(connection))
+            return;
+        ServerTrashState state = serverStateOf(connection);
+        state.trashing = true;
+        state.clock = &clock;
+        firstValue(connection,
+                   QStringLiteral("SELECT set_config('pelora.trash_member', :member, false)"),
+                   {{QStringLiteral("member"), member}});
+        setServerClock(connection, clock);
+        setServerTrashing(connection, state);
+        keepServerState(connection, state);
+        return;
+    }
     TrashState *state = stateOf(connection);
     if (!state || !hasTrashTables(connection))
         return;
@@ -207,8 +305,27 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
     state->trashing = true;
 }
 
+void syncTrashClock(Connection &connection)
+{
+    if (!onServer(connection))
+        return;
+    const ServerTrashState state = serverStateOf(connection);
+    if (state.trashing && state.clock)
+        setServerClock(connection, *state.clock);
+}
+
 void stopTrashing(Connection &connection)
 {
+    if (onServer(connection)) {
+        ServerTrashState state = serverStateOf(connection);
+        if (!state.trashing)
+            return;
+        state.trashing = false;
+        state.clock = nullptr;
+        keepServerState(connection, state);
+        setServerTrashing(connection, state);
+        return;
+    }
     if (TrashState *state = stateOf(connection)) {
         state->trashing = false;
         state->clock = nullptr;
@@ -217,18 +334,45 @@ void stopTrashing(Connection &connection)
 
 bool isTrashing(Connection &connection)
 {
+    // The server's word: a session made again after the connection was lost has
+    // none of the settings.
+    if (onServer(connection))
+        return firstValue(connection,
+                          QStringLiteral("SELECT COALESCE(current_setting('pelora.trash_on', "
+                                         "true), '') = '1'"))
+            .toBool();
     const TrashState *state = stateOf(connection);
     return state && state->trashing && state->paused == 0;
 }
 
 TrashPause::TrashPause(Connection &connection) : m_connection(connection)
 {
+    if (onServer(m_connection)) {
+        ServerTrashState state = serverStateOf(m_connection);
+        ++state.paused;
+        keepServerState(m_connection, state);
+        if (state.trashing)
+            setServerTrashing(m_connection, state);
+        return;
+    }
     if (TrashState *state = stateOf(m_connection))
         ++state->paused;
 }
 
 TrashPause::~TrashPause()
 {
+    if (onServer(m_connection)) {
+        ServerTrashState state = serverStateOf(m_connection);
+        --state.paused;
+        keepServerState(m_connection, state);
+        try {
+            if (state.trashing)
+                setServerTrashing(m_connection, state);
+        } catch (...) {
+            // The server is gone, and the session's settings with it.
+        }
+        return;
+    }
     if (TrashState *state = stateOf(m_connection))
         --state->paused;
 }
@@ -237,10 +381,11 @@ void emptyTrash(Connection &connection)
 {
     if (!hasTrashTables(connection))
         return;
+    const QString schema = onServer(connection) ? QString() : QStringLiteral("main.");
     Transaction transaction(connection);
     for (const QString &table : trashedTables())
-        connection.execNative(QStringLiteral("DELETE FROM main.%1").arg(trashTableOf(table)));
-    connection.execNative(QStringLiteral("DELETE FROM main.trash_batch"));
+        connection.execNative(QStringLiteral("DELETE FROM %1%2").arg(schema, trashTableOf(table)));
+    connection.execNative(QStringLiteral("DELETE FROM %1trash_batch").arg(schema));
     transaction.commit();
 }
 

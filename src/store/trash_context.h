@@ -15,12 +15,15 @@ class Connection;
 // a connection of this program that was told to trash; another program (the engine's
 // shell, an older version) deletes as before and never trips over them. The deletes
 // of one transaction form one batch.
+//
+// On a server book the triggers are the book's own (70_trash.sql) and copy only for a
+// session whose settings startTrashing set; another session deletes as before.
 
 // The tables whose deleted rows are kept, those others refer to first.
 const QStringList &trashedTables();
 // The trash table of a trashed table: trash_<table>.
 QString trashTableOf(const QString &table);
-// Whether the file has the trash tables (schema version 5 or later).
+// Whether the book has the trash tables (a file of schema version 5 or later).
 bool hasTrashTables(Connection &connection);
 // The columns the trash keeps of a trashed table (without the batch).
 QStringList trashedColumns(Connection &connection, const QString &table);
@@ -31,6 +34,10 @@ QStringList trashedColumns(Connection &connection, const QString &table);
 void startTrashing(Connection &connection, const QString &member, const Clock &clock);
 void stopTrashing(Connection &connection);
 bool isTrashing(Connection &connection);
+// A server book's trash reads the clock when trashing starts and counts on from there
+// by the server's clock; this reads it again, for a clock that jumps (a fixed clock that
+// is set, the user setting the computer's clock). The file reads it at every delete.
+void syncTrashClock(Connection &connection);
 
 // Deletes made while one lives are final: the wipe, removing from the trash itself.
 class TrashPause

@@ -23,9 +23,11 @@ namespace {
 
 using Kind = widgets::ScriptedMessageService::Kind;
 
-class TrashDialogTest : public ::testing::Test, public TrashBook
+class TrashDialogTest : public ::testing::TestWithParam<Engine>, public TrashBook
 {
 protected:
+    TrashDialogTest() : TrashBook(GetParam()) { }
+
     void deleteEntries(std::initializer_list<qint64> ids)
     {
         store::Transaction transaction(db());
@@ -66,13 +68,13 @@ protected:
     std::unique_ptr<trash::TrashDialog> dialog;
 };
 
-TEST_F(TrashDialogTest, ListsTheBatchesAndPutsTheChosenOneBack)
+TEST_P(TrashDialogTest, ListsTheBatchesAndPutsTheChosenOneBack)
 {
     const qint64 a = addEntry(u"早午晚餐"_s, "35.5");
     const qint64 b = addEntry(u"买菜"_s, "12");
     const QStringList entriesBefore = rows(u"s_shouru"_s);
     deleteEntries({a, b});
-    clock.set(at(2, 9));
+    setTime(at(2, 9));
     db().exec(ledger::statements::deleteEntry(addEntry(u"工资"_s, "100")));
 
     open();
@@ -93,7 +95,7 @@ TEST_F(TrashDialogTest, ListsTheBatchesAndPutsTheChosenOneBack)
     EXPECT_EQ(rows(u"s_shouru"_s), entriesBefore);
 }
 
-TEST_F(TrashDialogTest, ARefusedRestoreSaysWhyAndKeepsTheBatch)
+TEST_P(TrashDialogTest, ARefusedRestoreSaysWhyAndKeepsTheBatch)
 {
     const qint64 entry = addEntry(u"买菜"_s, "40");
     db().exec(ledger::statements::deleteEntry(entry));
@@ -108,7 +110,7 @@ TEST_F(TrashDialogTest, ARefusedRestoreSaysWhyAndKeepsTheBatch)
     EXPECT_FALSE(dialog->restoredAny());
 }
 
-TEST_F(TrashDialogTest, PurgeAndEmptyAskFirst)
+TEST_P(TrashDialogTest, PurgeAndEmptyAskFirst)
 {
     for (const char *amount : {"1", "2", "3"})
         db().exec(ledger::statements::deleteEntry(addEntry(u"早午晚餐"_s, amount)));
@@ -140,7 +142,7 @@ TEST_F(TrashDialogTest, PurgeAndEmptyAskFirst)
 }
 
 // The wipe keeps nothing in the trash: neither what it removes nor what was there.
-TEST_F(TrashDialogTest, TheWipeEmptiesTheTrashAndIsNotTrashed)
+TEST_P(TrashDialogTest, TheWipeEmptiesTheTrashAndIsNotTrashed)
 {
     addEntry(u"早午晚餐"_s, "1");
     db().exec(ledger::statements::deleteEntry(addEntry(u"早午晚餐"_s, "2")));
@@ -152,10 +154,18 @@ TEST_F(TrashDialogTest, TheWipeEmptiesTheTrashAndIsNotTrashed)
     EXPECT_TRUE(store::isTrashing(db())); // later deletes go to the trash again
 }
 
+const auto namedByEngine
+    = [](const auto &param) { return std::string(testsupport::engineName(param.param)); };
+INSTANTIATE_TEST_SUITE_P(Engines, TrashDialogTest, ::testing::Values(Engine::File, Engine::Server),
+                         namedByEngine);
+
 // The entry page reaches the trash through the frame and shows what came back.
-class TrashFromEntryPage : public testsupport::HostedPage<ledger::EntryPage>
+class TrashFromEntryPage : public testsupport::HostedPage<ledger::EntryPage>,
+                           public ::testing::WithParamInterface<Engine>
 {
 protected:
+    TrashFromEntryPage() : HostedPage(GetParam()) { }
+
     struct Frame final : widgets::ShellServices
     {
         std::function<bool()> trash;
@@ -169,7 +179,7 @@ protected:
     Frame frame;
 };
 
-TEST_F(TrashFromEntryPage, EntriesPutBackShowInTheList)
+TEST_P(TrashFromEntryPage, EntriesPutBackShowInTheList)
 {
     store::startTrashing(database.db(), u"管理员"_s, clock);
     database.db().exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date,"
@@ -193,9 +203,12 @@ TEST_F(TrashFromEntryPage, EntriesPutBackShowInTheList)
 }
 
 // The settings page reaches it too; a member put back shows in the members grid.
-class TrashFromSettingsPage : public testsupport::HostedPage<settings::SettingsPage>
+class TrashFromSettingsPage : public testsupport::HostedPage<settings::SettingsPage>,
+                              public ::testing::WithParamInterface<Engine>
 {
 protected:
+    TrashFromSettingsPage() : HostedPage(GetParam()) { }
+
     struct Frame final : widgets::ShellServices
     {
         store::Connection *db = nullptr;
@@ -208,7 +221,7 @@ protected:
     Frame frame;
 };
 
-TEST_F(TrashFromSettingsPage, AMemberPutBackShowsInTheGrid)
+TEST_P(TrashFromSettingsPage, AMemberPutBackShowsInTheGrid)
 {
     store::Connection &db = database.db();
     store::startTrashing(db, u"管理员"_s, clock);
@@ -219,11 +232,17 @@ TEST_F(TrashFromSettingsPage, AMemberPutBackShowsInTheGrid)
     open();
     store::Query *members = control<widgets::DataGrid>("DBGridEh16")->query();
     ASSERT_EQ(members->recordCount(), 1);
+    EXPECT_FALSE(control<QPushButton>("b_trash")->isHidden());
     click("b_trash");
     EXPECT_EQ(members->recordCount(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
     store::stopTrashing(db);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TrashFromEntryPage,
+                         ::testing::Values(Engine::File, Engine::Server), namedByEngine);
+INSTANTIATE_TEST_SUITE_P(Engines, TrashFromSettingsPage,
+                         ::testing::Values(Engine::File, Engine::Server), namedByEngine);
 
 } // namespace
 } // namespace trashtest

@@ -1,5 +1,5 @@
-// A starter book whose connection trashes, with helpers that book rows and read back
-// every column of a table exactly.
+// A starter book (a file or a server book) whose connection trashes, with helpers that
+// book rows and read back every column of a table exactly.
 #pragma once
 
 #include "accounts/account_totals.h"
@@ -33,14 +33,27 @@ inline QDateTime at(int day, int hour = 10)
     return QDateTime(QDate(2026, 12, day), QTime(hour, 0));
 }
 
+using Engine = store::Connection::Engine;
+
 class TrashBook
 {
 public:
-    TrashBook() : clock(at(1)) { store::startTrashing(db(), QString::fromUtf16(Member), clock); }
+    explicit TrashBook(Engine engine = Engine::File) : clock(at(1)), t(engine)
+    {
+        store::startTrashing(db(), QString::fromUtf16(Member), clock);
+    }
 
     static constexpr const char16_t *Member = u"管理员";
 
     store::Connection &db() { return t.db(); }
+    bool onServer() const { return t.engine() == Engine::Server; }
+
+    // The clock jumps: a server book's trash is told (the file reads it at each delete).
+    void setTime(const QDateTime &when)
+    {
+        clock.set(when);
+        store::syncTrashClock(db());
+    }
 
     QVariant first(const QString &sql, const store::Params &params = {})
     {
@@ -106,9 +119,12 @@ public:
         return db().lastInsertId();
     }
 
-    // Every row of a table, every column with its stored kind, in id (row) order.
+    // Every row of a table, every column with its stored kind, in id (row) order. The
+    // server types every column: its rows come in id order where the table has one.
     QStringList rows(const QString &table)
     {
+        if (onServer())
+            return serverRows(table);
         QStringList columns;
         {
             store::PreparedStatement info(
@@ -116,12 +132,35 @@ public:
             while (info.step())
                 columns << u"%1, typeof(%1)"_s.arg(info.value(1).toString());
         }
-        store::PreparedStatement all(
-            db(),
-            store::Statement {
-                {},
-                {},
-                u"SELECT %1 FROM main.%2 ORDER BY rowid"_s.arg(columns.join(u", "_s), table)});
+        return allRows(
+            u"SELECT %1 FROM main.%2 ORDER BY rowid"_s.arg(columns.join(u", "_s), table));
+    }
+
+    QStringList serverRows(const QString &table)
+    {
+        QStringList columns;
+        {
+            store::PreparedStatement info(
+                db(),
+                store::Statement {{},
+                                  {{u"t"_s, table}},
+                                  u"SELECT attname::text FROM pg_attribute WHERE attrelid = "
+                                  u"to_regclass(:t) AND attnum > 0 AND NOT attisdropped "
+                                  u"ORDER BY attnum"_s});
+            while (info.step())
+                columns << info.value(0).toString();
+        }
+        const QString order = columns.contains(u"id"_s) ? u" ORDER BY id"_s : QString();
+        QStringList out
+            = allRows(u"SELECT %1 FROM %2%3"_s.arg(columns.join(u", "_s), table, order));
+        if (order.isEmpty())
+            out.sort();
+        return out;
+    }
+
+    QStringList allRows(const QString &sql)
+    {
+        store::PreparedStatement all(db(), store::Statement {{}, {}, sql});
         QStringList out;
         while (all.step()) {
             QStringList row;
@@ -158,8 +197,12 @@ public:
             db(),
             store::Statement {{},
                               {},
-                              u"SELECT name FROM main.sqlite_master WHERE type='table' "
-                              u"AND name LIKE 'k\\_%' ESCAPE '\\' ORDER BY name"_s});
+                              onServer() ? u"SELECT tablename::text FROM pg_tables WHERE "
+                                           u"schemaname = current_schema() AND tablename LIKE "
+                                           u"'k\\_%' ESCAPE '\\' ORDER BY tablename"_s
+                                         : u"SELECT name FROM main.sqlite_master WHERE "
+                                           u"type='table' AND name LIKE 'k\\_%' ESCAPE '\\' "
+                                           u"ORDER BY name"_s});
         QStringList keptTables;
         while (kept.step())
             keptTables << kept.value(0).toString();

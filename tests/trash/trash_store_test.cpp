@@ -5,8 +5,11 @@
 #include "categories/category_statements.h"
 #include "ledger/ledger_statements.h"
 #include "loans/loans_statements.h"
+#include "server_cluster.h"
 #include "settings/settings_statements.h"
+#include "store/kept_sums.h"
 #include "store/schema.h"
+#include "store/server_schema.h"
 #include "store/transaction.h"
 #include "trash/trash_store.h"
 
@@ -19,17 +22,25 @@
 namespace trashtest {
 namespace {
 
-class TrashStore : public ::testing::Test, public TrashBook
+class TrashStore : public ::testing::TestWithParam<Engine>, public TrashBook
 {
 protected:
+    TrashStore() : TrashBook(GetParam()) { }
+
     QString only(const QVector<trash::Batch> &list)
     {
         EXPECT_EQ(list.size(), 1);
         return list.isEmpty() ? QString() : list.first().what;
     }
+    // What pelora-sql --check-sums reports: the kept sums and account totals against
+    // the rows.
+    QStringList sumDifferences()
+    {
+        return store::kept::differences(db()) + accounts::accountTotalsDifferences(db());
+    }
 };
 
-TEST_F(TrashStore, DeletesOfOneTransactionAreOneBatchThatRestoresEveryColumnAndFigure)
+TEST_P(TrashStore, DeletesOfOneTransactionAreOneBatchThatRestoresEveryColumnAndFigure)
 {
     const qint64 lunch = addEntry(u"早午晚餐"_s, "35.5");
     const qint64 fruit = addEntry(u"水果零食"_s, "12.3456", 1, u"支付宝"_s);
@@ -40,7 +51,7 @@ TEST_F(TrashStore, DeletesOfOneTransactionAreOneBatchThatRestoresEveryColumnAndF
     const QStringList before = book();
     const QStringList figuresBefore = figures();
 
-    clock.set(at(3, 21));
+    setTime(at(3, 21));
     {
         // Each page's own delete statement, and a diary row through the grid's query.
         store::Transaction transaction(db());
@@ -58,6 +69,7 @@ TEST_F(TrashStore, DeletesOfOneTransactionAreOneBatchThatRestoresEveryColumnAndF
     }
     EXPECT_NE(book(), before);
     EXPECT_NE(figures(), figuresBefore);
+    EXPECT_EQ(sumDifferences(), QStringList());
 
     const auto list = trash::batches(db());
     ASSERT_EQ(list.size(), 1);
@@ -69,17 +81,18 @@ TEST_F(TrashStore, DeletesOfOneTransactionAreOneBatchThatRestoresEveryColumnAndF
     trash::restore(db(), list[0].id);
     EXPECT_EQ(book(), before);
     EXPECT_EQ(figures(), figuresBefore);
+    EXPECT_EQ(sumDifferences(), QStringList());
     EXPECT_TRUE(trash::batches(db()).isEmpty());
     EXPECT_EQ(count(u"trash_s_shouru"_s), 0);
 }
 
-TEST_F(TrashStore, EachTransactionOpensItsOwnBatch)
+TEST_P(TrashStore, EachTransactionOpensItsOwnBatch)
 {
     const qint64 a = addEntry(u"早午晚餐"_s, "10");
     const qint64 b = addEntry(u"早午晚餐"_s, "20");
     const qint64 c = addEntry(u"工资"_s, "30");
     db().exec(ledger::statements::deleteEntry(a)); // a statement on its own commits
-    clock.set(at(2));
+    setTime(at(2));
     db().exec(ledger::statements::deleteEntry(b));
     {
         store::Transaction rolledBack(db());
@@ -96,7 +109,7 @@ TEST_F(TrashStore, EachTransactionOpensItsOwnBatch)
 
 // The category page's delete of a top category: budget row, second-level categories
 // and their entries go as one batch, and come back with it.
-TEST_F(TrashStore, ACategoryGoesAndComesBackWithItsEntries)
+TEST_P(TrashStore, ACategoryGoesAndComesBackWithItsEntries)
 {
     for (const char *amount : {"1", "2", "3.25"})
         addEntry(u"早午晚餐"_s, amount);
@@ -122,9 +135,10 @@ TEST_F(TrashStore, ACategoryGoesAndComesBackWithItsEntries)
     trash::restore(db(), list.value(0).id);
     EXPECT_EQ(book(), before);
     EXPECT_EQ(figures(), figuresBefore);
+    EXPECT_EQ(sumDifferences(), QStringList());
 }
 
-TEST_F(TrashStore, AMemberGoesAndComesBackWithTheirEntries)
+TEST_P(TrashStore, AMemberGoesAndComesBackWithTheirEntries)
 {
     const qint64 member = addMember(u"小明"_s);
     addEntry(u"早午晚餐"_s, "8", member);
@@ -147,7 +161,7 @@ TEST_F(TrashStore, AMemberGoesAndComesBackWithTheirEntries)
     EXPECT_EQ(figures(), figuresBefore);
 }
 
-TEST_F(TrashStore, RestoreIsRefusedWhenAnIdIsTakenAgain)
+TEST_P(TrashStore, RestoreIsRefusedWhenAnIdIsTakenAgain)
 {
     const qint64 entry = addEntry(u"早午晚餐"_s, "35");
     db().exec(ledger::statements::deleteEntry(entry));
@@ -169,7 +183,7 @@ TEST_F(TrashStore, RestoreIsRefusedWhenAnIdIsTakenAgain)
 
 // An entry whose category went in a later batch waits for the category; one whose
 // account is gone says so.
-TEST_F(TrashStore, RestoreIsRefusedWhenWhatTheRowsUseIsGone)
+TEST_P(TrashStore, RestoreIsRefusedWhenWhatTheRowsUseIsGone)
 {
     const qint64 entry = addEntry(u"买菜"_s, "40");
     db().exec(ledger::statements::deleteEntry(entry));
@@ -200,7 +214,7 @@ TEST_F(TrashStore, RestoreIsRefusedWhenWhatTheRowsUseIsGone)
     }
 }
 
-TEST_F(TrashStore, RestoreIsRefusedWhenACategoryOfTheSameNameWasMadeSince)
+TEST_P(TrashStore, RestoreIsRefusedWhenACategoryOfTheSameNameWasMadeSince)
 {
     db().exec(categories::statements::deleteCategory(category(u"买菜"_s)));
     db().exec(u"insert into s_fenlei (f_id,f_class,f_name) values (0,'Z','买菜')"_s);
@@ -212,7 +226,7 @@ TEST_F(TrashStore, RestoreIsRefusedWhenACategoryOfTheSameNameWasMadeSince)
     }
 }
 
-TEST_F(TrashStore, PurgeAndEmptyRemoveForGoodAndLeaveTheBookAlone)
+TEST_P(TrashStore, PurgeAndEmptyRemoveForGoodAndLeaveTheBookAlone)
 {
     const qint64 a = addEntry(u"早午晚餐"_s, "1");
     const qint64 b = addEntry(u"早午晚餐"_s, "2");
@@ -232,10 +246,10 @@ TEST_F(TrashStore, PurgeAndEmptyRemoveForGoodAndLeaveTheBookAlone)
     EXPECT_EQ(book(), book1);
 }
 
-TEST_F(TrashStore, BatchesOlderThanTheKeepingDaysExpire)
+TEST_P(TrashStore, BatchesOlderThanTheKeepingDaysExpire)
 {
     for (int day : {1, 10, 20}) {
-        clock.set(at(day));
+        setTime(at(day));
         db().exec(ledger::statements::deleteEntry(addEntry(u"早午晚餐"_s, "1")));
     }
     // 30 days after the 10th at 10:00, the first two are older than 30 days.
@@ -247,7 +261,7 @@ TEST_F(TrashStore, BatchesOlderThanTheKeepingDaysExpire)
     EXPECT_EQ(trash::expire(db(), at(20).addDays(7), 7), 0);
 }
 
-TEST_F(TrashStore, DeletesAreFinalWhereNoTrashingWasAskedFor)
+TEST_P(TrashStore, DeletesAreFinalWhereNoTrashingWasAskedFor)
 {
     const qint64 a = addEntry(u"早午晚餐"_s, "1");
     const qint64 b = addEntry(u"早午晚餐"_s, "2");
@@ -261,18 +275,20 @@ TEST_F(TrashStore, DeletesAreFinalWhereNoTrashingWasAskedFor)
     store::stopTrashing(db());
     db().exec(ledger::statements::deleteEntry(b));
     // Another program, or this one before it was told to trash: a plain connection.
-    auto other = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
-    other->exec(ledger::statements::deleteEntry(c));
+    store::startTrashing(db(), QString::fromUtf16(Member), clock);
+    t.openAnother()->exec(ledger::statements::deleteEntry(c));
     EXPECT_EQ(count(u"trash_batch"_s), 0);
     EXPECT_EQ(count(u"s_shouru"_s), 0);
-    // Nothing of the trash stays in the file's schema for other programs to run.
-    EXPECT_EQ(first(u"select count(*) from sqlite_master where type='trigger' and name like "
-                    u"'trash%'"_s)
-                  .toInt(),
-              0);
+    if (!onServer()) {
+        // Nothing of the trash stays in the file's schema for other programs to run.
+        EXPECT_EQ(first(u"select count(*) from sqlite_master where type='trigger' and name "
+                        u"like 'trash%'"_s)
+                      .toInt(),
+                  0);
+    }
 }
 
-TEST_F(TrashStore, ARolledBackDeleteLeavesNeitherHalf)
+TEST_P(TrashStore, ARolledBackDeleteLeavesNeitherHalf)
 {
     const qint64 entry = addEntry(u"早午晚餐"_s, "1");
     const QStringList before = book();
@@ -287,7 +303,17 @@ TEST_F(TrashStore, ARolledBackDeleteLeavesNeitherHalf)
     EXPECT_EQ(count(u"trash_s_shouru"_s), 0);
 }
 
-TEST_F(TrashStore, AProcessKilledBetweenDeleteAndCommitLeavesNeitherHalf)
+INSTANTIATE_TEST_SUITE_P(Engines, TrashStore, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto &param) {
+                             return std::string(testsupport::engineName(param.param));
+                         });
+
+// What only the file has: a journal beside it, and versions from before the trash.
+class TrashFile : public ::testing::Test, public TrashBook
+{
+};
+
+TEST_F(TrashFile, AProcessKilledBetweenDeleteAndCommitLeavesNeitherHalf)
 {
     const qint64 kept = addEntry(u"早午晚餐"_s, "1");
     const qint64 lost = addEntry(u"早午晚餐"_s, "2");
@@ -320,7 +346,7 @@ TEST_F(TrashStore, AProcessKilledBetweenDeleteAndCommitLeavesNeitherHalf)
 }
 
 // A file of the version before the trash gets its tables once, at the upgrade.
-TEST_F(TrashStore, AnOlderFileGetsTheTrashTablesOnce)
+TEST_F(TrashFile, AnOlderFileGetsTheTrashTablesOnce)
 {
     store::stopTrashing(db());
     db().execNative(u"DROP TABLE trash_batch; PRAGMA user_version = 4;"_s);
@@ -333,6 +359,102 @@ TEST_F(TrashStore, AnOlderFileGetsTheTrashTablesOnce)
     store::startTrashing(db(), u"管理员"_s, clock);
     db().exec(ledger::statements::deleteEntry(addEntry(u"买菜"_s, "1")));
     EXPECT_EQ(count(u"trash_s_shouru"_s), 1);
+}
+
+// What only a server book has: other sessions on the same book, and books made before
+// its trash.
+class TrashServer : public ::testing::Test, public TrashBook
+{
+protected:
+    TrashServer() : TrashBook(Engine::Server) { }
+};
+
+TEST_F(TrashServer, EachSessionTrashesOnlyItsOwnDeletes)
+{
+    const qint64 mine = addEntry(u"早午晚餐"_s, "1");
+    const qint64 theirs = addEntry(u"早午晚餐"_s, "2");
+    const qint64 plain = addEntry(u"早午晚餐"_s, "3");
+    const qint64 byHand = addEntry(u"早午晚餐"_s, "4");
+    db().exec(ledger::statements::deleteEntry(mine));
+
+    // Another member's program trashes in that member's name, at its own clock.
+    store::FixedClock otherClock(at(5, 8));
+    auto other = t.openAnother();
+    store::startTrashing(*other, u"小明"_s, otherClock);
+    other->exec(ledger::statements::deleteEntry(theirs));
+    store::stopTrashing(*other);
+    EXPECT_FALSE(store::isTrashing(*other));
+    EXPECT_TRUE(store::isTrashing(db()));
+    // A session not told to trash, and psql, delete for good.
+    t.openAnother()->exec(ledger::statements::deleteEntry(plain));
+    testsupport::ServerCluster::instance().psql(
+        t.path(), u"DELETE FROM s_shouru WHERE id = %1"_s.arg(byHand));
+    EXPECT_EQ(count(u"s_shouru"_s), 0);
+
+    const auto list = trash::batches(db());
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].member, u"小明"_s);
+    EXPECT_EQ(list[0].when, at(5, 8));
+    EXPECT_EQ(list[1].member, QString::fromUtf16(Member));
+    EXPECT_EQ(list[1].when, at(1));
+    EXPECT_EQ(rows(u"trash_s_shouru"_s).size(), 2);
+    EXPECT_EQ(first(u"select sum(id) from trash_s_shouru"_s).toLongLong(), mine + theirs);
+}
+
+// A statement that deletes nothing opens no batch; one that deletes many keeps them all
+// in one.
+TEST_F(TrashServer, ABatchHoldsWhatTheStatementsDeleted)
+{
+    db().exec(u"delete from s_shouru where id = -1"_s);
+    EXPECT_EQ(count(u"trash_batch"_s), 0);
+    for (int i = 0; i < 50; ++i)
+        addEntry(u"早午晚餐"_s, "1");
+    db().exec(u"delete from s_shouru"_s);
+    EXPECT_EQ(count(u"trash_batch"_s), 1);
+    EXPECT_EQ(count(u"trash_s_shouru"_s), 50);
+}
+
+// A book made by the version before: the tables of the trash but nothing that fills
+// them, until its upgrade.
+TEST(TrashServerUpgrade, ABookOfVersionSixGetsItsTrash)
+{
+    using namespace Qt::StringLiterals;
+    auto db = store::Connection::openServer(
+        testsupport::ServerCluster::instance().newDatabase(u"trash_upgrade"_s));
+    {
+        store::Transaction made(*db);
+        for (const QString &script :
+             {u"10_functions.sql"_s, u"20_tables.sql"_s, u"30_kept_sums.sql"_s,
+              u"40_change_notices.sql"_s, u"60_kept_days.sql"_s})
+            store::runServerScript(*db, script);
+        store::recordServerSchemaVersion(*db, 6);
+        made.commit();
+    }
+    const auto note = [&db] {
+        db->exec(u"insert into notebook (n_date,n_info) values ('2026-12-01','买菜')"_s);
+        db->exec(u"delete from notebook"_s);
+    };
+    const auto trashed = [&db] {
+        store::PreparedStatement rows(
+            *db, store::Statement {u"select count(*) from trash_notebook"_s, {}});
+        return rows.step() ? rows.value(0).toInt() : -1;
+    };
+    store::FixedClock clock(at(1));
+    store::startTrashing(*db, u"管理员"_s, clock);
+    note();
+    EXPECT_EQ(trashed(), 0);
+
+    EXPECT_TRUE(store::upgradeSchema(*db));
+    EXPECT_FALSE(store::upgradeSchema(*db));
+    EXPECT_EQ(store::schemaVersion(*db), store::SchemaVersion);
+    store::startTrashing(*db, u"管理员"_s, clock);
+    note();
+    EXPECT_EQ(trashed(), 1);
+    const auto list = trash::batches(*db);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].what, u"日记 1 条"_s);
+    trash::restore(*db, list[0].id);
+    EXPECT_EQ(trashed(), 0);
 }
 
 } // namespace
