@@ -6,6 +6,7 @@
 #include "widgets/guard.h"
 #include "widgets/message_service.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -36,6 +37,10 @@ void DueWatcher::start(int intervalMs)
 
 void DueWatcher::checkIfDayChanged()
 {
+    // A modal dialog's work (a backup of a server book) may be using the connection on
+    // a worker thread: the check waits for a tick after the dialog has closed.
+    if (QApplication::activeModalWidget())
+        return;
     if (m_clock.today() != m_lastDay)
         checkNow();
 }

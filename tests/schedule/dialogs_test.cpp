@@ -7,9 +7,11 @@
 #include "store/clock.h"
 #include "widgets/message_service.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -152,10 +154,25 @@ TEST_F(ScheduleDialogs, WatcherChecksAtStartAndWhenTheDayChanges)
     clock.set(QDateTime(QDate(2024, 5, 16), QTime(0, 0, 30)));
     watcher.checkIfDayChanged();
     EXPECT_EQ(entries(), 4);
-    // The clock set back a day (or another time zone): nothing is booked again.
-    clock.set(QDateTime(QDate(2024, 5, 15), QTime(23, 59)));
+    // Past the next midnight while a modal dialog is open (its work may hold the
+    // connection): the check waits until the dialog has closed.
+    clock.set(QDateTime(QDate(2024, 5, 17), QTime(0, 0, 30)));
+    {
+        QDialog busy;
+        busy.setModal(true);
+        busy.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeModalWidget(), &busy);
+        watcher.checkIfDayChanged();
+        EXPECT_EQ(entries(), 4);
+    }
+    QCoreApplication::processEvents();
     watcher.checkIfDayChanged();
-    EXPECT_EQ(entries(), 4);
+    EXPECT_EQ(entries(), 5);
+    // The clock set back a day (or another time zone): nothing is booked again.
+    clock.set(QDateTime(QDate(2024, 5, 16), QTime(23, 59)));
+    watcher.checkIfDayChanged();
+    EXPECT_EQ(entries(), 5);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(messages.isEmpty());
 }
