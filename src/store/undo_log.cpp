@@ -164,17 +164,34 @@ void logTable(Connection &connection, qint64 id, const TableInfo &info)
                {id, info.name});
 }
 
-// The log lives in the file engine's temporary tables and triggers; a server book keeps
-// none, so its pages have nothing to take back.
+// On the file the log is the connection's temporary tables and triggers; on a server
+// book the book's own triggers log into the session's temporary tables while the
+// session setting pelora.undo_step names an open step.
 bool onServer(const Connection &connection)
 {
     return connection.engine() == Connection::Engine::Server;
 }
 
+QString stepsTable(const Connection &connection)
+{
+    return onServer(connection) ? QStringLiteral("pg_temp.pelora_undo_steps")
+                                : QStringLiteral("temp.undo_steps");
+}
+
+QString changesTable(const Connection &connection)
+{
+    return onServer(connection) ? QStringLiteral("pg_temp.pelora_undo_changes")
+                                : QStringLiteral("temp.undo_changes");
+}
+
 bool logExists(Connection &connection)
 {
     if (onServer(connection))
-        return false;
+        return single(connection,
+                      QStringLiteral("SELECT to_regclass('pg_temp.pelora_undo_changes') "
+                                     "IS NOT NULL"))
+                   .toLongLong()
+            != 0;
     return single(connection,
                   QStringLiteral("SELECT count(*) FROM sqlite_temp_master "
                                  "WHERE type = 'table' AND name = 'undo_meta'"))
@@ -206,6 +223,11 @@ qint64 mainSchemaVersion(Connection &connection)
 // (the images no longer fit them, so the steps logged before are forgotten).
 void ensureLog(Connection &connection)
 {
+    if (onServer(connection)) {
+        // After a reconnect the session is new and so is its log.
+        selectNative(connection, QStringLiteral("SELECT pelora_undo_open_log()"));
+        return;
+    }
     const qint64 version = mainSchemaVersion(connection);
     if (logExists(connection)) {
         if (single(connection, QStringLiteral("SELECT schema_version FROM temp.undo_meta"))
@@ -230,6 +252,11 @@ void ensureLog(Connection &connection)
 
 qint64 openStep(Connection &connection)
 {
+    if (onServer(connection))
+        return single(connection,
+                      QStringLiteral("SELECT coalesce(nullif(current_setting('pelora.undo_step', "
+                                     "true), ''), '0')::bigint"))
+            .toLongLong();
     return single(connection, QStringLiteral("SELECT ifnull(step, 0) FROM temp.undo_state"))
         .toLongLong();
 }
@@ -237,6 +264,13 @@ qint64 openStep(Connection &connection)
 // Starts logging under a new step number; returns it.
 qint64 startLogging(Connection &connection)
 {
+    if (onServer(connection)) {
+        // Kept for the session, and gone with a transaction that is rolled back.
+        return single(connection,
+                      QStringLiteral("SELECT set_config('pelora.undo_step', "
+                                     "nextval('pg_temp.pelora_undo_step_ids')::text, false)"))
+            .toLongLong();
+    }
     execNative(connection,
                QStringLiteral("UPDATE temp.undo_state SET step = next, next = next + 1"), {});
     return openStep(connection);
@@ -244,11 +278,23 @@ qint64 startLogging(Connection &connection)
 
 void stopLogging(Connection &connection)
 {
+    if (onServer(connection)) {
+        selectNative(connection,
+                     QStringLiteral("SELECT set_config('pelora.undo_step', '', false)"));
+        return;
+    }
     execNative(connection, QStringLiteral("UPDATE temp.undo_state SET step = NULL"), {});
 }
 
 void forgetChanges(Connection &connection, const QString &stepFilter, const QVariantList &values)
 {
+    if (onServer(connection)) {
+        execNative(connection,
+                   QStringLiteral("DELETE FROM pg_temp.pelora_undo_changes WHERE step IN (%1)")
+                       .arg(stepFilter),
+                   values);
+        return;
+    }
     for (const QVariantList &row :
          selectNative(connection, QStringLiteral("SELECT name FROM temp.undo_tables")))
         execNative(connection,
@@ -265,11 +311,14 @@ void forgetChanges(Connection &connection, const QString &stepFilter, const QVar
 void forgetSteps(Connection &connection, const QString &page, const QString &filter,
                  QVariantList values = {})
 {
-    const QString steps = QStringLiteral("SELECT id FROM temp.undo_steps WHERE page = ?1") + filter;
+    const QString steps
+        = QStringLiteral("SELECT id FROM %1 WHERE page = :page").arg(stepsTable(connection))
+        + filter;
     values.prepend(page);
     forgetChanges(connection, steps, values);
     execNative(connection,
-               QStringLiteral("DELETE FROM temp.undo_steps WHERE id IN (%1)").arg(steps), values);
+               QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(stepsTable(connection), steps),
+               values);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -527,12 +576,21 @@ void UndoLog::clear()
 
 namespace {
 
-QString nextStepQuery(bool back)
+QString nextStepQuery(const Connection &connection, bool back)
 {
-    return back ? QStringLiteral("SELECT id, ifnull(label, '') FROM temp.undo_steps WHERE page = "
-                                 "?1 AND undone = 0 ORDER BY id DESC LIMIT 1")
-                : QStringLiteral("SELECT id, ifnull(label, '') FROM temp.undo_steps WHERE page = "
-                                 "?1 AND undone = 1 ORDER BY id LIMIT 1");
+    return (back ? QStringLiteral("SELECT id, coalesce(label, '') FROM %1 WHERE page = :page AND "
+                                  "undone = 0 ORDER BY id DESC LIMIT 1")
+                 : QStringLiteral("SELECT id, coalesce(label, '') FROM %1 WHERE page = :page AND "
+                                  "undone = 1 ORDER BY id LIMIT 1"))
+        .arg(stepsTable(connection));
+}
+
+void markUndone(Connection &connection, qint64 step, bool undone)
+{
+    execNative(
+        connection,
+        QStringLiteral("UPDATE %1 SET undone = :undone WHERE id = :id").arg(stepsTable(connection)),
+        {undone ? 1 : 0, step});
 }
 
 } // namespace
@@ -541,7 +599,7 @@ std::optional<QString> UndoLog::nextLabel(bool back) const
 {
     if (m_connectionAlive.expired() || !logExists(m_connection))
         return std::nullopt;
-    const auto rows = selectNative(m_connection, nextStepQuery(back), {m_page});
+    const auto rows = selectNative(m_connection, nextStepQuery(m_connection, back), {m_page});
     if (rows.empty())
         return std::nullopt;
     return rows.front().value(1).toString();
@@ -560,16 +618,31 @@ UndoOutcome UndoLog::redo()
 UndoOutcome UndoLog::replay(bool back)
 {
     UndoOutcome outcome;
-    if (onServer(m_connection))
-        return outcome;
     ensureLog(m_connection);
-    const auto steps = selectNative(m_connection, nextStepQuery(back), {m_page});
+    const auto steps = selectNative(m_connection, nextStepQuery(m_connection, back), {m_page});
     if (steps.empty())
         return outcome;
     const qint64 step = steps.front().value(0).toLongLong();
     outcome.label = steps.front().value(1).toString();
 
     Transaction transaction(m_connection);
+    if (onServer(m_connection)) {
+        // The server checks and writes the rows itself: their images never leave it,
+        // so that every value goes back exactly.
+        if (single(m_connection, QStringLiteral("SELECT pelora_undo_replay(:step, :back = 1)"),
+                   {step, back ? 1 : 0})
+                .toLongLong()
+            == 0) {
+            transaction.rollback();
+            forgetSteps(m_connection, m_page, QStringLiteral(" AND id = :id"), {step});
+            outcome.result = UndoOutcome::Result::Conflict;
+            return outcome;
+        }
+        markUndone(m_connection, step, back);
+        transaction.commit();
+        outcome.result = UndoOutcome::Result::Done;
+        return outcome;
+    }
     StepRows rows(m_connection);
     std::vector<RowChange> changes = rows.load(step);
     // Every row must still be as the step left it (as it found it, for a redo): a
@@ -580,7 +653,7 @@ UndoOutcome UndoLog::replay(bool back)
         TableRows &t = rows.table(c.table);
         if (!t.same(t.read(c.rowid), back ? c.after : c.before)) {
             transaction.rollback();
-            forgetSteps(m_connection, m_page, QStringLiteral(" AND id = ?2"), {step});
+            forgetSteps(m_connection, m_page, QStringLiteral(" AND id = :id"), {step});
             outcome.result = UndoOutcome::Result::Conflict;
             return outcome;
         }
@@ -607,9 +680,8 @@ UndoOutcome UndoLog::replay(bool back)
         if (!own.contains({c.table, c.rowid}))
             rows.table(c.table).write(c.rowid, c.before);
     }
-    forgetChanges(m_connection, QStringLiteral("?1"), {replayStep});
-    execNative(m_connection, QStringLiteral("UPDATE temp.undo_steps SET undone = ?1 WHERE id = ?2"),
-               {back ? 1 : 0, step});
+    forgetChanges(m_connection, QStringLiteral(":step"), {replayStep});
+    markUndone(m_connection, step, back);
     transaction.commit();
     outcome.result = UndoOutcome::Result::Done;
     return outcome;
@@ -618,16 +690,15 @@ UndoOutcome UndoLog::replay(bool back)
 UndoStep::UndoStep(UndoLog &log, const QString &label) : m_log(log), m_label(label)
 {
     Connection &connection = m_log.connection();
-    if (onServer(connection))
-        return;
     ensureLog(connection);
     if (openStep(connection) != 0)
         return; // part of the step that is open
     m_id = startLogging(connection);
     // Written now, not at the end: the page's last inserted id stays its own.
     execNative(connection,
-               QStringLiteral("INSERT INTO temp.undo_steps (id, page, label, undone) "
-                              "VALUES (?1, ?2, ?3, -1)"),
+               QStringLiteral("INSERT INTO %1 (id, page, label, undone) "
+                              "VALUES (:id, :page, :label, -1)")
+                   .arg(stepsTable(connection)),
                {m_id, m_log.page(), m_label});
 }
 
@@ -641,29 +712,35 @@ UndoStep::~UndoStep()
             return; // rolled back with the transaction it was set up in
         stopLogging(connection);
         if (single(connection,
-                   QStringLiteral("SELECT count(*) FROM temp.undo_changes WHERE step = ?1"), {m_id})
+                   QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE step = :step "
+                                  "LIMIT 1) AS written")
+                       .arg(changesTable(connection)),
+                   {m_id})
                 .toInt()
             == 0) {
-            execNative(connection, QStringLiteral("DELETE FROM temp.undo_steps WHERE id = ?1"),
+            execNative(connection,
+                       QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(stepsTable(connection)),
                        {m_id});
             return;
         }
         // A new step ends what could be redone.
         forgetSteps(connection, m_log.page(), QStringLiteral(" AND undone = 1"));
-        execNative(
-            connection,
-            QStringLiteral("UPDATE temp.undo_steps SET label = ?2, undone = 0 WHERE id = ?1"),
-            {m_id, m_label});
+        execNative(connection,
+                   QStringLiteral("UPDATE %1 SET label = :label, undone = 0 WHERE id = :id")
+                       .arg(stepsTable(connection)),
+                   {m_label, m_id});
         forgetSteps(connection, m_log.page(),
-                    QStringLiteral(" AND undone = 0 AND id NOT IN (SELECT id FROM temp.undo_steps "
-                                   "WHERE page = ?1 AND undone = 0 ORDER BY id DESC LIMIT ?2)"),
+                    QStringLiteral(" AND undone = 0 AND id NOT IN (SELECT id FROM %1 WHERE page = "
+                                   ":page AND undone = 0 ORDER BY id DESC LIMIT :keep)")
+                        .arg(stepsTable(connection)),
                     {UndoLog::MaxSteps});
     } catch (...) {
         // A step that cannot be recorded is not offered for undo; the work stands.
         try {
             stopLogging(connection);
-            forgetChanges(connection, QStringLiteral("?1"), {m_id});
-            execNative(connection, QStringLiteral("DELETE FROM temp.undo_steps WHERE id = ?1"),
+            forgetChanges(connection, QStringLiteral(":step"), {m_id});
+            execNative(connection,
+                       QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(stepsTable(connection)),
                        {m_id});
         } catch (...) {
         }

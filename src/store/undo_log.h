@@ -24,11 +24,13 @@ struct UndoOutcome
 // The changes one page made to the book through this program's connection, step by
 // step, so that the page can take the last step back and make it again.
 //
-// The log lives in the connection's temporary schema: temporary triggers on the
-// book's tables copy the old and new image of each row that a statement inserts,
-// updates or deletes while a step is open. Nothing is stored in the file, and
-// changes by other programs are never logged (their triggers are not ours). Steps
-// are kept per page (at most MaxSteps); the log of a page goes with its UndoLog.
+// The log lives in the connection's temporary schema: on the file, temporary triggers
+// on the book's tables copy the old and new image of each row that a statement
+// inserts, updates or deletes while a step is open; on a server book the book's own
+// triggers do so only for the session that has a step open. Nothing is stored in the
+// book, and changes by other programs or members are never logged. Steps are kept per
+// page (at most MaxSteps); the log of a page goes with its UndoLog, and a server
+// session that had to connect again starts with an empty log.
 //
 // Undo puts every row the step touched back as the step found it, in one
 // transaction, after checking that each still holds what the step left; redo does

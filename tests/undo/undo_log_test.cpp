@@ -1,5 +1,6 @@
 // The undo log: a page's steps taken back and made again, exactly, in one transaction;
-// refused when another connection changed the same rows since.
+// refused when another connection changed the same rows since. On the file and on a
+// family server book alike.
 #include "accounts/account_totals.h"
 #include "store/clock.h"
 #include "store/kept_sums.h"
@@ -14,15 +15,16 @@
 
 #include <functional>
 
+using Engine = store::Connection::Engine;
 using store::UndoOutcome;
 using Rows = std::vector<QVariantList>;
 
 namespace {
 
-class UndoLogTest : public ::testing::Test
+class UndoLogTest : public ::testing::TestWithParam<Engine>
 {
 protected:
-    UndoLogTest() : db(t.db()), log(db, QStringLiteral("Tf_zhichu"))
+    UndoLogTest() : t(GetParam()), db(t.db()), log(db, QStringLiteral("Tf_zhichu"))
     {
         for (int i = 0; i < 5; ++i)
             addEntry(QStringLiteral("2024-05-0%1").arg(i + 1), 10 * (i + 1));
@@ -57,11 +59,16 @@ protected:
             .toLongLong();
     }
 
-    // Every column of every row, as the file holds it.
+    bool onServer() const { return t.engine() == Engine::Server; }
+
+    // Every column of every row, as the book holds it.
     Rows rows(const char *table)
     {
         return store::selectNative(
-            db, QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+            db,
+            QStringLiteral("select * from %1 order by %2")
+                .arg(QLatin1String(table),
+                     onServer() ? QStringLiteral("id") : QStringLiteral("rowid")));
     }
     Rows book()
     {
@@ -77,7 +84,7 @@ protected:
     store::UndoLog log;
 };
 
-TEST_F(UndoLogTest, UndoAndRedoGiveTheRowsBackExactly)
+TEST_P(UndoLogTest, UndoAndRedoGiveTheRowsBackExactly)
 {
     using Act = std::function<void()>;
     struct Case
@@ -144,7 +151,7 @@ TEST_F(UndoLogTest, UndoAndRedoGiveTheRowsBackExactly)
     }
 }
 
-TEST_F(UndoLogTest, StepsGoBackInTurnAndANewStepEndsTheRedo)
+TEST_P(UndoLogTest, StepsGoBackInTurnAndANewStepEndsTheRedo)
 {
     const Rows start = rows("s_shouru");
     {
@@ -171,7 +178,7 @@ TEST_F(UndoLogTest, StepsGoBackInTurnAndANewStepEndsTheRedo)
     EXPECT_EQ(log.undoLabel(), QStringLiteral("三"));
 }
 
-TEST_F(UndoLogTest, OnlyStepsThatWroteSomethingCount)
+TEST_P(UndoLogTest, OnlyStepsThatWroteSomethingCount)
 {
     {
         store::UndoStep step(log, QStringLiteral("读"));
@@ -201,14 +208,14 @@ TEST_F(UndoLogTest, OnlyStepsThatWroteSomethingCount)
     EXPECT_FALSE(log.canUndo());
 }
 
-TEST_F(UndoLogTest, AStepKeepsThePagesLastInsertedId)
+TEST_P(UndoLogTest, AStepKeepsThePagesLastInsertedId)
 {
     store::UndoStep step(log, QStringLiteral("存"));
     const qint64 id = addEntry(QStringLiteral("2024-06-01"), 1);
     EXPECT_EQ(db.lastInsertId(), id);
 }
 
-TEST_F(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
+TEST_P(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
 {
     for (int i = 0; i < store::UndoLog::MaxSteps + 5; ++i) {
         store::UndoStep step(log, QString::number(i));
@@ -233,7 +240,7 @@ TEST_F(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
 
 // A restore or a new book password closes the connection while the pages still stand;
 // their logs then go at the program's end without touching the closed engine.
-TEST_F(UndoLogTest, APageClosedAfterItsConnectionLeavesQuietly)
+TEST_P(UndoLogTest, APageClosedAfterItsConnectionLeavesQuietly)
 {
     auto page = std::make_unique<store::UndoLog>(db, QStringLiteral("Tf_set"));
     {
@@ -244,7 +251,7 @@ TEST_F(UndoLogTest, APageClosedAfterItsConnectionLeavesQuietly)
     page.reset();
 }
 
-TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
+TEST_P(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
 {
     using Act = std::function<void(store::Connection & other, qint64 changed)>;
     struct Case
@@ -269,7 +276,7 @@ TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
                         {{QStringLiteral("id"), id}});
          }},
     };
-    auto other = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
+    auto other = t.openAnother();
     const qint64 id = addEntry(QStringLiteral("2024-06-01"), 5, QStringLiteral("abc"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +321,7 @@ TEST_F(UndoLogTest, IsRefusedWhenAnotherProgramChangedTheRowsSince)
     EXPECT_FALSE(log.canRedo());
 }
 
-TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
+TEST_P(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
 {
     const auto rebuilt = [this] {
         store::Query q(db);
@@ -342,7 +349,7 @@ TEST_F(UndoLogTest, AccountTotalsAreRightAfterAnUndo)
     EXPECT_EQ(store::kept::differences(db), QStringList());
 }
 
-TEST_F(UndoLogTest, UndoOfADeleteTakesTheRowsOutOfTheTrashAgain)
+TEST_P(UndoLogTest, UndoOfADeleteTakesTheRowsOutOfTheTrashAgain)
 {
     if (!store::hasTrashTables(db))
         GTEST_SKIP() << "no trash in this file";
@@ -375,13 +382,15 @@ TEST_F(UndoLogTest, UndoOfADeleteTakesTheRowsOutOfTheTrashAgain)
     store::stopTrashing(db);
 }
 
-TEST_F(UndoLogTest, ATableAddedLaterIsLoggedAndOlderStepsAreForgotten)
+TEST_P(UndoLogTest, ATableAddedLaterIsLoggedAndOlderStepsAreForgotten)
 {
+    if (onServer())
+        GTEST_SKIP() << "a server book logs the tables its schema names";
     {
         store::UndoStep step(log, QStringLiteral("前"));
         addEntry(QStringLiteral("2024-06-01"), 1);
     }
-    auto other = store::Connection::open(t.path(), QString::fromLatin1(t.Password));
+    auto other = t.openAnother();
     other->execNative(QStringLiteral("CREATE TABLE s_later (id INTEGER PRIMARY KEY, v TEXT)"));
     {
         store::UndoStep step(log, QStringLiteral("后"));
@@ -391,5 +400,10 @@ TEST_F(UndoLogTest, ATableAddedLaterIsLoggedAndOlderStepsAreForgotten)
     EXPECT_TRUE(rows("s_later").empty());
     EXPECT_FALSE(log.canUndo());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UndoLogTest, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto &param) {
+                             return std::string(testsupport::engineName(param.param));
+                         });
 
 } // namespace
