@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace store {
 namespace {
@@ -125,6 +126,26 @@ bool isWriteCommand(const QString &sql)
             return true;
     }
     return false;
+}
+
+bool isDefinition(const QByteArray &sql)
+{
+    static const char *const words[] = {"create", "drop", "alter", "truncate"};
+    const QByteArray start = sql.trimmed().split(' ').value(0).toLower();
+    for (const char *w : words) {
+        if (start == w)
+            return true;
+    }
+    return false;
+}
+
+// A script or statement that may change what a prepared statement's tables hold as
+// columns: a statement prepared before it would refuse to run on.
+bool changesTables(const QByteArray &sql)
+{
+    static const QRegularExpression words(QStringLiteral(R"(\b(create|drop|alter)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return QString::fromUtf8(sql).contains(words);
 }
 
 bool isWordChar(QChar c)
@@ -377,7 +398,10 @@ void ServerSession::ensureConnected()
     if (PQstatus(m_conn) != CONNECTION_OK)
         raiseLost(trimmed(PQerrorMessage(m_conn)));
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
-    // A new backend: what the catalog said still holds, the statement forms too.
+    // A new backend: what the catalog said still holds, the statement forms too, but
+    // nothing is prepared on it yet.
+    m_prepared.clear();
+    m_dropPending = false;
     setUp();
 }
 
@@ -419,6 +443,8 @@ void ServerSession::execScript(const QString &sql)
 {
     ensureConnected();
     const QByteArray bytes = sql.toUtf8();
+    if (changesTables(bytes))
+        dropPrepared();
     plain(bytes.constData());
     if (isWriteCommand(sql))
         ++m_ownChanges;
@@ -469,27 +495,103 @@ ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVarian
         lengths.push_back(int(c.text.size()));
         formats.push_back(0);
     }
-    return ServerResult(PQexecParams(m_conn, sql.text.constData(), int(values.size()), types.data(),
-                                     texts.data(), lengths.data(), formats.data(), 0));
+    m_lastPrepared.clear();
+    // Schema changes run once: not worth keeping prepared.
+    if (isDefinition(sql.text)) {
+        if (changesTables(sql.text))
+            dropPrepared();
+        return ServerResult(PQexecParams(m_conn, sql.text.constData(), int(values.size()),
+                                         types.data(), texts.data(), lengths.data(), formats.data(),
+                                         0));
+    }
+    // The value types are part of what is prepared: a null sent untyped and a number
+    // are two statements, as the server reads each afresh.
+    QByteArray key = sql.text;
+    key.append('\0');
+    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    ServerResult refusal;
+    const QByteArray name = preparedName(key, sql, types, refusal);
+    if (refusal)
+        return refusal;
+    m_lastPrepared = key;
+    return ServerResult(PQexecPrepared(m_conn, name.constData(), int(values.size()), texts.data(),
+                                       lengths.data(), formats.data(), 0));
+}
+
+QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &sql,
+                                       const std::vector<Oid> &types, ServerResult &refusal)
+{
+    if (const auto found = m_prepared.constFind(key); found != m_prepared.cend())
+        return *found;
+    if (m_prepared.size() >= PreparedLimit)
+        dropPrepared();
+    if (m_dropPending && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        ServerResult dropped(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_dropPending = PQresultStatus(dropped.get()) != PGRES_COMMAND_OK;
+    }
+    const QByteArray name = "pelora_" + QByteArray::number(++m_preparedCount);
+    ServerResult r(
+        PQprepare(m_conn, name.constData(), sql.text.constData(), int(types.size()), types.data()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        refusal = std::move(r);
+        return {};
+    }
+    m_prepared.insert(key, name);
+    return name;
+}
+
+void ServerSession::dropPrepared()
+{
+    // The server's copies go with the next statement prepared (a failed transaction
+    // refuses even that); their names are never used again meanwhile.
+    m_prepared.clear();
+    m_dropPending = true;
+}
+
+void ServerSession::forgetPrepared(const QByteArray &key)
+{
+    const QByteArray name = m_prepared.take(key);
+    // A spoilt transaction refuses even this; the name is never used again anyway.
+    if (!name.isEmpty() && PQstatus(m_conn) == CONNECTION_OK
+        && PQtransactionStatus(m_conn) != PQTRANS_INERROR)
+        ServerResult(PQexec(m_conn, QByteArray("DEALLOCATE " + name).constData()));
 }
 
 ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVariant> &values)
 {
     ensureConnected();
     const bool own = sql.write && !inTransaction();
-    if (own) {
-        const QByteArray begin = QByteArrayLiteral("BEGIN; ") + WriteLock;
+    const QByteArray begin = QByteArrayLiteral("BEGIN; ") + WriteLock;
+    if (own)
         plain(begin.constData());
-    }
+    // After a refusal that a second try mends: whether the statement may run again (in
+    // a fresh transaction where it had one of its own). A caller's transaction is
+    // spoilt by the refusal; the statement is right the next time.
+    const auto mayRetry = [&] {
+        if (own) {
+            ServerResult(PQexec(m_conn, "ROLLBACK"));
+            plain(begin.constData());
+            return true;
+        }
+        return !inTransaction();
+    };
     ServerResult r = send(sql, values, m_untyped.contains(sql.text));
-    // A value whose type nothing around it tells (select :x) is read as text; inside a
-    // transaction the refusal has spoilt it, and the statement is right the next time.
-    if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR
-        && qstrcmp(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), "42P18") == 0
-        && !m_untyped.contains(sql.text)) {
+    const auto failedWith = [&](const char *state) {
+        return PQresultStatus(r.get()) == PGRES_FATAL_ERROR
+            && qstrcmp(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), state) == 0;
+    };
+    // A value whose type nothing around it tells (select :x) is read as text.
+    if (failedWith("42P18") && !m_untyped.contains(sql.text)) {
         m_untyped.insert(sql.text);
-        if (!inTransaction())
+        if (mayRetry())
             r = send(sql, values, true);
+    }
+    // A prepared statement whose tables changed the types of its result, or that the
+    // server no longer has: prepared afresh.
+    if (!m_lastPrepared.isEmpty() && (failedWith("0A000") || failedWith("26000"))) {
+        forgetPrepared(m_lastPrepared);
+        if (mayRetry())
+            r = send(sql, values, m_untyped.contains(sql.text));
     }
     pollNotices();
     const ExecStatusType status = PQresultStatus(r.get());

@@ -108,6 +108,14 @@ private:
     void setUp();
     ServerResult exec(const ServerSql &sql, const std::vector<QVariant> &values);
     ServerResult send(const ServerSql &sql, const std::vector<QVariant> &values, bool textTypes);
+    // The name of the statement prepared for `key` on this backend, prepared now when it
+    // is not; a refusal of the server comes back in `refusal` instead.
+    QByteArray preparedName(const QByteArray &key, const ServerSql &sql,
+                            const std::vector<Oid> &types, ServerResult &refusal);
+    // Forgets a prepared statement the server no longer runs as it was prepared.
+    void forgetPrepared(const QByteArray &key);
+    // Forgets every prepared statement: after this session changed the tables.
+    void dropPrepared();
     void account(const PGresult *result);
     ServerResult plain(const char *sql);
 
@@ -126,6 +134,20 @@ private:
     QHash<QString, bool> m_idColumns;
     // Statements whose values nothing around them types (select :x): sent as text.
     QSet<QByteArray> m_untyped;
+    // Statements prepared on the current backend, by text and value types: parsed and
+    // planned once instead of at every run. Gone with the backend on a reconnect.
+    QHash<QByteArray, QByteArray> m_prepared;
+    quint64 m_preparedCount = 0;
+    bool m_dropPending = false; // the server still holds statements forgotten here
+    // The key of the prepared statement the last send() ran, if it ran one.
+    QByteArray m_lastPrepared;
+
+public:
+    // How many statements are prepared on the server at most: past it they are all
+    // dropped and prepared again as they come.
+    static constexpr int PreparedLimit = 400;
+    // Statements prepared on this backend (tests).
+    int preparedCount() const { return int(m_prepared.size()); }
 };
 
 // Numbers the ":name" parameters (and plain "?") of server SQL as $1, $2, ...

@@ -2,8 +2,10 @@
 // statements, queries and transactions as the file, on the tests' throwaway cluster.
 #include "server_cluster.h"
 #include "store/connection.h"
+#include "store/engine.h"
 #include "store/native_statement.h"
 #include "store/query.h"
+#include "store/server_session.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
 #include "store/undo_log.h"
@@ -385,6 +387,53 @@ TEST_F(ServerEngine, EngineSqlRunsAsItStands)
         ASSERT_TRUE(again.step());
         EXPECT_EQ(again.value(0).toLongLong(), 2 - above);
     }
+}
+
+// Statements are prepared once per session: they still run, with the right columns,
+// after a reconnect, after this session or another member changed their table (also
+// inside a transaction), and past the most the session keeps prepared.
+TEST_F(ServerEngine, PreparedStatementsFollowTheSessionAndTheSchema)
+{
+    store::ServerSession &session = *store::EngineAccess::server(*db);
+    db->exec(u"insert into t_plain (a, b) values ('x', 1)"_s);
+    const QString all = u"select * from t_plain order by b"_s;
+    const auto columns = [&] {
+        Query q(*db);
+        q.open({all, {}});
+        return q.fieldCount();
+    };
+    EXPECT_EQ(columns(), 2);
+
+    auto admin = second();
+    admin->exec(u"select pg_terminate_backend(:p)"_s,
+                {{u"p"_s, scalar(*db, u"select pg_backend_pid()"_s).toLongLong()}});
+    EXPECT_THROW(columns(), StoreError); // the loss is reported once
+    EXPECT_EQ(columns(), 2);
+    EXPECT_EQ(scalar(*db, u"select b from t_plain where a = :a"_s, {{u"a"_s, u"x"_s}}), 1);
+
+    {
+        store::Transaction transaction(*db);
+        EXPECT_EQ(columns(), 2);
+        db->execNative(u"ALTER TABLE t_plain ADD COLUMN c bigint"_s);
+        EXPECT_EQ(columns(), 3);
+        db->exec(u"alter table t_plain drop column c"_s);
+        EXPECT_EQ(columns(), 2);
+        transaction.commit();
+    }
+
+    // Another member's change is met outside a transaction and mended at once.
+    admin->execNative(u"ALTER TABLE t_plain ADD COLUMN d text"_s);
+    EXPECT_EQ(columns(), 3);
+    admin->execNative(u"ALTER TABLE t_plain ALTER COLUMN b TYPE text"_s);
+    db->exec(u"insert into t_plain (a, b) values ('y', 'two')"_s);
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain where b = :b"_s, {{u"b"_s, u"two"_s}}), 1);
+
+    for (int i = 0; i < store::ServerSession::PreparedLimit + 20; ++i)
+        ASSERT_EQ(scalar(*db, u"select %1 + count(*) from t_plain"_s.arg(i)).toLongLong(), i + 2);
+    const qint64 onServer
+        = scalar(*db, u"select count(*) from pg_prepared_statements"_s).toLongLong();
+    EXPECT_LE(session.preparedCount(), store::ServerSession::PreparedLimit);
+    EXPECT_EQ(onServer, session.preparedCount());
 }
 
 // Refusals when opening: nobody listening, and a login the server refuses.

@@ -584,6 +584,61 @@ TEST(ServerSchema, AnEmptyDatabaseHoldsNoBookAndANewerBookIsRefused)
     }
 }
 
+// The date rule of the date columns: calendar days in ISO form, with a time of day
+// where the column keeps one; anything else is refused, and no value is not checked.
+TEST(ServerSchema, TheDateRuleTakesCalendarDaysOnly)
+{
+    auto db = store::Connection::openServer(ServerCluster::instance().newDatabase());
+    store::createSchema(*db);
+    struct Case
+    {
+        const char *value;
+        bool withTime;
+        int taken; // 1 yes, 0 no, -1 no answer (not checked)
+    };
+    const Case cases[] = {
+        {"2026-01-31", true, 1},
+        {"2026-12-31 23:59:59", true, 1},
+        {"2026-03-01 00:00:00", false, 0}, // a day only
+        {"2024-02-29", true, 1},
+        {"2000-02-29", true, 1},
+        {"1900-02-29", true, 0},
+        {"2026-02-29", true, 0},
+        {"2026-02-30", true, 0},
+        {"2026-04-31", true, 0},
+        {"2026-00-10", true, 0},
+        {"2026-13-01", true, 0},
+        {"2026-01-00", true, 0},
+        {"0000-01-01", true, 0},
+        {"2026-01-01 24:00:00", true, 0},
+        {"2026-01-01 12:60:00", true, 0},
+        {"2026-01-01 12:00:60", true, 0},
+        {"2026-1-01", true, 0},
+        {"2026/01/01", true, 0},
+        {"2026-01-01T00:00:00", true, 0},
+        {"2026-01-01 ", true, 0},
+        {"２０２６-01-01", true, 0},
+        {"", true, 0},
+        {nullptr, true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "null");
+        const QVariant value = c.value ? QVariant(QString::fromUtf8(c.value)) : QVariant();
+        const QVariant taken = rows(*db, u"select jet_is_date(:v, :t = 1)"_s,
+                                    {{u"v"_s, value}, {u"t"_s, int(c.withTime)}})
+                                   .value(0)
+                                   .value(0);
+        EXPECT_EQ(taken.isNull() ? -1 : int(taken.toBool()), c.taken);
+    }
+    // A column's rule refuses what the rule refuses, and takes a day with its time.
+    EXPECT_THROW(db->exec(u"insert into notebook (n_date) values ('2026-02-30')"_s),
+                 store::StoreError);
+    EXPECT_NO_THROW(db->exec(u"insert into notebook (n_date) values ('2026-02-28 08:30:00')"_s));
+    EXPECT_THROW(db->exec(u"insert into s_schedule (f_class,f_fenleiid,s_jine,q_unit,q_start) "
+                          u"values ('Z',1,5,'M','2026-02-28 08:30:00')"_s),
+                 store::StoreError);
+}
+
 // Rows saved with their own ids (the starter rows, a copy) leave the counter past them.
 TEST(ServerSchema, ANewRowAfterOneWithItsOwnIdTakesTheNextId)
 {
