@@ -6,6 +6,7 @@
 #include "store/kept_sums.h"
 #include "store/native_statement.h"
 #include "store/query.h"
+#include "store/store_error.h"
 #include "store/transaction.h"
 #include "store/trash_context.h"
 #include "store/undo_log.h"
@@ -21,10 +22,11 @@ using Rows = std::vector<QVariantList>;
 
 namespace {
 
-class UndoLogTest : public ::testing::TestWithParam<Engine>
+class UndoLogFixture
 {
 protected:
-    UndoLogTest() : t(GetParam()), db(t.db()), log(db, QStringLiteral("Tf_zhichu"))
+    explicit UndoLogFixture(Engine engine)
+        : t(engine), db(t.db()), log(db, QStringLiteral("Tf_zhichu"))
     {
         for (int i = 0; i < 5; ++i)
             addEntry(QStringLiteral("2024-05-0%1").arg(i + 1), 10 * (i + 1));
@@ -82,6 +84,12 @@ protected:
     testsupport::TempDatabase t;
     store::Connection &db;
     store::UndoLog log;
+};
+
+class UndoLogTest : public UndoLogFixture, public ::testing::TestWithParam<Engine>
+{
+protected:
+    UndoLogTest() : UndoLogFixture(GetParam()) { }
 };
 
 TEST_P(UndoLogTest, UndoAndRedoGiveTheRowsBackExactly)
@@ -399,6 +407,115 @@ TEST_P(UndoLogTest, ATableAddedLaterIsLoggedAndOlderStepsAreForgotten)
     EXPECT_EQ(log.undo().label, QStringLiteral("后"));
     EXPECT_TRUE(rows("s_later").empty());
     EXPECT_FALSE(log.canUndo());
+}
+
+// On a family server book several members write at once, each through a session of
+// their own.
+class ServerUndoLogTest : public UndoLogFixture, public ::testing::Test
+{
+protected:
+    ServerUndoLogTest() : UndoLogFixture(Engine::Server) { }
+
+    // Every row of the tables as the server's own text gives it: exact to the last digit.
+    QStringList exactly()
+    {
+        QStringList all;
+        for (const char *table : {"s_shouru", "z_zhanghu", "s_schedule_done"})
+            for (const QVariantList &row : store::selectNative(
+                     db,
+                     QStringLiteral("select to_jsonb(t)::text from %1 as t order by 1")
+                         .arg(QLatin1String(table))))
+                all << row.value(0).toString();
+        return all;
+    }
+};
+
+TEST_F(ServerUndoLogTest, EachMembersStepsHoldOnlyTheirOwnWrites)
+{
+    auto other = t.openAnother();
+    store::UndoLog otherLog(*other, QStringLiteral("Tf_zhichu"));
+    const Rows start = rows("s_shouru");
+    {
+        store::UndoStep mine(log, QStringLiteral("我的"));
+        // Another member writes while this session has its step open, with and
+        // without a step of their own.
+        other->exec(QStringLiteral("update s_shouru set s_other = '他' where s_jine = 10"));
+        {
+            store::UndoStep theirs(otherLog, QStringLiteral("他的"));
+            other->exec(QStringLiteral("update s_shouru set s_jine = 77 where s_jine = 40"));
+        }
+        db.exec(QStringLiteral("update s_shouru set s_jine = 99 where s_jine = 50"));
+    }
+    Rows expected = rows("s_shouru");
+    for (QVariantList &row : expected) {
+        if (row.value(2).toInt() == 99)
+            row[2] = qlonglong(50);
+    }
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(rows("s_shouru"), expected);
+    EXPECT_FALSE(log.canUndo());
+
+    ASSERT_EQ(otherLog.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(otherLog.undo().result, UndoOutcome::Result::Nothing);
+    // What stays is the write the other member made outside a step.
+    Rows kept = start;
+    for (QVariantList &row : kept) {
+        if (row.value(2).toInt() == 10)
+            row[4] = QStringLiteral("他");
+    }
+    EXPECT_EQ(rows("s_shouru"), kept);
+}
+
+TEST_F(ServerUndoLogTest, ValuesComeBackToTheLastDigit)
+{
+    db.exec(QStringLiteral("insert into s_schedule_done (q_id, q_date, q_how, s_id) values "
+                           "(1, '2024-05-01', 'B', 1)"));
+    const QStringList start = exactly();
+    {
+        store::UndoStep step(log, QStringLiteral("改"));
+        store::Transaction tx(db);
+        db.exec(QStringLiteral("insert into s_shouru (id, s_jine, s_other, s_date) values "
+                               "(1000, 123456789012345.6789, 'MiXeD', '2024-05-01 10:20:30')"));
+        db.exec(QStringLiteral("update s_shouru set s_jine = 0.0001, s_date = '2024-02-29' "
+                               "where s_jine = 20"));
+        db.exec(QStringLiteral("delete from s_shouru where s_jine = 30"));
+        db.exec(QStringLiteral("update s_schedule_done set q_how = 'S', s_id = null"));
+        db.exec(QStringLiteral("update z_zhanghu set z_qcje = 0.1234"));
+        tx.commit();
+    }
+    const QStringList changed = exactly();
+    ASSERT_NE(changed, start);
+    ASSERT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(exactly(), start);
+    ASSERT_EQ(log.redo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(exactly(), changed);
+    EXPECT_EQ(store::kept::differences(db), QStringList());
+}
+
+// A session that had to connect again starts with an empty log and logs anew.
+TEST_F(ServerUndoLogTest, AfterAReconnectTheLogStartsAgain)
+{
+    {
+        store::UndoStep step(log, QStringLiteral("前"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    auto other = t.openAnother();
+    store::selectNative(*other,
+                        QStringLiteral("select pg_terminate_backend(pid, 5000) from "
+                                       "pg_stat_activity where datname = current_database() and "
+                                       "pid <> pg_backend_pid()"));
+    try {
+        log.canUndo(); // finds the connection lost
+    } catch (const store::StoreError &) {
+    }
+    EXPECT_FALSE(log.canUndo());
+    const Rows start = rows("s_shouru");
+    {
+        store::UndoStep step(log, QStringLiteral("后"));
+        addEntry(QStringLiteral("2024-06-02"), 2);
+    }
+    EXPECT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(rows("s_shouru"), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UndoLogTest, ::testing::Values(Engine::File, Engine::Server),
