@@ -373,8 +373,11 @@ void ServerSession::setUp()
 {
     m_backend = PQbackendPID(m_conn);
     // Texts in the translated SQL are plain SQL strings: a backslash is just a character.
-    const QByteArray setup
-        = QByteArrayLiteral("SET standard_conforming_strings = on; LISTEN ") + NoticeChannel;
+    // A prepared statement is planned for its values each time: a plan made once for
+    // any values guesses how many days a range holds, and guesses badly.
+    const QByteArray setup = QByteArrayLiteral("SET standard_conforming_strings = on; "
+                                               "SET plan_cache_mode = force_custom_plan; LISTEN ")
+        + NoticeChannel;
     ServerResult r(PQexec(m_conn, setup.constData()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         raise(r.get());

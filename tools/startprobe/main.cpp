@@ -1,5 +1,6 @@
-// pelora-startprobe [FILE]: starts the program the way pelora does, on FILE (fmy.dll
-// in the working directory by default), and prints how long it took from the start
+// pelora-startprobe [FILE | postgresql://URI]: starts the program the way pelora does,
+// on FILE (fmy.dll in the working directory by default) or on the server book at URI
+// (its password from PGPASSWORD or ~/.pgpass), and prints how long it took from the start
 // of the process until the login window was on screen, then logs in as the dialog
 // offers (the first or remembered member, the password box as filled) and prints when
 // the start page was painted. Then it quits. The data module's share is the time from
@@ -11,6 +12,7 @@
 #include "store/app_settings.h"
 #include "store/clock.h"
 #include "store/data_module.h"
+#include "store/server_address.h"
 #include "widgets/appearance.h"
 #include "widgets/message_service.h"
 
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QTextStream>
 #include <QTimer>
+#include <memory>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,10 +47,14 @@ int main(int argc, char **argv)
 {
     // As pelora starts: the book opens on a worker thread while Qt starts up.
     const auto settings = shell::loadSettingsBeforeApplication();
-    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("fmy.dll");
+    const QString book = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("fmy.dll");
     const double beforeData = sinceProcessStart();
-    store::DataModule data(file, settings.databasePassword,
-                           store::DataModule::Opening::InBackground);
+    std::unique_ptr<store::DataModule> opened = store::isServerUri(book)
+        ? std::make_unique<store::DataModule>(store::ServerAddress {book, {}},
+                                              store::DataModule::Opening::InBackground)
+        : std::make_unique<store::DataModule>(book, settings.databasePassword,
+                                              store::DataModule::Opening::InBackground);
+    store::DataModule &data = *opened;
 
     shell::Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -155,6 +155,9 @@ CREATE INDEX s_shouru_date ON s_shouru (s_date, f_fenleiid, s_userid, s_zhanghui
 CREATE INDEX s_shouru_fenlei_date
   ON s_shouru (f_fenleiid, s_date, s_userid, s_zhanghuid, s_jine, s_other);
 CREATE INDEX s_shouru_user ON s_shouru (s_userid);
+-- Pages ask for a few days or weeks of entries; the default histogram's buckets span
+-- months of a big book, and the planner took such a range for a row or two.
+ALTER TABLE s_shouru ALTER COLUMN s_date SET STATISTICS 1000;
 CREATE INDEX s_shouru_account_cover ON s_shouru (s_zhanghuid, f_fenleiid, s_userid, s_jine);
 CREATE INDEX s_shouru_fenlei_month
   ON s_shouru (f_fenleiid, substr(s_date, 1, 7), s_userid, s_zhanghuid, s_date, s_jine);
