@@ -8,6 +8,13 @@ namespace ledger {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Rows a searched list shows before the rest is read: screens of them, with margin.
+constexpr int SearchWindow = 2000;
+
+} // namespace
+
 EntryList::EntryList(store::Connection &db, widgets::MessageService &messages,
                      store::EntryClass entryClass, QWidget *parent)
     : m_entryClass(entryClass)
@@ -29,6 +36,7 @@ EntryList::EntryList(store::Connection &db, widgets::MessageService &messages,
 
 void EntryList::loadDay(const QDate &day)
 {
+    m_query->setReadWindow(0);
     m_query->open(statements::dayList(m_entryClass, day));
     formatGrid();
 }
@@ -38,11 +46,19 @@ void EntryList::search(const QString &text, const QDate &from, const QDate &to)
     // Replacing the statement drops the old rows first, so a refused search
     // leaves the list empty.
     m_query->close();
-    if (!text.trimmed().isEmpty())
+    // A year of entries is long: the grid shows its first rows while the rest is read.
+    m_query->setReadWindow(SearchWindow);
+    const bool withText = !text.trimmed().isEmpty();
+    if (withText)
         m_query->open(statements::searchText(m_entryClass, text, from, to));
     else
         m_query->open(statements::searchRange(m_entryClass, from, to));
     formatGrid();
+    // Until every row is in, the footer's sum is the whole list's, from the file.
+    if (m_query->canFetchMore())
+        m_grid->setFooterTotal(
+            u"金额"_s,
+            statements::searchTotal(m_query->connection(), m_entryClass, text, from, to));
 }
 
 // The width of every column but the note.

@@ -1,5 +1,7 @@
 #include "ledger_statements.h"
 
+#include "store/connection.h"
+
 namespace ledger::statements {
 namespace {
 
@@ -122,6 +124,39 @@ store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDa
 {
     return {ListColumns + u"f_class=:cls and s_date between :d1 and :d2"_s,
             {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
+}
+
+store::Statement rangeTotal(EntryClass entryClass, const QDate &from, const QDate &to)
+{
+    // The kept day sums count the entries of the entry view by its class and date.
+    return {u"select sum(units) as units from k_day_class where cls=:cls and d between :d1 "
+            u"and :d2"_s,
+            {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
+}
+
+store::Statement textTotal(EntryClass entryClass, const QString &text, const QDate &from,
+                           const QDate &to)
+{
+    return {u"select sum(s_jine) as total from s_z_all where f_name+s_other like :pattern and "
+            u"f_class=:cls and s_date between :d1 and :d2"_s,
+            {{u"pattern"_s, QString(u'%' + text + u'%')},
+             {u"cls"_s, store::letter(entryClass)},
+             {u"d1"_s, from},
+             {u"d2"_s, to}}};
+}
+
+store::Money searchTotal(store::Connection &db, EntryClass entryClass, const QString &text,
+                         const QDate &from, const QDate &to)
+{
+    const bool withText = !text.trimmed().isEmpty();
+    store::PreparedStatement row(
+        db, withText ? textTotal(entryClass, text, from, to) : rangeTotal(entryClass, from, to));
+    if (!row.step())
+        return {};
+    const QVariant value = row.value(0);
+    if (!withText)
+        return store::Money::fromUnits(value.toLongLong());
+    return store::Money::fromVariant(value).value_or(store::Money());
 }
 
 store::Statement sevenDays(EntryClass entryClass)

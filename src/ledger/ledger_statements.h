@@ -8,6 +8,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace store {
+class Connection;
+}
+
 // Every statement the income and expenditure pages send, in the pages' dialect.
 // Values go in as bound parameters, so a quote or a percent sign in a note or a
 // name is stored and compared as typed. The sums of the information panel come
@@ -56,6 +60,16 @@ store::Statement dayList(EntryClass entryClass, const QDate &day);
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to);
 store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to);
+// The sum of 金额 over the rows searchRange lists, from the kept day sums: one
+// value, a whole count of 1/10 000 yuan (NULL when the range has no entries).
+store::Statement rangeTotal(EntryClass entryClass, const QDate &from, const QDate &to);
+// The sum of 金额 over the rows searchText lists (NULL when there are none).
+store::Statement textTotal(EntryClass entryClass, const QString &text, const QDate &from,
+                           const QDate &to);
+// The sum of 金额 over the rows of a search: of searchText, or of searchRange when the
+// text is blank after trimming (as the entry list picks them).
+store::Money searchTotal(store::Connection &db, EntryClass entryClass, const QString &text,
+                         const QDate &from, const QDate &to);
 // The sums of the seven latest days with entries, newest first. It carries a tuned
 // engine form that is fast on large files and gives the same rows.
 store::Statement sevenDays(EntryClass entryClass);

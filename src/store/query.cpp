@@ -90,6 +90,9 @@ QVariant forColumn(FieldKind kind, const QVariant &value)
     return value;
 }
 
+// Rows a windowed list reads in one slice of idle time (a few milliseconds).
+constexpr int IdleSlice = 10000;
+
 QString conflictMessage()
 {
     return QStringLiteral("这条记录已被其他家庭成员修改或删除，请重新读取后再保存。");
@@ -197,10 +200,22 @@ QDate Field::asDate() const
 
 // ---- Query: statement ------------------------------------------------------------
 
-Query::Query(Connection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection) { }
+Query::Query(Connection &connection, QObject *parent) : QObject(parent), m_connection(connection)
+{
+    m_idleReader.setInterval(0);
+    connect(&m_idleReader, &QTimer::timeout, this, [this] {
+        try {
+            readMore(IdleSlice);
+        } catch (const StoreError &e) {
+            Q_EMIT readFailed(e.message());
+        }
+    });
+}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    dropPending();
+}
 
 void Query::setSql(const QString &statement)
 {
@@ -228,9 +243,45 @@ void Query::setParameter(const QString &name, const QVariant &value)
     m_params.insert(name, value);
 }
 
+struct Query::Pending
+{
+    std::unique_ptr<PreparedStatement> statement;
+    // Names repeat from row to row (categories, members, accounts): each distinct
+    // text of a column is made once and shared.
+    std::vector<TextCache> texts;
+    Connection::ChangeMark mark; // where the file stood when the statement started
+    std::weak_ptr<const void> connectionAlive;
+};
+
+bool Query::stepRows(Pending &pending, int columns, int limit, QVector<Row> &rows)
+{
+    PreparedStatement &st = *pending.statement;
+    for (int n = 0; limit < 0 || n < limit; ++n) {
+        if (!st.step())
+            return false;
+        Row row;
+        row.values.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            const std::optional<std::string_view> raw = st.plainText(i);
+            row.values.push_back(raw ? pending.texts[size_t(i)].get(*raw) : st.value(i));
+        }
+        row.original = row.values;
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
 void Query::open()
 {
-    PreparedStatement st(m_connection, Statement {m_sql, m_params, m_native});
+    dropPending();
+    // A server book sends its whole result at once: there is nothing to save by waiting.
+    const bool windowed = m_window > 0 && m_connection.engine() == Connection::Engine::File;
+    auto pending = std::make_unique<Pending>();
+    if (windowed)
+        pending->mark = m_connection.changeMark();
+    pending->statement
+        = std::make_unique<PreparedStatement>(m_connection, Statement {m_sql, m_params, m_native});
+    const PreparedStatement &st = *pending->statement;
     const int columns = st.columnCount();
     QVector<FieldInfo> fields;
     fields.reserve(columns + m_extras.size());
@@ -238,20 +289,9 @@ void Query::open()
         fields.push_back(
             {st.columnName(i), st.baseTable(i), st.baseColumn(i), kindOf(st.declaredType(i))});
     }
+    pending->texts.resize(static_cast<size_t>(columns));
     QVector<Row> rows;
-    // Names repeat from row to row (categories, members, accounts): each distinct
-    // text of a column is made once and shared.
-    std::vector<TextCache> texts(static_cast<size_t>(columns));
-    while (st.step()) {
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i) {
-            const std::optional<std::string_view> raw = st.plainText(i);
-            row.values.push_back(raw ? texts[size_t(i)].get(*raw) : st.value(i));
-        }
-        row.original = row.values;
-        rows.push_back(std::move(row));
-    }
+    const bool more = stepRows(*pending, columns, windowed ? m_window : -1, rows);
     // Calculated and lookup fields keep their place after the columns of the statement.
     for (int e = 0; e < m_extras.size(); ++e)
         fields.push_back(m_fields.value(m_physicalCount + e));
@@ -259,11 +299,100 @@ void Query::open()
     m_physicalCount = columns;
     m_fields = std::move(fields);
     m_open = true;
+    if (more) {
+        pending->connectionAlive = m_connection.lifeToken();
+        m_pending = std::move(pending);
+    }
     resetRows(std::move(rows), false);
+    if (m_pending)
+        m_idleReader.start();
+}
+
+int Query::recordCount() const
+{
+    // Reading the rest is no change the caller can see but the exact count.
+    if (m_pending)
+        const_cast<Query *>(this)->fetchAll();
+    return int(m_rows.size());
+}
+
+void Query::fetchMore(int rows)
+{
+    readMore(std::max(rows, 1));
+}
+
+void Query::fetchAll()
+{
+    while (m_pending)
+        readMore(-1);
+}
+
+void Query::ensureRow(int row)
+{
+    while (m_pending && row >= m_rows.size())
+        readMore(row + 1 - int(m_rows.size()));
+}
+
+void Query::readMore(int count)
+{
+    if (!m_pending)
+        return;
+    QVector<Row> rows;
+    bool more = false;
+    try {
+        // A write since the statement started (through this connection: no other
+        // program commits while it reads) may show in the rows still to come.
+        if (m_connection.changeMark() != m_pending->mark) {
+            readWholeAgain();
+            return;
+        }
+        more = stepRows(*m_pending, m_physicalCount, count, rows);
+    } catch (...) {
+        // No part of a list may pass for the whole of it.
+        close();
+        throw;
+    }
+    if (!more)
+        dropPending();
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    const int last = first + int(rows.size()) - 1;
+    Q_EMIT rowsAboutToBeInserted(first, last);
+    // Every edit reads the rest first, so the rows held are still those of the file.
+    m_saved.append(rows);
+    m_rows.append(std::move(rows));
+    Q_EMIT rowsInserted(first, last);
+}
+
+void Query::readWholeAgain()
+{
+    const int current = m_current;
+    dropPending();
+    const int window = std::exchange(m_window, 0);
+    try {
+        open();
+    } catch (...) {
+        m_window = window;
+        throw;
+    }
+    m_window = window;
+    if (current > 0)
+        moveTo(current, false);
+}
+
+void Query::dropPending()
+{
+    m_idleReader.stop();
+    std::unique_ptr<Pending> pending = std::move(m_pending);
+    // A connection that closed took its statements with it: nothing of it is touched.
+    if (pending && pending->connectionAlive.expired())
+        static_cast<void>(pending->statement.release());
 }
 
 void Query::close()
 {
+    dropPending();
     if (!m_open && m_rows.isEmpty())
         return;
     m_open = false;
@@ -312,6 +441,7 @@ void Query::moveTo(int row, bool forceSignal)
 
 void Query::setCurrentRow(int row)
 {
+    ensureRow(row);
     moveTo(row, false);
 }
 
@@ -324,12 +454,14 @@ void Query::first()
 
 void Query::last()
 {
+    fetchAll();
     moveTo(int(m_rows.size()) - 1, false);
     m_eof = m_rows.isEmpty();
 }
 
 void Query::next()
 {
+    ensureRow(m_current + 1);
     if (m_current + 1 >= m_rows.size()) {
         m_eof = true;
         return;
@@ -351,6 +483,7 @@ bool Query::locate(const QString &fieldName, const QVariant &wanted)
     const int column = fieldIndex(fieldName);
     if (column < 0)
         return false;
+    fetchAll();
     for (int r = 0; r < m_rows.size(); ++r) {
         if (equalKeys(value(r, column), wanted)) {
             moveTo(r, false);
@@ -439,6 +572,8 @@ void Query::addLookupField(const QString &name, const QString &keyOf, const Quer
 
 void Query::setValue(int row, int column, const QVariant &newValue)
 {
+    // Edits and writes work on the whole list; no statement steps while one writes.
+    fetchAll();
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("没有这一行或这一列"));
     if (column >= m_physicalCount) {
@@ -495,6 +630,7 @@ int Query::append()
 {
     if (!m_open)
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("查询没有打开"));
+    fetchAll();
     if (m_mode == UpdateMode::Immediate && m_current >= 0
         && m_rows[m_current].state == Row::State::Inserted)
         post();
@@ -513,6 +649,7 @@ void Query::post()
 {
     if (m_mode != UpdateMode::Immediate)
         return;
+    fetchAll();
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &r = m_rows[i];
         if (r.state != Row::State::Inserted)
@@ -524,6 +661,7 @@ void Query::post()
 
 void Query::deleteRow(int row)
 {
+    fetchAll();
     if (row < 0 || row >= m_rows.size())
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("没有可以删除的记录"));
     const Row removed = m_rows[row];
@@ -563,6 +701,7 @@ void Query::applyWrittenRow(Row &row)
 
 void Query::updateBatch()
 {
+    fetchAll();
     if (!hasPendingChanges())
         return;
     const QString table = writableTable();

@@ -6,9 +6,11 @@
 #include <QDate>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace store {
@@ -76,8 +78,21 @@ public:
     int execSql(); // runs a statement that returns no rows; rows changed
     Connection &connection() const { return m_connection; }
 
+    // -- long read lists (off by default) -----------------------------------------
+    // With a window set, open() reads that many rows and keeps the rest for later: on
+    // fetchMore(), in short slices while the event loop is idle, and all at once before
+    // anything that needs every row (recordCount, last, locate, any edit). Should the
+    // file change meanwhile, the list is read again whole, so old and new rows never
+    // mix. A server book reads every row at once.
+    void setReadWindow(int rows) { m_window = std::max(0, rows); }
+    int readWindow() const { return m_window; }
+    bool canFetchMore() const { return m_pending != nullptr; }
+    void fetchMore(int rows); // reads up to `rows` further rows
+    void fetchAll();
+    int loadedCount() const { return int(m_rows.size()); } // rows read so far
+
     // -- rows and navigation ---------------------------------------------
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const; // exact: reads any rows still to come
     bool isEmpty() const { return m_rows.isEmpty(); }
     int currentRow() const { return m_current; } // -1 when there are no rows
     void setCurrentRow(int row);                 // clamps; emits afterScroll on a move
@@ -134,6 +149,8 @@ Q_SIGNALS:
     void rowsRemoved(int first, int last);
     void valueChanged(int row, int column);
     void afterScroll(); // the current row changed (also after open)
+    // Reading the rest of a windowed list in idle time failed; the query was closed.
+    void readFailed(const QString &message);
 
 private:
     struct Row
@@ -154,7 +171,14 @@ private:
         std::optional<Lookup> lookup;
     };
 
+    struct Pending;
     int physicalCount() const { return m_physicalCount; }
+    void dropPending();
+    void readMore(int rows);
+    void ensureRow(int row);
+    void readWholeAgain();
+    // Steps up to `limit` rows (every row when negative) into `rows`; false once done.
+    static bool stepRows(Pending &pending, int columns, int limit, QVector<Row> &rows);
     void resetRows(QVector<Row> rows, bool announce = true);
     void moveTo(int row, bool forceSignal);
     QString writableTable() const;
@@ -179,6 +203,9 @@ private:
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
+    int m_window = 0;
+    std::unique_ptr<Pending> m_pending; // the statement still stepping, in windowed mode
+    QTimer m_idleReader;
 };
 
 } // namespace store

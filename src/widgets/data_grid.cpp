@@ -175,6 +175,12 @@ void DataGrid::setFooterSum(const QString &field, DisplayFormat format)
     m_footer->update();
 }
 
+void DataGrid::setFooterTotal(const QString &field, const store::Money &total)
+{
+    m_model->setFooterTotal(m_model->columnOf(field), total);
+    m_footer->update();
+}
+
 void DataGrid::addLookupColumn(const QString &name, const QString &keyField,
                                const store::Query *source, const QString &sourceKey,
                                const QString &sourceResult)
@@ -359,6 +365,11 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
     const int before = currentIndex().row();
+    // Ctrl+End goes to the list's last row, not the last one read so far.
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) && m_model
+        && m_model->canFetchMore({})
+        && !runGuarded(m_messages, [&] { m_model->query().fetchAll(); }))
+        return;
     QTableView::keyPressEvent(event);
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() != before)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid_columns.h"
+#include "store/money.h"
 
 #include <QTableView>
 
@@ -48,6 +49,9 @@ public:
     void setFixedCells(const QString &field, const QColor &color = colors::MoneyGreen);
     void setFooterText(const QString &field, const QString &text);
     void setFooterSum(const QString &field, DisplayFormat format = DisplayFormat::Money);
+    // The whole list's sum of a sum column, from the store, shown while the query is
+    // still reading its rows (see QueryModel::setFooterTotal).
+    void setFooterTotal(const QString &field, const store::Money &total);
     // Adds a lookup field to the query and makes it a drop-down column: it shows
     // sourceResult of the source row whose sourceKey equals keyField, and a pick
     // sets keyField.

@@ -39,7 +39,12 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
         beginResetModel();
         endResetModel();
     });
-    connect(&query, &store::Query::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&query, &store::Query::aboutToReset, this, [this] {
+        beginResetModel();
+        m_givenTotals.clear();
+    });
+    connect(&query, &store::Query::readFailed, this,
+            [this](const QString &message) { m_messages->generalError(message); });
     connect(&query, &store::Query::resetDone, this, [this] {
         endResetModel();
         invalidateFooter();
@@ -69,7 +74,7 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
 bool QueryModel::isCell(const QModelIndex &index) const
 {
     return m_query && index.isValid() && index.model() == this
-        && index.row() < m_query->recordCount() && index.column() < m_query->fieldCount();
+        && index.row() < m_query->loadedCount() && index.column() < m_query->fieldCount();
 }
 
 ColumnSettings &QueryModel::settings(const QString &field)
@@ -100,7 +105,19 @@ void QueryModel::addLookupField(const QString &name, const QString &keyField,
 
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
+    return parent.isValid() || !m_query ? 0 : m_query->loadedCount();
+}
+
+bool QueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query && m_query->canFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    runGuarded(*m_messages, [&] { m_query->fetchMore(std::max(m_query->readWindow(), 1)); });
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const
@@ -289,6 +306,12 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
                       [&] { m_query->setValue(index.row(), index.column(), *converted); });
 }
 
+void QueryModel::setFooterTotal(int column, const Money &total)
+{
+    m_givenTotals.insert(column, total);
+    Q_EMIT footerChanged();
+}
+
 void QueryModel::invalidateFooter()
 {
     m_sums.invalidate();
@@ -302,7 +325,7 @@ void QueryModel::refreshFooter() const
         if (settings(c).footer == FooterKind::Sum)
             columns << c;
     }
-    m_sums.rebuild(columns, m_query ? m_query->recordCount() : 0,
+    m_sums.rebuild(columns, m_query ? m_query->loadedCount() : 0,
                    [this](int r, int c) { return valueAt(r, c); });
 }
 
@@ -310,6 +333,11 @@ std::optional<Money> QueryModel::footerSum(int column) const
 {
     if (settings(column).footer != FooterKind::Sum)
         return std::nullopt;
+    if (m_query && m_query->canFetchMore()) {
+        const auto given = m_givenTotals.constFind(column);
+        if (given != m_givenTotals.cend())
+            return *given;
+    }
     // A sum footer set up since the last pass is counted in a new one.
     if (!m_sums.isValid() || !m_sums.covers(column))
         refreshFooter();

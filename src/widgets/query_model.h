@@ -50,8 +50,14 @@ public:
     std::optional<store::Money> footerSum(int column) const; // empty without a sum footer
     // Recomputes every footer sum now (they are otherwise computed when first asked).
     void refreshFooter() const;
+    // The sum of a column's whole list, from the store, for a query still reading its
+    // rows: the footer shows it until every row is in. A reload forgets it.
+    void setFooterTotal(int column, const store::Money &total);
 
+    // Rows read so far; a windowed query reads on as the view scrolls toward the end.
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -76,6 +82,7 @@ private:
     QHash<QString, ColumnSettings> m_settings; // by lower-case field name
     bool m_readOnly = false;
     mutable FooterSums m_sums;
+    QHash<int, store::Money> m_givenTotals; // by column, while rows are still to come
 };
 
 } // namespace widgets

@@ -221,6 +221,48 @@ TEST_F(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
     EXPECT_LE(last.bottom(), list->viewport()->height());
 }
 
+// A year's search lists its first rows at once and reads the rest later; the footer
+// is the whole list's sum from the start, and Ctrl+End reaches the list's last row.
+TEST_F(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
+{
+    // 2 500 entries over 2012, amounts i + 0.01; the notes of the first 2 400 hold "n".
+    database.db().execNative(
+        u"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, s_date, "
+        u"f_class) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        u"2500) SELECT %1, i + 0.01, 1, CASE WHEN i <= 2400 THEN 'n' ELSE 'm' END || i, 1, "
+        u"date('2012-01-01', '+' || (i % 360) || ' days'), 'Z' FROM n"_s.arg(
+            categoryId(u"买菜"_s)));
+    const struct
+    {
+        const char *name;
+        QString text;
+        int rows;
+        QString sum;
+    } cases[] = {
+        {"the range", u""_s, 2500, u"￥3126275.00"_s},
+        {"a text", u"n"_s, 2400, u"￥2881224.00"_s},
+    };
+    open();
+    widgets::DataGrid *list = grid(u"DBGridEh1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        click(u"Button7");
+        edit(u"Edit4")->setText(c.text);
+        date(u"DateTimePicker3")->setDate(QDate(2012, 1, 1));
+        date(u"DateTimePicker4")->setDate(QDate(2012, 12, 31));
+        click(u"Button9");
+        EXPECT_LT(listRows(), c.rows);
+        EXPECT_EQ(list->footerText(u"金额"_s), c.sum);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(listRows(), c.rows);
+        EXPECT_EQ(list->currentIndex().row(), c.rows - 1);
+        EXPECT_EQ(listCell(c.rows - 1, u"编号"_s), QString::number(c.rows));
+        EXPECT_EQ(list->footerText(u"金额"_s), c.sum);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ListTest, SevenDayChartShowsEveryBarInDateOrder)
 {
     const double amounts[] = {5, 7, 20000, 300, 12.5, 8, 9, 6361.64};

@@ -247,4 +247,157 @@ TEST_F(QueryTest, CalculatedAndLookupFields)
     EXPECT_EQ(count(QStringLiteral("select * from s_zhanghistory where zh1=3")), 1);
 }
 
+// ---- long lists read in windows --------------------------------------------------------
+
+class WindowedQueryTest : public QueryTest
+{
+protected:
+    static constexpr int Rows = 25;
+    static constexpr int Window = 10;
+
+    WindowedQueryTest()
+    {
+        db.execNative(QStringLiteral("CREATE TABLE w (id INTEGER PRIMARY KEY, v TEXT)"));
+        for (int i = 1; i <= Rows; ++i)
+            db.exec(
+                QStringLiteral("insert into w (id, v) values (:id, :v)"),
+                {{QStringLiteral("id"), i}, {QStringLiteral("v"), QStringLiteral("r%1").arg(i)}});
+    }
+
+    std::unique_ptr<Query> openWindowed()
+    {
+        auto q = std::make_unique<Query>(db);
+        q->setReadWindow(Window);
+        q->setSql(QStringLiteral("select id, v from w order by id"));
+        q->open();
+        return q;
+    }
+
+    static QList<qint64> ids(const Query &q)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < q.loadedCount(); ++r)
+            out << q.value(r, 0).toLongLong();
+        return out;
+    }
+
+    static QList<qint64> range(int from, int to)
+    {
+        QList<qint64> out;
+        for (int i = from; i <= to; ++i)
+            out << i;
+        return out;
+    }
+};
+
+TEST_F(WindowedQueryTest, ReadsTheFirstWindowAndMoreOnDemand)
+{
+    const auto q = openWindowed();
+    EXPECT_EQ(ids(*q), range(1, Window));
+    EXPECT_TRUE(q->canFetchMore());
+    QSignalSpy inserted(q.get(), &Query::rowsInserted);
+    q->fetchMore(Window);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][0].toInt(), Window);
+    EXPECT_EQ(inserted[0][1].toInt(), 2 * Window - 1);
+    q->fetchMore(Window);
+    EXPECT_FALSE(q->canFetchMore());
+    EXPECT_EQ(ids(*q), range(1, Rows));
+}
+
+// Whatever needs the whole list reads the rest first and then answers exactly.
+TEST_F(WindowedQueryTest, CallsThatNeedEveryRowReadTheRest)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Query &)> call;
+        int current; // the current row afterwards, -1 when not checked
+    } cases[] = {
+        {"recordCount", [](Query &q) { EXPECT_EQ(q.recordCount(), Rows); }, -1},
+        {"last", [](Query &q) { q.last(); }, Rows - 1},
+        {"locate",
+         [](Query &q) { EXPECT_TRUE(q.locate(QStringLiteral("v"), QStringLiteral("R24"))); }, 23},
+        {"setCurrentRow", [](Query &q) { q.setCurrentRow(Window + 2); }, Window + 2},
+        {"next past the window",
+         [](Query &q) {
+             q.setCurrentRow(Window - 1);
+             q.next();
+             EXPECT_FALSE(q.eof());
+         },
+         Window},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto q = openWindowed();
+        c.call(*q);
+        if (c.current >= 0) {
+            EXPECT_EQ(q->currentRow(), c.current);
+        }
+        q->fetchAll();
+        EXPECT_EQ(ids(*q), range(1, Rows));
+    }
+}
+
+// A write while rows are still to come: the list is the file's before or after it,
+// never the first rows of one and the rest of the other.
+TEST_F(WindowedQueryTest, AWriteInTheMiddleNeverMixesOldAndNewRows)
+{
+    const auto q = openWindowed();
+    db.exec(QStringLiteral("delete from w where id = 3 or id = 20"));
+    db.exec(QStringLiteral("insert into w (id, v) values (30, 'new')"));
+    q->fetchAll();
+    QList<qint64> expected = range(1, Rows);
+    expected.removeOne(3);
+    expected.removeOne(20);
+    expected << 30;
+    EXPECT_EQ(ids(*q), expected);
+}
+
+// A write through the query itself reads the rest first: nothing steps while it writes.
+TEST_F(WindowedQueryTest, AnEditReadsTheRestBeforeItWrites)
+{
+    const auto q = openWindowed();
+    q->setUpdateMode(Query::UpdateMode::Immediate);
+    q->setValue(0, 1, QStringLiteral("changed"));
+    EXPECT_FALSE(q->canFetchMore());
+    EXPECT_EQ(ids(*q), range(1, Rows));
+    q->deleteRow(Rows - 1);
+    EXPECT_EQ(count(QStringLiteral("select * from w")), Rows - 1);
+    EXPECT_EQ(count(QStringLiteral("select * from w where v = 'changed'")), 1);
+}
+
+// A query closed or gone lets go of its statement: the table can be dropped at once.
+TEST_F(WindowedQueryTest, ClosingWhileRowsAreToComeReleasesTheStatement)
+{
+    auto q = openWindowed();
+    q->close();
+    EXPECT_FALSE(q->canFetchMore());
+    EXPECT_EQ(q->loadedCount(), 0);
+    q = openWindowed();
+    q.reset();
+    EXPECT_NO_THROW(db.execNative(QStringLiteral("DROP TABLE w")));
+}
+
+TEST_F(WindowedQueryTest, IdleTimeReadsTheRest)
+{
+    const auto q = openWindowed();
+    for (int i = 0; i < 100 && q->canFetchMore(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(q->canFetchMore());
+    EXPECT_EQ(ids(*q), range(1, Rows));
+}
+
+// A server book sends its whole result at once.
+TEST(WindowedServerQueryTest, AServerBookReadsEveryRowAtOnce)
+{
+    testsupport::TempDatabase t(testsupport::TempDatabase::Engine::Server);
+    Query q(t.db());
+    q.setReadWindow(1);
+    q.setSql(QStringLiteral("select * from s_fenlei"));
+    q.open();
+    EXPECT_FALSE(q.canFetchMore());
+    EXPECT_GT(q.loadedCount(), 1);
+}
+
 } // namespace

@@ -18,6 +18,9 @@
 namespace bench {
 namespace {
 
+// Rows the entry list reads before it shows a search (as the page does).
+constexpr int ListWindow = 2000;
+
 const std::string ListColumns
     = "SELECT e.id, e.s_date, c.f_name, u.sys_name, e.s_jine, a.z_name, e.s_other";
 
@@ -149,13 +152,16 @@ Case startupCase(const Context &cx)
     return c;
 }
 
-// The search over the last year, with or without a text; the text is bound.
-Case rangeCase(const Context &cx, bool withText)
+// The search over the last year, with or without a text; the text is bound. What the
+// page waits for: the list's first rows and the footer's sum from the store (the rest
+// of the rows come in idle time); `wholeList` times reading every row instead.
+Case rangeCase(const Context &cx, bool withText, bool wholeList)
 {
     const QDate from = cx.today.addYears(-1).addDays(1), to = cx.today;
-    Case c {withText ? QStringLiteral("search with text (a year)")
-                     : QStringLiteral("range list, no text (a year)"),
-            100,
+    const QString name = withText ? QStringLiteral("search with text (a year)")
+                                  : QStringLiteral("range list, no text (a year)");
+    Case c {wholeList ? name + QStringLiteral(", all rows") : name,
+            wholeList ? 1000.0 : 100.0,
             {},
             {},
             {},
@@ -165,16 +171,37 @@ Case rangeCase(const Context &cx, bool withText)
         ? ledger::statements::searchText(store::EntryClass::Expenditure, text, from, to)
         : ledger::statements::searchRange(store::EntryClass::Expenditure, from, to);
     c.statements = {search.text};
+    if (!wholeList)
+        c.statements << (withText ? ledger::statements::textTotal(store::EntryClass::Expenditure,
+                                                                  text, from, to)
+                                  : ledger::statements::rangeTotal(store::EntryClass::Expenditure,
+                                                                   from, to))
+                            .text;
     c.handSql = {ListColumns + Entries + "WHERE "
                  + (withText ? "(c.f_name || e.s_other) LIKE ?3 AND " : "")
                  + "p.f_class = 'Z' AND e.s_date BETWEEN ?1 AND ?2"};
     auto q = makeQuery(cx.db);
-    c.ours = [q, search](int) {
-        Stopwatch sw;
-        q->open(search);
-        return Timed {sw.ms(), outcomeOf(*q, 4)};
-    };
     store::Connection *db = &cx.db;
+    c.ours = [q, search, wholeList, db, text, from, to](int) {
+        Stopwatch sw;
+        if (wholeList) {
+            q->setReadWindow(0);
+            q->open(search);
+            return Timed {sw.ms(), outcomeOf(*q, 4)};
+        }
+        q->setReadWindow(ListWindow);
+        q->open(search);
+        const store::Money total = q->canFetchMore()
+            ? ledger::statements::searchTotal(*db, store::EntryClass::Expenditure, text, from, to)
+            : store::Money();
+        const double ms = sw.ms();
+        // The rest of the rows (untimed), to check the footer's sum against them.
+        const bool partial = q->canFetchMore();
+        Outcome outcome = outcomeOf(*q, 4);
+        if (partial && total != outcome.first)
+            outcome.rows = -1; // shows as a difference from the hand-written result
+        return Timed {ms, outcome};
+    };
     std::vector<RawBind> binds {iso(from), iso(to)};
     if (withText)
         binds.emplace_back(std::in_place_type<std::string>,
@@ -367,11 +394,18 @@ bool sameOutcome(const Outcome &a, const Outcome &b)
 
 std::vector<Case> makeCases(const Context &context)
 {
-    std::vector<Case> cases {openCase(context),           dayListCase(context),
-                             rangeCase(context, true),    rangeCase(context, false),
-                             chartCase(context),          monthSumsCase(context),
-                             topFiveCase(context, false), topFiveCase(context, true),
-                             saveCase(context),           startupCase(context)};
+    std::vector<Case> cases {openCase(context),
+                             dayListCase(context),
+                             rangeCase(context, true, false),
+                             rangeCase(context, false, false),
+                             rangeCase(context, true, true),
+                             rangeCase(context, false, true),
+                             chartCase(context),
+                             monthSumsCase(context),
+                             topFiveCase(context, false),
+                             topFiveCase(context, true),
+                             saveCase(context),
+                             startupCase(context)};
     for (Case &c : reportCases(context))
         cases.push_back(std::move(c));
     for (Case &c : reportPageCases(context))
