@@ -60,27 +60,27 @@ Range splitRange(const char *from, const char *to)
             u"(%3 OR NOT %4)"_s.arg(f, t, firstDay, sameMonth)};
 }
 
-// Rows (category, amount) of the range :t1 to :t2: the kept months whole inside it
-// and the entries of its ends; of the categories `categories` picks, or of all.
+// Rows (category, amount) of the range :t1 to :t2 of the categories `categories`
+// picks: the kept months whole inside it and the entries of its ends.
 QString categoryRows(const QString &categories)
 {
     const Range r = splitRange("t1", "t2");
-    const QString kept = categories.isEmpty() ? QString() : u"k.cat IN (%1) AND "_s.arg(categories);
-    const QString picked
-        = categories.isEmpty() ? QString() : u"e.f_fenleiid IN (%1) AND "_s.arg(categories);
-    const QString ends = u"SELECT e.f_fenleiid, e.s_jine FROM s_shouru AS e WHERE "_s + picked;
-    return u"SELECT k.cat AS cat, %1 AS x FROM k_month_category AS k WHERE %2%3 UNION ALL %4%5 "
-           u"UNION ALL %4%6"_s.arg(keptValue("k"), kept, r.wholeMonths, ends, r.entries, r.tail);
+    const QString ends
+        = u"SELECT e.f_fenleiid, e.s_jine FROM s_shouru AS e WHERE e.f_fenleiid IN (%1) AND "_s.arg(
+            categories);
+    return u"SELECT k.cat AS cat, %1 AS x FROM k_month_category AS k WHERE k.cat IN (%2) AND %3 "
+           u"UNION ALL %4%5 UNION ALL %4%6"_s.arg(keptValue("k"), categories, r.wholeMonths, ends,
+                                                  r.entries, r.tail);
 }
 
 // Sums per category, before the joins, so that these run once per category; `name`
-// (p.f_name or c.f_name) names the rows as v_flbb joins them. Where few categories
-// qualify (`pickFirst`), only theirs are read.
-QString categorySums(const QString &name, const QString &where, bool pickFirst)
+// (p.f_name or c.f_name) names the rows as v_flbb joins them. Only the rows of the
+// categories `where` picks are read, each category's from the kept index in month order.
+QString categorySums(const QString &name, const QString &where)
 {
-    const QString categories = pickFirst ? u"SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p "
-                                           u"ON p.id = c.f_id WHERE %1"_s.arg(where)
-                                         : QString();
+    const QString categories
+        = u"SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id WHERE %1"_s.arg(
+            where);
     return u"SELECT %1 AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x FROM "
            u"(%2) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN s_fenlei AS "
            u"p ON p.id = c.f_id WHERE %3 GROUP BY %1"_s.arg(name, categoryRows(categories), where);
@@ -108,12 +108,12 @@ QString membersNative(const char *column, QChar classLetter, const char *from, c
 // of one top category (:dfl) of the class.
 QString categoryTotalsNative()
 {
-    return categorySums(u"p.f_name"_s, u"p.f_class = :sorz"_s, false);
+    return categorySums(u"p.f_name"_s, u"p.f_class = :sorz"_s);
 }
 
 QString categoryBreakdownNative()
 {
-    return categorySums(u"c.f_name"_s, u"p.f_name = :dfl AND p.f_class = :sorz"_s, true);
+    return categorySums(u"c.f_name"_s, u"p.f_name = :dfl AND p.f_class = :sorz"_s);
 }
 
 } // namespace

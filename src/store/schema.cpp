@@ -203,13 +203,21 @@ void addCoveringIndexesAndImportTables(Connection &connection)
     connection.execNative(ddl);
 }
 
-// Version 7: the server book's trash and undo log. The file has had its trash since
-// version 5 and keeps its undo log in temporary tables, so it has nothing to add.
-void keepFileAsItIs(Connection &) { }
+// Version 7: the category report reads the kept month sums of one class's categories,
+// each in month order, from an index that holds the sums; and the server book gets
+// its trash and undo log (the file has had its trash since version 5 and keeps its undo
+// log in temporary tables).
+void addCategoryMonthIndex(Connection &connection)
+{
+    connection.execNative(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS k_month_category_by_category ON k_month_category (cat, m, "
+        "amounts, reals, units)"));
+}
 
-void addTrashAndUndoOnServer(Connection &connection)
+void addCategoryMonthIndexTrashAndUndoOnServer(Connection &connection)
 {
     runServerScript(connection, QStringLiteral("70_trash.sql"));
+    runServerScript(connection, QStringLiteral("75_kept_category_index.sql"));
     runServerScript(connection, QStringLiteral("80_undo.sql"));
 }
 
@@ -237,7 +245,7 @@ const UpgradeStep UpgradeSteps[] = {
     {4, addScheduleTables},
     {5, addTrashTables},
     {6, addReportSums, addReportSumsOnServer},
-    {7, keepFileAsItIs, addTrashAndUndoOnServer},
+    {7, addCategoryMonthIndex, addCategoryMonthIndexTrashAndUndoOnServer},
 };
 
 // The version the fixed table layout of createSchema stands at; the steps above it
