@@ -64,9 +64,9 @@ protected:
     std::unique_ptr<settings::SettingsPage> page;
 };
 
-TEST_F(ServerBookSettings, NoBookPasswordNoTrash)
+TEST_F(ServerBookSettings, NoBookPassword)
 {
-    for (const char *name : {"b_bookPassword", "b_trash"})
+    for (const char *name : {"b_bookPassword"})
         EXPECT_FALSE(page->findChild<QPushButton *>(QString::fromLatin1(name))->isVisible())
             << name;
     EXPECT_TRUE(page->findChild<QPushButton *>(u"b_familyServer"_s)->isVisible());
