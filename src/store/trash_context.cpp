@@ -115,6 +115,7 @@ struct ServerTrashState
     std::weak_ptr<const void> life;
     bool trashing = false;
     int paused = 0;
+    QString member;
     const Clock *clock = nullptr;
 };
 
@@ -158,15 +159,20 @@ void setServerTrashing(Connection &connection, const ServerTrashState &state)
                {{QStringLiteral("on"), onText(state)}});
 }
 
-// The program's clock now, beside the server's: the triggers count on from there.
-void setServerClock(Connection &connection, const Clock &clock)
+// Everything the session's trash triggers read: the member, the program's clock now
+// beside the server's (they count on from there) and whether to trash.
+void setServerSession(Connection &connection, const ServerTrashState &state)
 {
     firstValue(connection,
-               QStringLiteral("SELECT set_config('pelora.trash_clock', :clock, false), "
+               QStringLiteral("SELECT set_config('pelora.trash_member', :member, false), "
+                              "set_config('pelora.trash_clock', :clock, false), "
                               "set_config('pelora.trash_synced', extract(epoch FROM "
-                              "clock_timestamp())::text, false)"),
-               {{QStringLiteral("clock"),
-                 clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))}});
+                              "clock_timestamp())::text, false), "
+                              "set_config('pelora.trash_on', :on, false)"),
+               {{QStringLiteral("member"), state.member},
+                {QStringLiteral("clock"),
+                 state.clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+                {QStringLiteral("on"), onText(state)}});
 }
 
 QStringList columnsOf(Connection &connection, const QString &table)
@@ -282,12 +288,9 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
             return;
         ServerTrashState state = serverStateOf(connection);
         state.trashing = true;
+        state.member = member;
         state.clock = &clock;
-        firstValue(connection,
-                   QStringLiteral("SELECT set_config('pelora.trash_member', :member, false)"),
-                   {{QStringLiteral("member"), member}});
-        setServerClock(connection, clock);
-        setServerTrashing(connection, state);
+        setServerSession(connection, state);
         keepServerState(connection, state);
         return;
     }
@@ -305,13 +308,13 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
     state->trashing = true;
 }
 
-void syncTrashClock(Connection &connection)
+void renewServerTrashing(Connection &connection)
 {
     if (!onServer(connection))
         return;
     const ServerTrashState state = serverStateOf(connection);
     if (state.trashing && state.clock)
-        setServerClock(connection, *state.clock);
+        setServerSession(connection, state);
 }
 
 void stopTrashing(Connection &connection)

@@ -34,10 +34,12 @@ QStringList trashedColumns(Connection &connection, const QString &table);
 void startTrashing(Connection &connection, const QString &member, const Clock &clock);
 void stopTrashing(Connection &connection);
 bool isTrashing(Connection &connection);
-// A server book's trash reads the clock when trashing starts and counts on from there
-// by the server's clock; this reads it again, for a clock that jumps (a fixed clock that
-// is set, the user setting the computer's clock). The file reads it at every delete.
-void syncTrashClock(Connection &connection);
+// A server book's session holds what its trash triggers read, set by startTrashing:
+// the member, whether it trashes, and the clock's reading, from which the server counts
+// on by its own clock. This sends them again: after the clock jumped (a fixed clock that
+// is set, the user setting the computer's clock) or the connection was made anew (a new
+// session has none). The file reads its state at every delete: nothing to do there.
+void renewServerTrashing(Connection &connection);
 
 // Deletes made while one lives are final: the wipe, removing from the trash itself.
 class TrashPause

@@ -52,7 +52,7 @@ public:
     void setTime(const QDateTime &when)
     {
         clock.set(when);
-        store::syncTrashClock(db());
+        store::renewServerTrashing(db());
     }
 
     QVariant first(const QString &sql, const store::Params &params = {})

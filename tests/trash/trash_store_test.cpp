@@ -10,6 +10,7 @@
 #include "store/kept_sums.h"
 #include "store/schema.h"
 #include "store/server_schema.h"
+#include "store/store_error.h"
 #include "store/transaction.h"
 #include "trash/trash_store.h"
 
@@ -399,6 +400,24 @@ TEST_F(TrashServer, EachSessionTrashesOnlyItsOwnDeletes)
     EXPECT_EQ(list[1].when, at(1));
     EXPECT_EQ(rows(u"trash_s_shouru"_s).size(), 2);
     EXPECT_EQ(first(u"select sum(id) from trash_s_shouru"_s).toLongLong(), mine + theirs);
+}
+
+// A connection made anew is a new session without the trash's settings: it says so,
+// and is told again.
+TEST_F(TrashServer, AfterAReconnectTrashingIsSentAgain)
+{
+    const qint64 entry = addEntry(u"早午晚餐"_s, "1");
+    t.openAnother()->exec(u"select pg_terminate_backend(pid, 5000) from pg_stat_activity where "
+                          u"datname = current_database() and pid <> pg_backend_pid()"_s);
+    try {
+        store::isTrashing(db()); // finds the connection lost
+    } catch (const store::StoreError &) {
+    }
+    EXPECT_FALSE(store::isTrashing(db()));
+    store::renewServerTrashing(db());
+    EXPECT_TRUE(store::isTrashing(db()));
+    db().exec(ledger::statements::deleteEntry(entry));
+    EXPECT_EQ(count(u"trash_s_shouru"_s), 1);
 }
 
 // A statement that deletes nothing opens no batch; one that deletes many keeps them all
