@@ -129,26 +129,28 @@ CREATE TABLE sys_sys (
   isji bigint
 );
 
--- Scratch tables the reports and the account totals fill and empty.
-CREATE TABLE s_ls (
+-- Scratch tables the reports and the account totals fill and empty. Unlogged: what
+-- they hold is made again at each use, so a commit that only touched them need not
+-- wait for the disk (a server crash empties them).
+CREATE UNLOGGED TABLE s_ls (
   s_date jet_date CONSTRAINT "s_date is not a date" CHECK (jet_is_date(s_date)),
   s_a jet_money,
   s_b jet_money
 );
 
-CREATE TABLE s_renls (
+CREATE UNLOGGED TABLE s_renls (
   sdate citext COLLATE "C" CONSTRAINT "sdate is longer than 50 characters" CHECK (length(sdate) <= 50),
   sname citext COLLATE "C" CONSTRAINT "sname is longer than 100 characters" CHECK (length(sname) <= 100),
   s_s jet_money,
   s_z jet_money
 );
 
-CREATE TABLE x_shou (xmoney jet_money, xid bigint);
-CREATE TABLE x_zhi (xmoney jet_money, xid bigint);
-CREATE TABLE x_jie (xmoney jet_money, xid bigint);
-CREATE TABLE x_chu (xmoney jet_money, xid bigint);
-CREATE TABLE x_zr (xmoney jet_money, xid bigint);
-CREATE TABLE x_zc (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_shou (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_zhi (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_jie (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_chu (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_zr (xmoney jet_money, xid bigint);
+CREATE UNLOGGED TABLE x_zc (xmoney jet_money, xid bigint);
 
 -- What the pages filter, join and group by.
 CREATE INDEX s_shouru_date ON s_shouru (s_date, f_fenleiid, s_userid, s_zhanghuid, s_jine);
