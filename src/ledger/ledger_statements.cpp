@@ -128,10 +128,12 @@ store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDa
 
 store::Statement rangeTotal(EntryClass entryClass, const QDate &from, const QDate &to)
 {
-    // The kept day sums count the entries of the entry view by its class and date.
-    return {u"select sum(units) as units from k_day_class where cls=:cls and d between :d1 "
-            u"and :d2"_s,
-            {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
+    // The kept day sums count the entries of the entry view by its class and date, in
+    // 1/10 000 yuan; each day's sum is read back as an amount so that the sum is exact.
+    return {
+        u"select sum(units / 10000.0) as total from k_day_class where cls=:cls and d between :d1 "
+        u"and :d2"_s,
+        {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
 }
 
 store::Statement textTotal(EntryClass entryClass, const QString &text, const QDate &from,
@@ -153,10 +155,7 @@ store::Money searchTotal(store::Connection &db, EntryClass entryClass, const QSt
         db, withText ? textTotal(entryClass, text, from, to) : rangeTotal(entryClass, from, to));
     if (!row.step())
         return {};
-    const QVariant value = row.value(0);
-    if (!withText)
-        return store::Money::fromUnits(value.toLongLong());
-    return store::Money::fromVariant(value).value_or(store::Money());
+    return store::Money::fromVariant(row.value(0)).value_or(store::Money());
 }
 
 store::Statement sevenDays(EntryClass entryClass)

@@ -60,8 +60,8 @@ store::Statement dayList(EntryClass entryClass, const QDate &day);
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to);
 store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to);
-// The sum of 金额 over the rows searchRange lists, from the kept day sums: one
-// value, a whole count of 1/10 000 yuan (NULL when the range has no entries).
+// The sum of 金额 over the rows searchRange lists, from the kept day sums (NULL when
+// the range has no entries).
 store::Statement rangeTotal(EntryClass entryClass, const QDate &from, const QDate &to);
 // The sum of 金额 over the rows searchText lists (NULL when there are none).
 store::Statement textTotal(EntryClass entryClass, const QString &text, const QDate &from,

@@ -40,6 +40,7 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
         endResetModel();
     });
     connect(&query, &store::Query::aboutToReset, this, [this] {
+        m_changing = true;
         beginResetModel();
         m_givenTotals.clear();
     });
@@ -47,19 +48,26 @@ QueryModel::QueryModel(store::Query &query, MessageService &messages, QObject *p
             [this](const QString &message) { m_messages->generalError(message); });
     connect(&query, &store::Query::resetDone, this, [this] {
         endResetModel();
+        m_changing = false;
         invalidateFooter();
     });
-    connect(&query, &store::Query::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&query, &store::Query::rowsAboutToBeInserted, this, [this](int first, int last) {
+        m_changing = true;
+        beginInsertRows({}, first, last);
+    });
     connect(&query, &store::Query::rowsInserted, this, [this](int first, int last) {
         endInsertRows();
+        m_changing = false;
         m_sums.inserted(first, last, [this](int r, int c) { return valueAt(r, c); });
         Q_EMIT footerChanged();
     });
-    connect(&query, &store::Query::rowsAboutToBeRemoved, this,
-            [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(&query, &store::Query::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        m_changing = true;
+        beginRemoveRows({}, first, last);
+    });
     connect(&query, &store::Query::rowsRemoved, this, [this](int first, int last) {
         endRemoveRows();
+        m_changing = false;
         m_sums.removed(first, last);
         Q_EMIT footerChanged();
     });
@@ -117,6 +125,11 @@ void QueryModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
+    if (m_changing) {
+        QMetaObject::invokeMethod(
+            this, [this] { fetchMore({}); }, Qt::QueuedConnection);
+        return;
+    }
     runGuarded(*m_messages, [&] { m_query->fetchMore(std::max(m_query->readWindow(), 1)); });
 }
 

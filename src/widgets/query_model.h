@@ -83,6 +83,9 @@ private:
     bool m_readOnly = false;
     mutable FooterSums m_sums;
     QHash<int, store::Money> m_givenTotals; // by column, while rows are still to come
+    // Between a change's announcement and its end: a view that asks for more rows
+    // meanwhile (on the reset) gets them once the change is over.
+    bool m_changing = false;
 };
 
 } // namespace widgets

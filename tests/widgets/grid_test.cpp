@@ -79,6 +79,27 @@ TEST_F(GridTest, FooterSumIsExact)
               3000);
 }
 
+// A query read in windows: the grid shows the rows read so far, the footer the
+// whole list's sum given by the caller until every row is in, then its own sum.
+TEST_F(GridTest, WindowedQueryFillsInAndKeepsTheFooterExact)
+{
+    // 300 rows, amounts i + 0.25: a sum of 45225.
+    database.db().execNative(QStringLiteral(
+        "CREATE TABLE w (id INTEGER PRIMARY KEY, v MONEY); INSERT INTO w (v) WITH RECURSIVE "
+        "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT i + 0.25 FROM n"));
+    query->setReadWindow(10);
+    show(QStringLiteral("select id, v from w order by id"));
+    grid->setFooterSum(QStringLiteral("v"), DisplayFormat::General);
+    ASSERT_TRUE(grid->queryModel()->canFetchMore({}));
+    EXPECT_LT(grid->model()->rowCount(), 300); // the model tester asks for more
+    grid->setFooterTotal(QStringLiteral("v"), store::Money::fromUnits(452250000));
+    EXPECT_EQ(grid->footerText(QStringLiteral("v")), QStringLiteral("45225"));
+    for (int i = 0; i < 100 && grid->queryModel()->canFetchMore({}); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 300);
+    EXPECT_EQ(grid->footerText(QStringLiteral("v")), QStringLiteral("45225"));
+}
+
 // An amount typed into a cell stays what was typed, to the last of its four decimals,
 // even where a double could not hold it.
 TEST_F(GridTest, TypedAmountIsKeptExact)

@@ -182,7 +182,9 @@ Case rangeCase(const Context &cx, bool withText, bool wholeList)
                  + "p.f_class = 'Z' AND e.s_date BETWEEN ?1 AND ?2"};
     auto q = makeQuery(cx.db);
     store::Connection *db = &cx.db;
-    c.ours = [q, search, wholeList, db, text, from, to](int) {
+    // The range's footer comes from the kept day sums: the list's text is blank.
+    const QString typed = withText ? text : QString();
+    c.ours = [q, search, wholeList, db, typed, from, to](int) {
         Stopwatch sw;
         if (wholeList) {
             q->setReadWindow(0);
@@ -192,7 +194,7 @@ Case rangeCase(const Context &cx, bool withText, bool wholeList)
         q->setReadWindow(ListWindow);
         q->open(search);
         const store::Money total = q->canFetchMore()
-            ? ledger::statements::searchTotal(*db, store::EntryClass::Expenditure, text, from, to)
+            ? ledger::statements::searchTotal(*db, store::EntryClass::Expenditure, typed, from, to)
             : store::Money();
         const double ms = sw.ms();
         // The rest of the rows (untimed), to check the footer's sum against them.
