@@ -273,7 +273,10 @@ bool Query::stepRows(Pending &pending, int columns, int limit, QVector<Row> &row
 
 void Query::open()
 {
-    dropPending();
+    // Part of a list goes before it is read again: should this opening fail, no
+    // half-read list is left to pass for the whole one.
+    if (m_pending)
+        close();
     // A server book sends its whole result at once: there is nothing to save by waiting.
     const bool windowed = m_window > 0 && m_connection.engine() == Connection::Engine::File;
     auto pending = std::make_unique<Pending>();
@@ -310,7 +313,7 @@ void Query::open()
 
 int Query::recordCount() const
 {
-    // Reading the rest is no change the caller can see but the exact count.
+    // The rest is read first, so the count is exact.
     if (m_pending)
         const_cast<Query *>(this)->fetchAll();
     return int(m_rows.size());
