@@ -218,6 +218,8 @@ void addCategoryMonthIndexTrashAndUndoOnServer(Connection &connection)
 {
     runServerScript(connection, QStringLiteral("70_trash.sql"));
     runServerScript(connection, QStringLiteral("75_kept_category_index.sql"));
+    runServerScript(connection, QStringLiteral("76_server_tuning.sql"));
+    runServerScript(connection, QStringLiteral("77_kept_report_sums_by_statement.sql"));
     runServerScript(connection, QStringLiteral("80_undo.sql"));
 }
 

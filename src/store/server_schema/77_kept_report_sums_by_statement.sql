@@ -1,0 +1,2 @@
+-- The report sums of entries kept once per statement.
+SELECT 1;
