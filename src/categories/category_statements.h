@@ -9,21 +9,26 @@
 // The statements of the two category pages. Values always go in as parameters.
 namespace categories::statements {
 
-// The top categories of a class.
+// The top categories of a class, in the order they were made (as the file keeps its
+// rows; a server returns rows in any order unless told).
 inline store::Statement topList(store::EntryClass entryClass)
 {
-    return {
-        QStringLiteral(
-            "select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and f_class=:fenlei"),
-        {{QStringLiteral("fenlei"), store::letter(entryClass)}}};
+    return {QStringLiteral("select id,f_class,f_name as 项目大类 from s_fenlei where f_id=0 and "
+                           "f_class=:fenlei order by id"),
+            {{QStringLiteral("fenlei"), store::letter(entryClass)}}};
 }
 
-// The second-level categories under one top category, its id given as text.
+// The second-level categories under one top category (its id given as text), in
+// the order they were made. A top row not saved yet (no id) has no children: its id
+// is bound as null, which a server book's integer column takes where it refuses an
+// empty text.
 inline store::Statement childList(const QString &topId)
 {
+    bool saved = false;
+    const qlonglong id = topId.toLongLong(&saved);
     return {QStringLiteral("select id,f_id,f_class,f_name as 项目名称,f_pinyin as 快速代码 from "
-                           "s_fenlei where  f_id=:fid"),
-            {{QStringLiteral("fid"), topId}}};
+                           "s_fenlei where  f_id=:fid order by id"),
+            {{QStringLiteral("fid"), saved ? QVariant(id) : QVariant()}}};
 }
 
 // Top rows saved without ever getting a class; run when a category page opens.

@@ -158,13 +158,15 @@ store::Statement journalDetails(store::EntryClass entryClass, const QString &day
 }
 
 // -- category report ----------------------------------------------------------------------
+// Grouped rows come sorted by their group, as the file gives them; a server book
+// returns groups in any order unless told.
 
 store::Statement categoryTotals(const QDate &from, const QDate &to, store::EntryClass entryClass)
 {
     store::Statement s {u"SELECT dfenlei AS 项目,Sum(s_jine) AS 金额\n"
                         u"FROM v_flbb\n"
                         u"WHERE (s_date Between :t1 And :t2) and( f_class=:sorz)\n"
-                        u"GROUP BY dfenlei"_s,
+                        u"GROUP BY dfenlei ORDER BY dfenlei"_s,
                         range("t1", "t2", from, to), categoryTotalsNative()};
     return s.with(u"sorz"_s, store::letter(entryClass));
 }
@@ -177,7 +179,7 @@ store::Statement categoryBreakdown(const QDate &from, const QDate &to, const QSt
     store::Statement s {u"SELECT xfenlei AS 项目,Sum(s_jine) AS 金额 FROM v_flbb\n"
                         u"WHERE (s_date Between :t1 And :t2) and( dfenlei=:dfl) and( "
                         u"f_class=:sorz)\n"
-                        u"GROUP BY xfenlei;"_s,
+                        u"GROUP BY xfenlei ORDER BY xfenlei;"_s,
                         range("t1", "t2", from, to), categoryBreakdownNative()};
     return s.with(u"dfl"_s, topName).with(u"sorz"_s, store::letter(entryClass));
 }
@@ -200,7 +202,7 @@ store::Statement monthlyOfTop(const QString &topName, store::EntryClass entryCla
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where dfenlei=:dfl and f_class=:cls and  "
-                        u"s_date between :t1 and :t2) group by  aadate"_s,
+                        u"s_date between :t1 and :t2) group by  aadate order by aadate"_s,
                         range("t1", "t2", from, to)};
     return s.with(u"dfl"_s, topName).with(u"cls"_s, store::letter(entryClass));
 }
@@ -210,7 +212,7 @@ store::Statement monthlyOfSub(const QString &subName, store::EntryClass entryCla
 {
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where xfenlei=:xfl and f_class=:cls and  "
-                        u"s_date between :t1 and :t2) group by  aadate"_s,
+                        u"s_date between :t1 and :t2) group by  aadate order by aadate"_s,
                         range("t1", "t2", from, to)};
     return s.with(u"xfl"_s, subName).with(u"cls"_s, store::letter(entryClass));
 }
@@ -250,26 +252,28 @@ store::Statement memberExpenditure(const QDate &from, const QDate &to)
 store::Statement memberTable()
 {
     return {u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by "
-            u"sname,sdate"_s,
+            u"sname,sdate order by sname,sdate"_s,
             {}};
 }
 
 store::Statement memberTableOf(const QString &member)
 {
     return {u"SELECT sname,sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls  where "
-            u"sname=:sname group by sname,sdate "_s,
+            u"sname=:sname group by sname,sdate order by sdate"_s,
             {{u"sname"_s, member}}};
 }
 
 store::Statement memberChart()
 {
-    return {u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by sdate "_s, {}};
+    return {
+        u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from s_renls group by sdate order by sdate"_s,
+        {}};
 }
 
 store::Statement memberChartOf(const QString &member)
 {
     return {u"SELECT sdate,sum(s_s) as s_s,sum(s_z) as s_z from  s_renls where sname=:sname "
-            u"group by sdate"_s,
+            u"group by sdate order by sdate"_s,
             {{u"sname"_s, member}}};
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 const QString Income = QStringLiteral("收入") + QChar(0x3000);
 
-class AccountsPage : public PageFixture<accounts::AccountsPage>
+class AccountsPage : public testsupport::OnBothEngines<PageFixture<accounts::AccountsPage>>
 {
 protected:
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh3"); }
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(AccountsPage, GridShowsTheAccounts)
+TEST_P(AccountsPage, GridShowsTheAccounts)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=100.5, z_yue=1 where id=1"));
     open();
@@ -93,7 +93,7 @@ TEST_F(AccountsPage, OpeningBalanceEditorTakesLatinKeys)
 }
 
 // Every money column is summed, opening balances included; empty cells count nothing.
-TEST_F(AccountsPage, FootersSumEveryMoneyColumn)
+TEST_P(AccountsPage, FootersSumEveryMoneyColumn)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=1000.1,z_shouru=0.2,z_zhichu=3,z_jieru=4,"
                            "z_jiechu=5,z_zhuanru=6,z_zhuanchu=7,z_yue=1000.3 where id=1"));
@@ -119,7 +119,7 @@ TEST_F(AccountsPage, FootersSumEveryMoneyColumn)
         EXPECT_EQ(grid()->footerText(field), text) << field.toStdString();
 }
 
-TEST_F(AccountsPage, NewAccountWithoutOpeningBalanceGetsZero)
+TEST_P(AccountsPage, NewAccountWithoutOpeningBalanceGetsZero)
 {
     open();
     click("Button27");
@@ -152,7 +152,7 @@ TEST_F(AccountsPage, NewAccountWithoutOpeningBalanceGetsZero)
               QStringLiteral("￥0.00"));
 }
 
-TEST_F(AccountsPage, RefusedSaveKeepsTheChanges)
+TEST_P(AccountsPage, RefusedSaveKeepsTheChanges)
 {
     open();
     ASSERT_TRUE(type(grid(), 0, QStringLiteral("起始金额"), QStringLiteral("250")));
@@ -178,7 +178,7 @@ TEST_F(AccountsPage, RefusedSaveKeepsTheChanges)
 
 // A save rebuilds the totals: a new account's balance and the balance footer show
 // at once, not only when the page is opened again.
-TEST_F(AccountsPage, SaveShowsTheNewTotalsAtOnce)
+TEST_P(AccountsPage, SaveShowsTheNewTotalsAtOnce)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=0"));
     store::Query rebuild(db);
@@ -200,7 +200,7 @@ TEST_F(AccountsPage, SaveShowsTheNewTotalsAtOnce)
 
 // An account without a name is refused like any other bad row: nothing is written
 // and the changes stay to be corrected.
-TEST_F(AccountsPage, AccountWithoutNameIsRefused)
+TEST_P(AccountsPage, AccountWithoutNameIsRefused)
 {
     const QString blanks[] = {QString(), QStringLiteral("   ")};
     for (const QString &blank : blanks) {
@@ -246,7 +246,7 @@ TEST_F(AccountsPage, CtrlSSavesTheCellBeingEdited)
         QStringLiteral("零用"));
 }
 
-TEST_F(AccountsPage, CancelledSaveDiscardsTheChanges)
+TEST_P(AccountsPage, CancelledSaveDiscardsTheChanges)
 {
     open();
     const QString before = grid()->cellText(0, QStringLiteral("账户名称"));
@@ -281,7 +281,7 @@ TEST_F(AccountsPage, CellClickSelectsTheAccount)
 }
 
 // The delete guards, in their order, each with its message.
-TEST_F(AccountsPage, DeleteGuards)
+TEST_P(AccountsPage, DeleteGuards)
 {
     entryOn(1);
     db.exec(QStringLiteral("insert into s_jie (j_class,z_id,j_chuMoney,j_ruMoney,j_yuMoney) values "
@@ -355,7 +355,7 @@ TEST_F(AccountsPage, DeleteGuards)
 
 // A new row not yet saved does not count as a second account: the last stored
 // account still cannot be deleted.
-TEST_F(AccountsPage, LastStoredAccountStaysBesideANewRow)
+TEST_P(AccountsPage, LastStoredAccountStaysBesideANewRow)
 {
     db.exec(QStringLiteral("delete from z_zhanghu where id>1"));
     open();
@@ -372,7 +372,7 @@ TEST_F(AccountsPage, LastStoredAccountStaysBesideANewRow)
     EXPECT_EQ(rows().recordCount(), 2);
 }
 
-TEST_F(AccountsPage, ChartsFollowTheAccountsEachTimeTheTabShows)
+TEST_P(AccountsPage, ChartsFollowTheAccountsEachTimeTheTabShows)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_yue=100*id, z_shouru=10*id, z_zhichu=id"));
     open();
@@ -405,5 +405,8 @@ TEST_F(AccountsPage, ChartsFollowTheAccountsEachTimeTheTabShows)
     EXPECT_EQ(slices("DBChart1"), (std::vector<double> {100, 200, 5}));
     EXPECT_TRUE(messages.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountsPage, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -14,7 +14,10 @@
 template<typename Page> class PageFixture : public testsupport::HostedPage<Page>
 {
 protected:
-    PageFixture() : db(this->database.db()) { }
+    explicit PageFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : testsupport::HostedPage<Page>(engine), db(this->database.db())
+    {
+    }
 
     Page &open(const QDate &today = QDate(2026, 6, 15))
     {

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TransfersPage : public PageFixture<accounts::TransfersPage>
+class TransfersPage : public testsupport::OnBothEngines<PageFixture<accounts::TransfersPage>>
 {
 protected:
     widgets::DataGrid *grid() { return control<widgets::DataGrid>("DBGridEh7"); }
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(TransfersPage, OpensOnThisMonthUpToToday)
+TEST_P(TransfersPage, OpensOnThisMonthUpToToday)
 {
     transfer(1, 2, "2026-05-31", 1);
     transfer(1, 2, "2026-06-01", 2);
@@ -119,7 +119,7 @@ TEST_F(TransfersPage, AmountEditorTakesLatinKeys)
 
 // Entered through the lookup cells, stored with both keys; the next rebuild moves
 // both balances, and a self-transfer leaves its account's balance alone.
-TEST_F(TransfersPage, SavedTransfersMoveBalancesAfterTheRebuild)
+TEST_P(TransfersPage, SavedTransfersMoveBalancesAfterTheRebuild)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=1000"));
     open();
@@ -145,7 +145,7 @@ TEST_F(TransfersPage, SavedTransfersMoveBalancesAfterTheRebuild)
 }
 
 // Any refusal shows the one message; the typed rows stay and can be completed.
-TEST_F(TransfersPage, RefusedSaveKeepsTheRows)
+TEST_P(TransfersPage, RefusedSaveKeepsTheRows)
 {
     open();
     click("Button38");
@@ -170,7 +170,7 @@ TEST_F(TransfersPage, RefusedSaveKeepsTheRows)
 
 // A row missing one of the four required values is not sent; the message names what
 // is missing and the row stays to be completed.
-TEST_F(TransfersPage, SaveNamesTheMissingValue)
+TEST_P(TransfersPage, SaveNamesTheMissingValue)
 {
     const std::pair<const char *, QString> cases[] = {
         {"转账时间", QStringLiteral("对不起，请选择时间")},
@@ -193,7 +193,7 @@ TEST_F(TransfersPage, SaveNamesTheMissingValue)
 }
 
 // A new row starts dated today: accounts and amount are all it needs.
-TEST_F(TransfersPage, NewRowStartsDatedToday)
+TEST_P(TransfersPage, NewRowStartsDatedToday)
 {
     open(QDate(2026, 6, 15));
     click("Button38");
@@ -208,7 +208,7 @@ TEST_F(TransfersPage, NewRowStartsDatedToday)
 }
 
 // 取消 of the save question goes back to editing with the typed row kept.
-TEST_F(TransfersPage, CancelledSaveKeepsTheEdits)
+TEST_P(TransfersPage, CancelledSaveKeepsTheEdits)
 {
     transfer(1, 2, "2026-06-02", 8);
     open();
@@ -236,7 +236,7 @@ TEST_F(TransfersPage, MousePressStartsEditing)
     EXPECT_EQ(count("s_zhanghistory"), 1);
 }
 
-TEST_F(TransfersPage, DeleteZeroesTransferSumsUntilTheRebuild)
+TEST_P(TransfersPage, DeleteZeroesTransferSumsUntilTheRebuild)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=100"));
     transfer(1, 2, "2026-06-02", 40);
@@ -271,7 +271,7 @@ TEST_F(TransfersPage, DeleteZeroesTransferSumsUntilTheRebuild)
 }
 
 // A new, unsaved row, or no row at all: delete does nothing and says nothing.
-TEST_F(TransfersPage, DeleteWithoutIdDoesNothing)
+TEST_P(TransfersPage, DeleteWithoutIdDoesNothing)
 {
     transfer(1, 2, "2026-06-02", 40);
     open();
@@ -318,5 +318,8 @@ TEST_F(TransfersPage, DeleteRefusedMidwayChangesNothing)
         db.execNative(QStringLiteral("DROP TRIGGER ") + trigger);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransfersPage, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

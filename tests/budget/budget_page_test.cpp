@@ -26,7 +26,8 @@ const QString Name = QStringLiteral("项目名称");
 
 // The starter database (every expenditure top category has a budget row of 0), a
 // fixed clock in May 2024 and the budget page, driven through its controls.
-class BudgetPageTest : public testsupport::HostedPage<budget::BudgetPage>
+class BudgetPageTest
+    : public testsupport::OnBothEngines<testsupport::HostedPage<budget::BudgetPage>>
 {
 protected:
     widgets::DataGrid *comparison() const { return control<widgets::DataGrid>("DBGridEh8"); }
@@ -129,7 +130,7 @@ protected:
     }
 };
 
-TEST_F(BudgetPageTest, OpensOnThisMonthWithYearsUsersNeed)
+TEST_P(BudgetPageTest, OpensOnThisMonthWithYearsUsersNeed)
 {
     open();
     auto *year = control<QSpinBox>("SpinEdit2");
@@ -140,7 +141,7 @@ TEST_F(BudgetPageTest, OpensOnThisMonthWithYearsUsersNeed)
     EXPECT_EQ(control<QTabWidget>("PageControl1")->currentIndex(), 0);
 }
 
-TEST_F(BudgetPageTest, ComparesOnlyCategoriesWithBudgetAndSpending)
+TEST_P(BudgetPageTest, ComparesOnlyCategoriesWithBudgetAndSpending)
 {
     setBudget(QStringLiteral("食品酒水"), 800, QStringLiteral("少下馆子"));
     setBudget(QStringLiteral("交流通讯"), 150); // a budget, no spending
@@ -168,7 +169,7 @@ TEST_F(BudgetPageTest, ComparesOnlyCategoriesWithBudgetAndSpending)
 
 // The entry pages show a category's budget and month spending from the figures
 // module; this page must show the same amounts for the same month.
-TEST_F(BudgetPageTest, AgreesWithTheEntryPagesBudgetFigures)
+TEST_P(BudgetPageTest, AgreesWithTheEntryPagesBudgetFigures)
 {
     setBudget(QStringLiteral("食品酒水"), 1234.56);
     setBudget(QStringLiteral("行车交通"), 300);
@@ -217,7 +218,7 @@ TEST_F(BudgetPageTest, SaveButtonShowsOnlyOnTheBudgetTab)
     EXPECT_FALSE(save->isVisible());
 }
 
-TEST_F(BudgetPageTest, SavesTypedBudgetsAndRemarks)
+TEST_P(BudgetPageTest, SavesTypedBudgetsAndRemarks)
 {
     open();
     showBudgetTab();
@@ -241,7 +242,7 @@ TEST_F(BudgetPageTest, SavesTypedBudgetsAndRemarks)
     EXPECT_FALSE(budgets()->query()->hasPendingChanges());
 }
 
-TEST_F(BudgetPageTest, EmptyAmountsSaveAsZero)
+TEST_P(BudgetPageTest, EmptyAmountsSaveAsZero)
 {
     // A row made by the category page has no amount yet.
     setBudget(QStringLiteral("学习进修"), QVariant());
@@ -308,5 +309,8 @@ TEST_F(BudgetPageTest, RemarkEditorTakesFiftyCharacters)
     EXPECT_EQ(storedBudget(QStringLiteral("食品酒水"), "y_x").toString(),
               QString(50, QChar(u'记')));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BudgetPageTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

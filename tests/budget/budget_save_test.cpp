@@ -20,7 +20,7 @@ public:
     QStringList shown;
 };
 
-class BudgetSave : public testsupport::HostedPage<budget::BudgetPage>
+class BudgetSave : public testsupport::OnBothEngines<testsupport::HostedPage<budget::BudgetPage>>
 {
 protected:
     BudgetSave() { shell = &status; }
@@ -52,7 +52,7 @@ protected:
 };
 
 // A cleared amount is stored as 0 and, once saved, shows the 0 stored.
-TEST_F(BudgetSave, SaveShowsTheStoredRowsAndSaysSo)
+TEST_P(BudgetSave, SaveShowsTheStoredRowsAndSaysSo)
 {
     const int food = openWithFood(500);
     ASSERT_GE(food, 0);
@@ -87,5 +87,8 @@ TEST_F(BudgetSave, RefusedSaveShowsNoStatus)
     EXPECT_FALSE(widgets::settlePendingEdits(page.get(), messages));
     EXPECT_TRUE(budgets()->query()->hasPendingChanges());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BudgetSave, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -6,7 +6,7 @@ using Kind = widgets::ScriptedMessageService::Kind;
 
 namespace {
 
-TEST_F(CategoryPageTest, DeletingATopCategoryTakesEverythingUnderIt)
+TEST_P(CategoryPageTest, DeletingATopCategoryTakesEverythingUnderIt)
 {
     const QVariant top = idOf(QStringLiteral("医疗保健"));
     const QStringList children = names(QStringLiteral("select id from s_fenlei where f_id=:p"),
@@ -38,7 +38,7 @@ TEST_F(CategoryPageTest, DeletingATopCategoryTakesEverythingUnderIt)
     EXPECT_TRUE(column(childGrid(), ChildName).contains(QStringLiteral("买菜")));
 }
 
-TEST_F(CategoryPageTest, AnsweringCancelDeletesNothing)
+TEST_P(CategoryPageTest, AnsweringCancelDeletesNothing)
 {
     const int categories = count(QStringLiteral("select count(*) from s_fenlei"));
     open(EntryClass::Expenditure);
@@ -63,7 +63,7 @@ void PrintTo(const GuardCase &c, std::ostream *os)
     *os << c.what;
 }
 
-class TopDeleteGuard : public CategoryPageTest, public ::testing::WithParamInterface<GuardCase>
+class TopDeleteGuard : public CategoryPageFixture, public ::testing::WithParamInterface<GuardCase>
 {
 };
 
@@ -111,7 +111,7 @@ TEST_P(TopDeleteGuard, RefusesToDeleteTheLastCategory)
     }
 }
 
-TEST_F(CategoryPageTest, DeletingASecondLevelCategoryTakesItsEntries)
+TEST_P(CategoryPageTest, DeletingASecondLevelCategoryTakesItsEntries)
 {
     open(EntryClass::Income);
     const QString doomed = column(childGrid(), ChildName).at(1);

@@ -19,10 +19,14 @@ using store::EntryClass;
 
 // One category page hosted on a starter database, driven through its buttons, grids
 // and keys.
-class CategoryPageTest : public testsupport::HostedPage<categories::CategoryPage>
+class CategoryPageFixture : public testsupport::HostedPage<categories::CategoryPage>
 {
 protected:
-    CategoryPageTest() { clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0))); }
+    explicit CategoryPageFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : HostedPage(engine)
+    {
+        clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    }
 
     // A click on the current cell opens its editor after the double-click time;
     // keep that short so tests need not wait.
@@ -173,6 +177,11 @@ protected:
                                           "(:c,12.5,1,1,'2024-05-01','Z')"),
                            {{QStringLiteral("c"), categoryId}});
     }
+};
+
+// The page tests: TEST_Ps run on the file and on a server book, TEST_Fs on the file.
+class CategoryPageTest : public testsupport::OnBothEngines<CategoryPageFixture>
+{
 };
 
 inline const QString TopName = QStringLiteral("项目大类");

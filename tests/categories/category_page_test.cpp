@@ -18,7 +18,7 @@ store::Params classParam(EntryClass cls)
     return {{QStringLiteral("c"), store::letter(cls)}};
 }
 
-TEST_F(CategoryPageTest, OpensWithTheClassTreeAndRemovesUnclassifiedTops)
+TEST_P(CategoryPageTest, OpensWithTheClassTreeAndRemovesUnclassifiedTops)
 {
     for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
         const QChar letter = store::letterChar(cls);
@@ -46,7 +46,7 @@ TEST_F(CategoryPageTest, OpensWithTheClassTreeAndRemovesUnclassifiedTops)
     }
 }
 
-TEST_F(CategoryPageTest, OpeningWithoutTopCategories)
+TEST_P(CategoryPageTest, OpeningWithoutTopCategories)
 {
     struct Case
     {
@@ -64,7 +64,7 @@ TEST_F(CategoryPageTest, OpeningWithoutTopCategories)
     }
 }
 
-TEST_F(CategoryPageTest, PickingATopCategoryShowsItsChildren)
+TEST_P(CategoryPageTest, PickingATopCategoryShowsItsChildren)
 {
     database.db().exec(QStringLiteral("insert into s_fenlei (f_id,f_class,f_name) values "
                                       "(0,'Z','空大类')"));
@@ -83,7 +83,7 @@ TEST_F(CategoryPageTest, PickingATopCategoryShowsItsChildren)
 }
 
 // Add a top category, a child under it, rename a child and save each list.
-TEST_F(CategoryPageTest, AddAndRenameAtBothLevels)
+TEST_P(CategoryPageTest, AddAndRenameAtBothLevels)
 {
     for (EntryClass cls : {EntryClass::Income, EntryClass::Expenditure}) {
         const QChar letter = store::letterChar(cls);
@@ -162,7 +162,7 @@ TEST_F(CategoryPageTest, CtrlSSavesTheGridWithTheFocus)
     }
 }
 
-TEST_F(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
+TEST_P(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
 {
     struct Case
     {
@@ -203,7 +203,7 @@ TEST_F(CategoryPageTest, RefusedSaveKeepsThePendingChanges)
 }
 
 // 取消 of the save question goes back to editing: nothing is written, nothing is lost.
-TEST_F(CategoryPageTest, CancelKeepsEveryPendingChange)
+TEST_P(CategoryPageTest, CancelKeepsEveryPendingChange)
 {
     open(EntryClass::Income);
     const QStringList tops = column(topGrid(), TopName);
@@ -230,7 +230,7 @@ TEST_F(CategoryPageTest, CancelKeepsEveryPendingChange)
     EXPECT_EQ(messages.texts(), QStringList(3, CategoryPage::saveQuestion()));
 }
 
-TEST_F(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
+TEST_P(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
 {
     const QString missing
         = QStringLiteral("select count(*) from s_fenlei where f_id=0 and f_class='Z' and id not in "
@@ -335,7 +335,7 @@ TEST_F(CategoryPageTest, KeyboardOnlyNewRowsStayVisible)
 }
 
 // Second-level rows typed under a top category that is not saved yet wait for it.
-TEST_F(CategoryPageTest, ChildrenOfANewTopCategorySaveOnceItIsSaved)
+TEST_P(CategoryPageTest, ChildrenOfANewTopCategorySaveOnceItIsSaved)
 {
     open(EntryClass::Expenditure);
     click("Button29");
@@ -358,7 +358,7 @@ TEST_F(CategoryPageTest, ChildrenOfANewTopCategorySaveOnceItIsSaved)
               1);
 }
 
-TEST_F(CategoryPageTest, QuickCodesFollowTheNames)
+TEST_P(CategoryPageTest, QuickCodesFollowTheNames)
 {
     open(EntryClass::Expenditure);
     struct Case
@@ -414,5 +414,9 @@ TEST_F(CategoryPageTest, TheCurrentRowIsSkyBlue)
     EXPECT_NE(colourAt(0), QColor(166, 202, 240));
     EXPECT_NE(colourAt(2), QColor(166, 202, 240));
 }
+
+// The page tests of this suite and of the delete tests.
+INSTANTIATE_TEST_SUITE_P(Engines, CategoryPageTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -24,7 +24,7 @@ const QString DateField = QStringLiteral("日期");
 
 // A starter database with notes in April and May 2024, a clock on 15 May 2024 and
 // the diary page, driven through its controls.
-class DiaryPageTest : public testsupport::HostedPage<diary::DiaryPage>
+class DiaryPageTest : public testsupport::OnBothEngines<testsupport::HostedPage<diary::DiaryPage>>
 {
 protected:
     DiaryPageTest()
@@ -102,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(DiaryPageTest, OpensOnThisMonthNewestFirstWithANewNoteAtTheEnd)
+TEST_P(DiaryPageTest, OpensOnThisMonthNewestFirstWithANewNoteAtTheEnd)
 {
     open();
     EXPECT_EQ(dates(),
@@ -124,7 +124,7 @@ TEST_F(DiaryPageTest, OpensOnThisMonthNewestFirstWithANewNoteAtTheEnd)
     expectNoMessages();
 }
 
-TEST_F(DiaryPageTest, TypedTextIsThereWhenTheNoteIsOpenedAgain)
+TEST_P(DiaryPageTest, TypedTextIsThereWhenTheNoteIsOpenedAgain)
 {
     open();
     type(QStringLiteral("今天发了工资"));
@@ -152,7 +152,7 @@ TEST_F(DiaryPageTest, TypedTextIsThereWhenTheNoteIsOpenedAgain)
 }
 
 // A new note nobody wrote in is dropped whenever it is left, not stored empty.
-TEST_F(DiaryPageTest, UntouchedNewNoteLeavesNoRow)
+TEST_P(DiaryPageTest, UntouchedNewNoteLeavesNoRow)
 {
     const struct
     {
@@ -182,7 +182,7 @@ TEST_F(DiaryPageTest, UntouchedNewNoteLeavesNoRow)
     expectNoMessages();
 }
 
-TEST_F(DiaryPageTest, TextTypedBeforeLeavingTheMonthOrThePageIsKept)
+TEST_P(DiaryPageTest, TextTypedBeforeLeavingTheMonthOrThePageIsKept)
 {
     open();
     type(QStringLiteral("换个月份前写的"));
@@ -222,7 +222,7 @@ private:
 
 // Beside each date the list shows the note's first line, cut to what fits; an empty
 // note shows nothing, and typing changes the line at once.
-TEST_F(DiaryPageTest, ListShowsTheFirstLineOfEachNote)
+TEST_P(DiaryPageTest, ListShowsTheFirstLineOfEachNote)
 {
     const QString firstLine = QStringLiteral("十号：交了房租");
     addNote(QStringLiteral("2024-05-12"),
@@ -262,7 +262,7 @@ TEST_F(DiaryPageTest, ListShowsTheFirstLineOfEachNote)
     expectNoMessages();
 }
 
-TEST_F(DiaryPageTest, LongNoteRoundTrips)
+TEST_P(DiaryPageTest, LongNoteRoundTrips)
 {
     QString text;
     text.reserve(100000);
@@ -280,7 +280,7 @@ TEST_F(DiaryPageTest, LongNoteRoundTrips)
 }
 
 // 删除 asks first; 否 deletes nothing and keeps what was typed, 是 deletes at once.
-TEST_F(DiaryPageTest, DeleteAsksFirst)
+TEST_P(DiaryPageTest, DeleteAsksFirst)
 {
     open();
     pick(1);
@@ -304,7 +304,7 @@ TEST_F(DiaryPageTest, DeleteAsksFirst)
     EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
 }
 
-TEST_F(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)
+TEST_P(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)
 {
     open();
     showMonth(2023, 1);
@@ -379,5 +379,8 @@ TEST_F(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
     EXPECT_EQ(dates(), QStringList {QStringLiteral("2024-04-28")});
     expectNoMessages();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DiaryPageTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

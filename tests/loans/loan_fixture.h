@@ -22,7 +22,10 @@ using store::LoanClass;
 class LoanFixture : public testsupport::HostedPage<loans::LoanRegister>
 {
 protected:
-    LoanFixture() : db(database.db()) { }
+    explicit LoanFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : HostedPage(engine), db(database.db())
+    {
+    }
 
     // Opens the register of the class (Borrowed is stored as 'S', Lent as 'Z'), as
     // the main window hosts it, and waits for its first list.

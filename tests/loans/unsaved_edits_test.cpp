@@ -8,7 +8,7 @@ namespace {
 
 using widgets::SaveChoice;
 
-class UnsavedLoans : public LoanFixture
+class UnsavedLoans : public testsupport::OnBothEngines<LoanFixture>
 {
 protected:
     // Scripts the answer to the save question.
@@ -91,7 +91,7 @@ TEST_F(UnsavedLoans, RefusedSaveStays)
 }
 
 // 保存 refuses a loan without an amount, with the register's own word for it.
-TEST_F(UnsavedLoans, LoanWithoutAmountIsRefused)
+TEST_P(UnsavedLoans, LoanWithoutAmountIsRefused)
 {
     const struct
     {
@@ -122,7 +122,7 @@ TEST_F(UnsavedLoans, LoanWithoutAmountIsRefused)
 
 // A loan stored without an amount counts as 0: with nothing repaid it is settled,
 // with something repaid it is still open; 全部 lists both.
-TEST_F(UnsavedLoans, StoredLoanWithoutAmountIsFiltered)
+TEST_P(UnsavedLoans, StoredLoanWithoutAmountIsFiltered)
 {
     for (const char *repaid : {"0", "50", static_cast<const char *>(nullptr)}) {
         db.exec(
@@ -145,5 +145,8 @@ TEST_F(UnsavedLoans, StoredLoanWithoutAmountIsFiltered)
     EXPECT_EQ(cell(1, "余额"), QStringLiteral("￥70.00"));
     EXPECT_TRUE(messages.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UnsavedLoans, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -11,7 +11,8 @@
 class PrintPageFixture : public testsupport::HostedPage<printing::PrintExportPage>
 {
 protected:
-    PrintPageFixture() : db(database.db())
+    explicit PrintPageFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : HostedPage(engine), db(database.db())
     {
         db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (2, :n, '')"),
                 {{QStringLiteral("n"), QStringLiteral("小王")}});

@@ -16,9 +16,9 @@
 
 namespace {
 
-using PrintPage = PrintPageFixture;
+using PrintPage = testsupport::OnBothEngines<PrintPageFixture>;
 
-class PrintPageData : public PrintPageFixture
+class PrintPageData : public testsupport::OnBothEngines<PrintPageFixture>
 {
 protected:
     PrintPageData()
@@ -71,7 +71,7 @@ protected:
     QStringList asked;
 };
 
-TEST_F(PrintPage, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
+TEST_P(PrintPage, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
 {
     open(QDate(2026, 6, 15));
     EXPECT_EQ(control<QDateEdit>("DateTimePicker14")->date(), QDate(2026, 1, 1));
@@ -97,7 +97,7 @@ TEST_F(PrintPage, OpensOnTheFirstOfJanuaryToTodayForEveryMemberAndIncome)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(PrintPageData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
+TEST_P(PrintPageData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
 {
     struct Case
     {
@@ -134,7 +134,7 @@ TEST_F(PrintPageData, QueryListsTheRangeWithBothEndsForAllOrOneMember)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
-TEST_F(PrintPageData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
+TEST_P(PrintPageData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
 {
     choose(QDate(2026, 3, 31), QDate(2026, 3, 1), QStringLiteral("全部用户"),
            QStringLiteral("收入"));
@@ -143,7 +143,7 @@ TEST_F(PrintPageData, AReversedRangeGivesAnEmptyGridWithAZeroTotal)
     EXPECT_EQ(grid()->footerText(QStringLiteral("金额")), QStringLiteral("￥.00"));
 }
 
-TEST_F(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
+TEST_P(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
 {
     choose(QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("全部用户"),
            QStringLiteral("收入"));
@@ -179,7 +179,7 @@ TEST_F(PrintPageData, ExportWithoutAQueryWritesTheCurrentChoices)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
-TEST_F(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
+TEST_P(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
 {
     choose(QDate(2025, 1, 1), QDate(2025, 12, 31), QStringLiteral("小王"), QStringLiteral("支出"));
     const QString path = dir.filePath(QStringLiteral("empty.xls"));
@@ -192,7 +192,7 @@ TEST_F(PrintPageData, AnEmptyResultExportsTitlesAndFooterOnly)
 }
 
 // The filter picks the format; a name without the filter's extension gets it.
-TEST_F(PrintPageData, TheFilterPicksTheFormatAndItsEnding)
+TEST_P(PrintPageData, TheFilterPicksTheFormatAndItsEnding)
 {
     using Page = printing::PrintExportPage;
     struct Case
@@ -231,7 +231,7 @@ TEST_F(PrintPageData, TheFilterPicksTheFormatAndItsEnding)
 
 // A name that code page 936 lacks is written as '?' in the .xls, and the user is
 // told and pointed to the .xlsx, which keeps it.
-TEST_F(PrintPageData, TheXlsSaysHowManyCellsLostCharacters)
+TEST_P(PrintPageData, TheXlsSaysHowManyCellsLostCharacters)
 {
     db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (3, :n, '')"),
             {{QStringLiteral("n"), QStringLiteral("小😀")}});
@@ -273,7 +273,7 @@ TEST_F(PrintPageData, AFileThatCannotBeWrittenIsReported)
     EXPECT_EQ(messages.messages()[0].kind, Kind::GeneralError);
 }
 
-TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
+TEST_P(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
 {
     db.exec(QStringLiteral("insert into s_user (id, sys_name, sys_pwd) values (3, :n, '')"),
             {{QStringLiteral("n"), QStringLiteral("O'Neil \"小\"")}});
@@ -299,7 +299,7 @@ TEST_F(PrintPage, AMemberNameWithAQuoteIsQueriedAndExported)
 
 // Names often hold characters that GBK has and the older GB2312 lacks; the file
 // must carry their two bytes, not a question mark.
-TEST_F(PrintPageData, NamesWithGbkOnlyCharactersAreWrittenWhole)
+TEST_P(PrintPageData, NamesWithGbkOnlyCharactersAreWrittenWhole)
 {
     const struct
     {
@@ -359,13 +359,13 @@ public:
     }
 };
 
-class PrintPageImport : public PrintPageFixture
+class PrintPageImport : public testsupport::OnBothEngines<PrintPageFixture>
 {
 protected:
     ImportingShell frame;
 };
 
-TEST_F(PrintPageImport, TheImportButtonAsksTheFrameThenListsWhatWasBooked)
+TEST_P(PrintPageImport, TheImportButtonAsksTheFrameThenListsWhatWasBooked)
 {
     frame.book = [this] { entry(Income, 30, QDate(2026, 2, 1)); };
     shell = &frame;
@@ -378,5 +378,12 @@ TEST_F(PrintPageImport, TheImportButtonAsksTheFrameThenListsWhatWasBooked)
     EXPECT_EQ(grid->footerText(QStringLiteral("金额")), QStringLiteral("￥30.00"));
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintPage, testsupport::bothEngines(),
+                         testsupport::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, PrintPageData, testsupport::bothEngines(),
+                         testsupport::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, PrintPageImport, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

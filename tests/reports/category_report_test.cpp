@@ -14,7 +14,7 @@ namespace {
 
 using namespace reporttest;
 
-class CategoryReport : public ReportFixture<reports::CategoryReportPage>
+class CategoryReport : public testsupport::OnBothEngines<ReportFixture<reports::CategoryReportPage>>
 {
 protected:
     void open()
@@ -60,7 +60,7 @@ protected:
 // Opening totals this month's expenditure per top category, both ends included,
 // (in the store's order of the names) and breaks the first one down; a move in
 // the totals breaks down that row.
-TEST_F(CategoryReport, TotalsAndBreakdownOfTheCurrentRow)
+TEST_P(CategoryReport, TotalsAndBreakdownOfTheCurrentRow)
 {
     entry(u"买菜"_s, 10, QDate(2026, 6, 1));
     entry(u"早午晚餐"_s, 5.5, QDate(2026, 6, 15));
@@ -101,6 +101,8 @@ TEST_F(CategoryReport, TotalsAndBreakdownOfTheCurrentRow)
 // quote work like any other.
 TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
 {
+    // The table made again without its unique names (a server book keeps them, so
+    // this stays on the file).
     db.execNative(u"CREATE TABLE s_fenlei_copy (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                   u"f_id INTEGER DEFAULT 0, f_class TEXT COLLATE NOCASE, f_name TEXT COLLATE "
                   u"NOCASE, f_pinyin TEXT COLLATE NOCASE, f_other TEXT COLLATE NOCASE);"
@@ -147,7 +149,7 @@ TEST_F(CategoryReport, SameNameInBothClassesStaysApart)
 // The chart tab: its range is the last 180 days on every showing, its lists the
 // categories of the ticked class (expenditure at first); one bar per month with entries, months of
 // different years apart, both range ends included.
-TEST_F(CategoryReport, MonthlyChart)
+TEST_P(CategoryReport, MonthlyChart)
 {
     const QDate first = QDate(2026, 6, 15).addDays(-180); // 2025-12-17
     entry(u"买菜"_s, 70, first.addDays(-1));              // before the range
@@ -199,7 +201,7 @@ TEST_F(CategoryReport, MonthlyChart)
 
 // Showing the chart tab draws the chart of its range and first category at
 // once; no click on 查询 is needed.
-TEST_F(CategoryReport, ChartTabShowsItsChartWhenShown)
+TEST_P(CategoryReport, ChartTabShowsItsChartWhenShown)
 {
     entry(u"买菜"_s, 10, QDate(2026, 5, 20));
     entry(u"早午晚餐"_s, 4, QDate(2026, 6, 2));
@@ -212,5 +214,8 @@ TEST_F(CategoryReport, ChartTabShowsItsChartWhenShown)
     EXPECT_EQ(reports::chartNote(chartView()->chart()), QString());
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CategoryReport, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -34,6 +34,8 @@ void entry(store::Connection &db, const QVariant &amount, bool income)
             {{QStringLiteral("c"), q.field(0).asInteger()}, {QStringLiteral("a"), amount}});
 }
 
+// The file takes such rows; a server book refuses them as they are entered (its sums
+// would leave the range), so these stay on the file.
 class DesktopLimits : public testsupport::HostedPage<reports::DesktopPage>
 {
 protected:
@@ -93,13 +95,14 @@ TEST_F(CategoryLimits, TotalsBeyondTheRangeAreRefusedWithAMessage)
     }
 }
 
-class MemberLimits : public testsupport::HostedPage<reports::MemberReportPage>
+class MemberLimits
+    : public testsupport::OnBothEngines<testsupport::HostedPage<reports::MemberReportPage>>
 {
 };
 
 // Income and expenditure that each fit, but whose difference does not: the month's
 // difference is out of range, said once, and the grid paints without it.
-TEST_F(MemberLimits, DifferenceBeyondTheRange)
+TEST_P(MemberLimits, DifferenceBeyondTheRange)
 {
     clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 30)));
     entry(database.db(), QVariant(qint64(900'000'000'000'000)), true);
@@ -116,5 +119,8 @@ TEST_F(MemberLimits, DifferenceBeyondTheRange)
     EXPECT_EQ(messages.texts(ScriptedMessageService::Kind::GeneralError),
               QStringList {store::MoneyOverflow::text()});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MemberLimits, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

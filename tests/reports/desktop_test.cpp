@@ -24,7 +24,7 @@ using widgets::ScriptedMessageService;
 
 namespace {
 
-class Desktop : public testsupport::HostedPage<reports::DesktopPage>
+class Desktop : public testsupport::OnBothEngines<testsupport::HostedPage<reports::DesktopPage>>
 {
 protected:
     Desktop() : db(database.db()) { }
@@ -123,7 +123,7 @@ struct AccountCase
     std::vector<std::string> figures;            // La1 .. La5
 };
 
-TEST_F(Desktop, AccountFigures)
+TEST_P(Desktop, AccountFigures)
 {
     const AccountCase cases[] = {
         {"household example",
@@ -153,7 +153,7 @@ TEST_F(Desktop, AccountFigures)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Desktop, NoAccountsReadZero)
+TEST_P(Desktop, NoAccountsReadZero)
 {
     db.exec(QStringLiteral("delete from z_zhanghu"));
     open();
@@ -162,7 +162,7 @@ TEST_F(Desktop, NoAccountsReadZero)
 }
 
 // This month and the month before, by the page's clock.
-TEST_F(Desktop, MonthFigures)
+TEST_P(Desktop, MonthFigures)
 {
     const int income = category(EntryClass::Income, 0),
               spending = category(EntryClass::Expenditure, 0);
@@ -202,7 +202,7 @@ TEST_F(Desktop, MonthFigures)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Desktop, RankingsOfBothClasses)
+TEST_P(Desktop, RankingsOfBothClasses)
 {
     // Six expenditure categories; the smallest is left out.
     const double spent[] = {10, 60, 30, 50, 20, 40};
@@ -227,7 +227,7 @@ TEST_F(Desktop, RankingsOfBothClasses)
     EXPECT_EQ(bars("Chart2"), (std::vector<Bar> {{s(1), 900, green}, {s(0), 700, green}}));
 }
 
-TEST_F(Desktop, EmptyLedgerHasNoBars)
+TEST_P(Desktop, EmptyLedgerHasNoBars)
 {
     open();
     EXPECT_TRUE(bars("Chart1").empty());
@@ -320,7 +320,7 @@ TEST_F(Desktop, SignatureShowsMarkupAsTyped)
 }
 
 // A failing statement ends the filling there and reaches the general error display.
-TEST_F(Desktop, FailureStopsTheFilling)
+TEST_P(Desktop, FailureStopsTheFilling)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_yue=10"));
     db.execNative(QStringLiteral("drop view s_z_all"));
@@ -393,4 +393,6 @@ INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStatements, DesktopStatements::range(),
                          DesktopStatements::caseName);
 
 } // namespace statements
+INSTANTIATE_TEST_SUITE_P(Engines, Desktop, testsupport::bothEngines(), testsupport::engineTestName);
+
 } // namespace

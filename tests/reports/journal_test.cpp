@@ -10,7 +10,7 @@ namespace {
 
 using namespace reporttest;
 
-class Journal : public ReportFixture<reports::JournalReportPage>
+class Journal : public testsupport::OnBothEngines<ReportFixture<reports::JournalReportPage>>
 {
 protected:
     Journal()
@@ -52,7 +52,7 @@ protected:
 };
 
 // Opening fills this month up to today, both ends included, and shows the newest day.
-TEST_F(Journal, OpensOnThisMonthWithTheNewestDay)
+TEST_P(Journal, OpensOnThisMonthWithTheNewestDay)
 {
     open();
     EXPECT_EQ(control<QDateEdit>("DateTimePicker5")->date(), QDate(2026, 6, 1));
@@ -71,7 +71,7 @@ TEST_F(Journal, OpensOnThisMonthWithTheNewestDay)
 
 // Every move in the summary loads that day's entries; a day with only income
 // leaves the expenditure grid empty.
-TEST_F(Journal, MovingInTheSummaryLoadsThatDay)
+TEST_P(Journal, MovingInTheSummaryLoadsThatDay)
 {
     open();
     summary->setFocus();
@@ -86,7 +86,7 @@ TEST_F(Journal, MovingInTheSummaryLoadsThatDay)
 
 // A range without entries, or one turned round, empties the summary with zero
 // sums; the details keep the last day they showed.
-TEST_F(Journal, EmptyRangeKeepsTheDetails)
+TEST_P(Journal, EmptyRangeKeepsTheDetails)
 {
     open();
     const struct
@@ -106,7 +106,7 @@ TEST_F(Journal, EmptyRangeKeepsTheDetails)
 }
 
 // The scratch table is emptied first: refreshing again gives the same figures.
-TEST_F(Journal, RefreshingAgainGivesTheSameFigures)
+TEST_P(Journal, RefreshingAgainGivesTheSameFigures)
 {
     open();
     refresh(QDate(2026, 5, 1), QDate(2026, 6, 30));
@@ -119,5 +119,7 @@ TEST_F(Journal, RefreshingAgainGivesTheSameFigures)
     EXPECT_EQ(scratch, 5);
     EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥5100.25"_s, u"￥149.50"_s}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Journal, testsupport::bothEngines(), testsupport::engineTestName);
 
 } // namespace

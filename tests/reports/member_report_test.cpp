@@ -13,7 +13,7 @@ namespace {
 
 using namespace reporttest;
 
-class MemberReport : public ReportFixture<reports::MemberReportPage>
+class MemberReport : public testsupport::OnBothEngines<ReportFixture<reports::MemberReportPage>>
 {
 protected:
     MemberReport()
@@ -63,7 +63,7 @@ protected:
 
 // Shown, the table tab fills itself from 1 January to today for every member: one
 // row per member and month, a missing sum counted as 0 in the difference.
-TEST_F(MemberReport, TableOfEveryMember)
+TEST_P(MemberReport, TableOfEveryMember)
 {
     open();
     EXPECT_EQ(control<QDateEdit>("DateTimePicker10")->date(), QDate(2026, 1, 1));
@@ -83,7 +83,7 @@ TEST_F(MemberReport, TableOfEveryMember)
 
 // One member picked lists only that member, a name with a quote included; the
 // scratch table never keeps rows of an earlier refresh.
-TEST_F(MemberReport, OneMemberAndRepeatedRefreshes)
+TEST_P(MemberReport, OneMemberAndRepeatedRefreshes)
 {
     open();
     refreshTable(QDate(2026, 1, 1), QDate(2026, 6, 15), u"O'Hong"_s);
@@ -107,7 +107,7 @@ TEST_F(MemberReport, OneMemberAndRepeatedRefreshes)
 }
 
 // March of two years stays two months.
-TEST_F(MemberReport, MonthsOfDifferentYearsStayApart)
+TEST_P(MemberReport, MonthsOfDifferentYearsStayApart)
 {
     open();
     refreshTable(QDate(2025, 1, 1), QDate(2026, 6, 15), u"O'Hong"_s);
@@ -119,7 +119,7 @@ TEST_F(MemberReport, MonthsOfDifferentYearsStayApart)
 
 // The chart tab refreshes itself when shown: a pair of bars per month, 收入 first
 // and green; a missing sum is a bar of no height.
-TEST_F(MemberReport, ChartTab)
+TEST_P(MemberReport, ChartTab)
 {
     open();
     control<QTabWidget>("PageControl1")->setCurrentIndex(1);
@@ -147,5 +147,8 @@ TEST_F(MemberReport, ChartTab)
     EXPECT_EQ(tableRows().size(), 4u);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MemberReport, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

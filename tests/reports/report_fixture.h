@@ -34,7 +34,8 @@ template<typename Page> class ReportFixture : public testsupport::HostedPage<Pag
 protected:
     using Base = testsupport::HostedPage<Page>;
 
-    ReportFixture() : db(this->database.db())
+    explicit ReportFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : Base(engine), db(this->database.db())
     {
         this->clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
     }

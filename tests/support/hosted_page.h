@@ -10,15 +10,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace testsupport {
 
-// A page on a starter database with scripted messages and a clock fixed on 15 May
-// 2024, opened at the size the main window gives a page and driven through its
-// named controls.
+using Engine = store::Connection::Engine;
+
+// A page on a starter database (the file unless told) with scripted messages and a
+// clock fixed on 15 May 2024, opened at the size the main window gives a page and
+// driven through its named controls.
 template<typename Page> class HostedPage : public ::testing::Test
 {
 protected:
+    explicit HostedPage(Engine engine = Engine::File) : database(engine) { }
+
     void TearDown() override { page.reset(); }
 
     // Made is the concrete page where Page is a base shared by several pages.
@@ -54,4 +60,40 @@ protected:
     std::unique_ptr<Page> page;
 };
 
+// A fixture whose TEST_Ps run on the file and on a server book (the engine is the
+// test's parameter; INSTANTIATE_TEST_SUITE_P(Engines, Name, bothEngines(),
+// engineTestName)). Its plain TEST_Fs stay on the file.
+template<typename Fixture>
+class OnBothEngines : public Fixture, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    OnBothEngines() : Fixture(engineOfThisTest()) { }
+
+    static Engine engineOfThisTest()
+    {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return test && test->value_param() ? GetParam() : Engine::File;
+    }
+};
+
+inline auto bothEngines()
+{
+    return ::testing::Values(Engine::File, Engine::Server);
+}
+
+inline std::string engineTestName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::Server ? "Server" : "File";
+}
+
 } // namespace testsupport
+
+namespace store {
+
+// Names the engine in the test runner's messages.
+inline void PrintTo(Connection::Engine engine, std::ostream *os)
+{
+    *os << testsupport::engineName(engine);
+}
+
+} // namespace store

@@ -8,6 +8,46 @@
 
 namespace testsupport {
 
+namespace {
+
+// The starter book as pelora-initdb makes it on a server (the starter file, uploaded
+// whole), made once per process in a folder of its own; every server book copies it.
+store::ServerAddress serverStarterBook(const QString &folder)
+{
+    const QString starterFile = QDir(folder).filePath(QStringLiteral("starter.dll"));
+    starter::createStarterDatabase(starterFile, QString::fromLatin1(TempDatabase::Password));
+    store::ServerAddress address = ServerCluster::instance().newDatabase(QStringLiteral("starter"));
+    {
+        const auto server = store::Connection::openServer(address);
+        const auto file
+            = store::Connection::open(starterFile, QString::fromLatin1(TempDatabase::Password),
+                                      store::Connection::OpenMode::ReadOnly);
+        store::uploadBook(*file, *server);
+    }
+    QFile::remove(starterFile);
+    return address;
+}
+
+// A new server book copied from the starter book, which is far quicker than making
+// and uploading a starter file for each.
+store::ServerAddress copyOfServerStarterBook()
+{
+    static const QTemporaryDir folder;
+    static const store::ServerAddress starter = serverStarterBook(folder.path());
+    static int copies = 0;
+    ServerCluster &cluster = ServerCluster::instance();
+    const QString starterName = ServerCluster::databaseName(starter);
+    const QString name = QStringLiteral("book_copy_%1").arg(++copies);
+    cluster.psql(QStringLiteral("postgres"),
+                 QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, starterName));
+    store::ServerAddress address = starter;
+    address.uri.replace(QStringLiteral(":///") + starterName + QLatin1Char('?'),
+                        QStringLiteral(":///") + name + QLatin1Char('?'));
+    return address;
+}
+
+} // namespace
+
 TempDatabase::TempDatabase(Engine engine) : m_engine(engine)
 {
     if (engine == Engine::File) {
@@ -15,17 +55,8 @@ TempDatabase::TempDatabase(Engine engine) : m_engine(engine)
         m_connection = store::Connection::open(path(), QString::fromLatin1(Password));
         return;
     }
-    // As pelora-initdb makes a server book: the starter file, uploaded whole.
-    const QString starterFile = QDir(m_dir.path()).filePath(QStringLiteral("starter.dll"));
-    starter::createStarterDatabase(starterFile, QString::fromLatin1(Password));
-    m_server = ServerCluster::instance().newDatabase();
+    m_server = copyOfServerStarterBook();
     m_connection = store::Connection::openServer(m_server);
-    {
-        const auto file = store::Connection::open(starterFile, QString::fromLatin1(Password),
-                                                  store::Connection::OpenMode::ReadOnly);
-        store::uploadBook(*file, *m_connection);
-    }
-    QFile::remove(starterFile);
 }
 
 QString TempDatabase::path() const
