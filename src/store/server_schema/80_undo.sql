@@ -207,6 +207,7 @@ BEGIN
                     WHEN (current - pelora_undo_kept_columns(tbl))
                          = (target - pelora_undo_kept_columns(tbl)) THEN '-'
                     ELSE 'U' END;
+    ANALYZE pg_temp.pelora_undo_rows; -- a step of many rows is joined, not looked up row by row
 
     -- Every row must hold what the step left (found, for a redo): a change by another
     -- member since is never overwritten.
@@ -240,21 +241,28 @@ BEGIN
         RETURN false;
     END;
 
+    -- Each row written logged one change: when nothing else was logged, no trigger
+    -- touched the logged tables and the rows stand as they are to be.
+    IF (SELECT count(*) FROM pg_temp.pelora_undo_changes AS c WHERE c.step = replay)
+       = (SELECT count(*) FROM pg_temp.pelora_undo_rows WHERE kind <> '-') THEN
+        DELETE FROM pg_temp.pelora_undo_changes AS c WHERE c.step = replay;
+        DELETE FROM pg_temp.pelora_undo_rows;
+        RETURN true;
+    END IF;
+
     -- The step's own rows as they are to be, then the others as they were.
     UPDATE pg_temp.pelora_undo_rows SET kind = 'S';
     PERFORM pelora_undo_write();
-    DELETE FROM pg_temp.pelora_undo_rows;
-    INSERT INTO pg_temp.pelora_undo_rows (tbl, k, current, target, ord, kind)
-    SELECT c.tbl, c.k, NULL, (array_agg(c.old_image ORDER BY c.seq))[1], -max(c.seq), 'S'
-    FROM pg_temp.pelora_undo_changes AS c
-    WHERE c.step = replay AND NOT EXISTS (
-        SELECT 1 FROM pg_temp.pelora_undo_changes AS own
-        WHERE own.step = taken AND own.tbl = c.tbl AND own.k = c.k)
-    GROUP BY c.tbl, c.k;
-    UPDATE pg_temp.pelora_undo_rows SET ki = coalesce(target, (
-        SELECT c.new_image FROM pg_temp.pelora_undo_changes AS c
-        WHERE c.step = replay AND c.tbl = pelora_undo_rows.tbl AND c.k = pelora_undo_rows.k
-        ORDER BY c.seq DESC LIMIT 1));
+    WITH side AS (
+        SELECT c.tbl, c.k, (array_agg(c.old_image ORDER BY c.seq))[1] AS target,
+               (array_agg(c.new_image ORDER BY c.seq DESC))[1] AS last, -max(c.seq) AS ord
+        FROM pg_temp.pelora_undo_changes AS c
+        WHERE c.step = replay AND NOT EXISTS (
+            SELECT 1 FROM pg_temp.pelora_undo_rows AS own WHERE own.tbl = c.tbl AND own.k = c.k)
+        GROUP BY c.tbl, c.k),
+    own AS (DELETE FROM pg_temp.pelora_undo_rows)
+    INSERT INTO pg_temp.pelora_undo_rows (tbl, k, ki, current, target, ord, kind)
+    SELECT tbl, k, coalesce(target, last), NULL, target, ord, 'S' FROM side;
     PERFORM pelora_undo_write();
     DELETE FROM pg_temp.pelora_undo_changes WHERE step = replay;
     DELETE FROM pg_temp.pelora_undo_rows;
