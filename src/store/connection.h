@@ -114,6 +114,10 @@ public:
         if (m_conflictListener)
             m_conflictListener();
     }
+    // Told when a server book's lost connection has been made again, before the
+    // statement that found it lost runs: the new server session has none of the
+    // settings given to the old one. Nothing on a file.
+    void setReconnectListener(std::function<void()> listener);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

@@ -204,9 +204,10 @@ void addCoveringIndexesAndImportTables(Connection &connection)
 }
 
 // Version 7: the category report reads the kept month sums of one class's categories,
-// each in month order, from an index that holds the sums; and the server book gets
-// its trash and undo log (the file has had its trash since version 5 and keeps its undo
-// log in temporary tables).
+// each in month order, from an index that holds the sums. A server book also gets its
+// trash and undo log (the file has had its trash since version 5 and keeps its undo log
+// in temporary tables), the inlined date rule, its tuning and its report sums kept once
+// per statement.
 void addCategoryMonthIndex(Connection &connection)
 {
     connection.execNative(QStringLiteral(
@@ -214,8 +215,9 @@ void addCategoryMonthIndex(Connection &connection)
         "amounts, reals, units)"));
 }
 
-void addCategoryMonthIndexTrashAndUndoOnServer(Connection &connection)
+void upgradeServerToVersion7(Connection &connection)
 {
+    runServerScript(connection, QStringLiteral("15_date_rule.sql"));
     runServerScript(connection, QStringLiteral("70_trash.sql"));
     runServerScript(connection, QStringLiteral("75_kept_category_index.sql"));
     runServerScript(connection, QStringLiteral("76_server_tuning.sql"));
@@ -247,7 +249,7 @@ const UpgradeStep UpgradeSteps[] = {
     {4, addScheduleTables},
     {5, addTrashTables},
     {6, addReportSums, addReportSumsOnServer},
-    {7, addCategoryMonthIndex, addCategoryMonthIndexTrashAndUndoOnServer},
+    {7, addCategoryMonthIndex, upgradeServerToVersion7},
 };
 
 // The version the fixed table layout of createSchema stands at; the steps above it

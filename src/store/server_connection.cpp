@@ -406,6 +406,8 @@ void ServerSession::ensureConnected()
     m_prepared.clear();
     m_dropPending = false;
     setUp();
+    if (afterReconnect)
+        afterReconnect();
 }
 
 void ServerSession::raiseLost(const QString &details) const
@@ -767,6 +769,12 @@ std::unique_ptr<Connection> Connection::openServer(const ServerAddress &address)
     auto session = std::make_unique<ServerSession>(address);
     const QString display = session->display();
     return std::unique_ptr<Connection>(new Connection(std::move(session), display));
+}
+
+void Connection::setReconnectListener(std::function<void()> listener)
+{
+    if (m_server)
+        m_server->afterReconnect = std::move(listener);
 }
 
 int Connection::changeNoticeSocket() const

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,10 @@ public:
     void describe(const PGresult *result);
     // Whether the table named as in an INSERT has an id column (cached).
     bool hasIdColumn(const QString &table);
+
+    // Called when a lost connection has been made again: the server session is new and
+    // holds none of the settings this program gave the old one.
+    std::function<void()> afterReconnect;
 
     // Whether a tuned engine form runs on the server: unknown, yes or no.
     QHash<QString, bool> nativeWorks;

@@ -292,6 +292,8 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
         state.clock = &clock;
         setServerSession(connection, state);
         keepServerState(connection, state);
+        // A session made again after the server was lost trashes as this one did.
+        connection.setReconnectListener([&connection] { renewServerTrashing(connection); });
         return;
     }
     TrashState *state = stateOf(connection);

@@ -8,7 +8,6 @@
 #include "store/server_session.h"
 #include "store/store_error.h"
 #include "store/transaction.h"
-#include "store/undo_log.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -350,20 +349,6 @@ TEST_F(ServerEngine, AppendedRowsReadTheirIdsBack)
                      u"day = '2012-03-05'"_s)
                   .toLongLong(),
               2);
-}
-
-// A page's undo log keeps the file's temporary tables; on a server book it records
-// nothing and the save it wraps goes through (it once refused every save).
-TEST_F(ServerEngine, APagesUndoLogStandsAsideOnAServerBook)
-{
-    store::UndoLog log(*db, u"Tf_zhichu"_s);
-    {
-        store::UndoStep step(log, u"保存支出"_s);
-        db->exec(u"insert into t_entry (note) values ('saved')"_s);
-    }
-    EXPECT_FALSE(log.canUndo());
-    EXPECT_EQ(log.undo().result, store::UndoOutcome::Result::Nothing);
-    EXPECT_EQ(scalar(*db, u"select count(*) from t_entry"_s).toLongLong(), 1);
 }
 
 // Engine SQL with values by position, as the tools and checks send it.

@@ -402,8 +402,8 @@ TEST_F(TrashServer, EachSessionTrashesOnlyItsOwnDeletes)
     EXPECT_EQ(first(u"select sum(id) from trash_s_shouru"_s).toLongLong(), mine + theirs);
 }
 
-// A connection made anew is a new session without the trash's settings: it says so,
-// and is told again.
+// A connection made anew is a new session without the trash's settings: they are
+// sent again as it is made, before the statement that found the old one lost.
 TEST_F(TrashServer, AfterAReconnectTrashingIsSentAgain)
 {
     const qint64 entry = addEntry(u"早午晚餐"_s, "1");
@@ -413,8 +413,6 @@ TEST_F(TrashServer, AfterAReconnectTrashingIsSentAgain)
         store::isTrashing(db()); // finds the connection lost
     } catch (const store::StoreError &) {
     }
-    EXPECT_FALSE(store::isTrashing(db()));
-    store::renewServerTrashing(db());
     EXPECT_TRUE(store::isTrashing(db()));
     db().exec(ledger::statements::deleteEntry(entry));
     EXPECT_EQ(count(u"trash_s_shouru"_s), 1);
@@ -443,8 +441,8 @@ TEST(TrashServerUpgrade, ABookOfVersionSixGetsItsTrash)
     {
         store::Transaction made(*db);
         for (const QString &script :
-             {u"10_functions.sql"_s, u"20_tables.sql"_s, u"30_kept_sums.sql"_s,
-              u"40_change_notices.sql"_s, u"60_kept_days.sql"_s})
+             {u"10_functions.sql"_s, u"15_date_rule.sql"_s, u"20_tables.sql"_s,
+              u"30_kept_sums.sql"_s, u"40_change_notices.sql"_s, u"60_kept_days.sql"_s})
             store::runServerScript(*db, script);
         store::recordServerSchemaVersion(*db, 6);
         made.commit();
