@@ -710,8 +710,9 @@ void Query::updateBatch()
     const QString table = writableTable();
     Transaction transaction(m_connection);
 
-    // Ids of appended rows are kept aside until everything is written.
-    QVector<QPair<int, QVariant>> newIds;
+    // What appended rows were given (their ids, a server's defaults) is kept aside
+    // until everything is written.
+    QVector<QPair<int, QVector<QVariant>>> appended;
     const int key = keyColumn(table);
     for (const Row &r : std::as_const(m_deleted))
         writeDelete(table, r);
@@ -724,13 +725,16 @@ void Query::updateBatch()
             continue;
         Row copy = m_rows[i];
         writeInsert(table, copy);
-        if (key >= 0)
-            newIds.push_back({i, copy.values[key]});
+        appended.push_back({i, copy.values});
     }
     transaction.commit();
-    for (const auto &[row, id] : newIds) {
-        m_rows[row].values[key] = id;
-        Q_EMIT valueChanged(row, key);
+    for (const auto &[row, values] : appended) {
+        for (int column = 0; column < values.size(); ++column) {
+            if (column == key || !sameValue(m_rows[row].values[column], values[column])) {
+                m_rows[row].values[column] = values[column];
+                Q_EMIT valueChanged(row, column);
+            }
+        }
     }
     for (Row &r : m_rows)
         applyWrittenRow(r);
@@ -779,12 +783,15 @@ void Query::writeInsert(const QString &table, Row &row)
     const int key = keyColumn(table);
     QStringList names;
     QVector<QVariant> values;
+    QVector<int> defaulted;
     for (int i = 0; i < m_physicalCount; ++i) {
         const FieldInfo &f = m_fields[i];
         if (i == key || f.baseTable.compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        if (row.values[i].isNull())
-            continue; // the column's default applies
+        if (row.values[i].isNull()) {
+            defaulted << i; // the column's default applies
+            continue;
+        }
         names << quoteName(f.baseColumn);
         values << forColumn(f.kind, row.values[i]);
     }
@@ -800,6 +807,25 @@ void Query::writeInsert(const QString &table, Row &row)
                                 values);
     if (key >= 0)
         row.values[key] = m_connection.lastInsertId();
+    // On a family server a later save of the row is checked against what the row holds:
+    // it takes what the defaults put in the columns left empty.
+    if (server && key >= 0 && !defaulted.isEmpty())
+        readDefaults(table, row, defaulted);
+}
+
+void Query::readDefaults(const QString &table, Row &row, const QVector<int> &columns)
+{
+    QStringList names;
+    for (const int i : columns)
+        names << m_fields[i].baseColumn;
+    PreparedStatement stored(m_connection,
+                             QStringLiteral("select %1 from %2 where id=:id")
+                                 .arg(names.join(QStringLiteral(", ")), table),
+                             {{QStringLiteral("id"), row.values[keyColumn(table)]}});
+    if (!stored.step())
+        return;
+    for (int j = 0; j < columns.size(); ++j)
+        row.values[columns[j]] = stored.value(j);
 }
 
 void Query::writeUpdate(const QString &table, const Row &row)

@@ -184,6 +184,8 @@ private:
     QString writableTable() const;
     int keyColumn(const QString &table) const;
     void writeInsert(const QString &table, Row &row);
+    // Reads into an inserted row what the book put in `columns` (left to their defaults).
+    void readDefaults(const QString &table, Row &row, const QVector<int> &columns);
     void writeUpdate(const QString &table, const Row &row);
     void writeDelete(const QString &table, const Row &row);
     void applyWrittenRow(Row &row);

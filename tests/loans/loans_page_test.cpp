@@ -259,10 +259,6 @@ TEST_P(LoanPage, FootersCoverTheListedRowsOnly)
 // borrowed money adds, lent money subtracts, repaying moves it back.
 TEST_P(LoanPage, LoansMoveTheAccountBalanceThroughARebuild)
 {
-    if (database.engine() == testsupport::Engine::Server)
-        GTEST_SKIP() << "a saved new loan keeps j_ruMoney empty in the list while the server "
-                        "stored its default 0, so the next save of the row is taken for another "
-                        "member's change";
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=500"));
     rebuild();
     ASSERT_EQ(cashTotals(), (std::vector<std::string> {"0", "0", "500"}));

@@ -401,3 +401,36 @@ TEST(WindowedServerQueryTest, AServerBookReadsEveryRowAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A row appended through a query on a server book takes what the defaults put in its
+// empty columns, so that its next save or delete is not taken for another member's
+// change of it; in batch and in immediate mode.
+TEST(ServerQueryAppendTest, AnAppendedRowHoldsItsDefaultsAndSavesAgain)
+{
+    testsupport::TempDatabase t(testsupport::TempDatabase::Engine::Server);
+    for (const Query::UpdateMode mode : {Query::UpdateMode::Batch, Query::UpdateMode::Immediate}) {
+        Query q(t.db());
+        q.setUpdateMode(mode);
+        q.setSql(QStringLiteral("select id, j_class, j_chuMoney, j_ruMoney from s_jie"));
+        q.open();
+        const int row = q.append();
+        q.setFieldValue(QStringLiteral("j_class"), QStringLiteral("借入"));
+        q.setFieldValue(QStringLiteral("j_chuMoney"), 100);
+        q.post();
+        q.updateBatch();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("j_ruMoney")).asString(), QStringLiteral("0"));
+
+        q.setCurrentRow(row);
+        q.setFieldValue(QStringLiteral("j_ruMoney"), 40);
+        EXPECT_NO_THROW(q.updateBatch());
+        EXPECT_NO_THROW({
+            q.deleteRow(row);
+            q.updateBatch();
+        });
+        EXPECT_EQ(t.db().exec(QStringLiteral("delete from s_jie where j_class = '借入'")), 0);
+    }
+}
+
+} // namespace
