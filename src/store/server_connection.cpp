@@ -431,6 +431,10 @@ void ServerSession::raise(const PGresult *result, const QString &context) const
         = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     if (state == "53100")
         throw StoreError::diskFull(message);
+    // A value past the whole numbers the kept sums are counted in, or past the money
+    // columns: the same words the pages give a sum beyond the range.
+    if (state == "22003")
+        throw MoneyOverflow();
     throw StoreError(StoreError::Kind::Statement, message);
 }
 

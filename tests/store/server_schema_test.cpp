@@ -5,6 +5,7 @@
 #include "server_cluster.h"
 #include "store/connection.h"
 #include "store/kept_sums.h"
+#include "store/money.h"
 #include "store/native_statement.h"
 #include "store/schema.h"
 #include "store/server_schema.h"
@@ -201,6 +202,24 @@ TEST_P(BothEngines, TextInAMoneyColumnIsRefused)
                                 {{u"a"_s, u"十元"_s}}),
                  store::StoreError);
     EXPECT_EQ(rows(book.db(), u"select count(*) from s_shouru"_s).value(0).value(0), 0);
+}
+
+// Amounts whose kept sums no longer fit the server's whole numbers: the write is refused
+// with the words the pages give a sum beyond the range, and nothing of it is written.
+TEST(ServerRefusal, AmountsPastTheSumsRangeAreRefusedInTheProgramsWords)
+{
+    Book book(Engine::Server);
+    const QString entry = u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
+                          u"values (2,:a,1,1,'2023-03-01')"_s;
+    const QVariant huge = u"922337203685477"_s;
+    book.db().exec(entry, {{u"a"_s, huge}});
+    try {
+        book.db().exec(entry, {{u"a"_s, huge}});
+        ADD_FAILURE() << "the second amount was taken";
+    } catch (const store::StoreError &e) {
+        EXPECT_EQ(e.message(), store::MoneyOverflow::text());
+    }
+    EXPECT_EQ(rows(book.db(), u"select count(*) from s_shouru"_s).value(0).value(0), 1);
 }
 
 // The words a server refusal gets from its fields, for the rules the schema names.
