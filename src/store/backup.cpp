@@ -14,17 +14,12 @@ namespace {
 // Pages copied per step of an online backup; the source is free between steps.
 constexpr int PagesPerStep = 512;
 
-bool onServer(const Connection &connection)
-{
-    return connection.engine() == Connection::Engine::Server;
-}
-
 } // namespace
 
 void copyDatabase(Connection &source, Connection &target)
 {
     // The engine's page copy is the file's; a server book travels row by row (book_copy).
-    if (onServer(source) || onServer(target))
+    if (source.onServer() || target.onServer())
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("服务器上的账本不能按文件页复制。"));
     sqlite3 *destination = EngineAccess::handle(target);
@@ -56,7 +51,7 @@ void copyDatabase(Connection &source, Connection &target)
 
 void backupDatabase(Connection &source, const QString &targetPath, const QString &password)
 {
-    if (onServer(source)) {
+    if (source.onServer()) {
         backupServerBook(source, targetPath, password);
         return;
     }
@@ -71,7 +66,7 @@ void backupDatabase(Connection &source, const QString &targetPath, const QString
 QStringList integrityCheck(Connection &db, IntegrityDepth depth)
 {
     // The server checks its own pages; there is no file to read back here.
-    if (onServer(db))
+    if (db.onServer())
         return {};
     sqlite3 *handle = EngineAccess::handle(db);
     QStringList problems;

@@ -96,6 +96,7 @@ public:
     // Which engine holds the book: the encrypted file or a family server.
     enum class Engine { File, Server };
     Engine engine() const { return m_server ? Engine::Server : Engine::File; }
+    bool onServer() const { return m_server != nullptr; }
 
     // A server book's change notices: the socket to watch for them (-1 on a file, and
     // while the server is lost), and the tables that other connections changed since

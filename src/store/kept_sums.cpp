@@ -319,11 +319,6 @@ void fill(Connection &connection)
 
 // A server book keeps the same tables by its own triggers and functions (the server
 // schema's 30_kept_sums.sql).
-bool onServer(Connection &connection)
-{
-    return connection.engine() == Connection::Engine::Server;
-}
-
 QStringList serverDifferences(Connection &connection)
 {
     PreparedStatement lines(connection,
@@ -346,7 +341,7 @@ void create(Connection &connection)
 void rebuild(Connection &connection)
 {
     Transaction transaction(connection);
-    if (onServer(connection))
+    if (connection.onServer())
         connection.execNative(u"SELECT k_fill()"_s); // the server's own form of the fill
     else
         fill(connection);
@@ -357,7 +352,7 @@ void rebuild(Connection &connection)
 
 void refreshAccounts(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         connection.execNative(u"SELECT k_refresh_accounts()"_s);
     else
         connection.execNative(refresh(u"1"_s));
@@ -365,7 +360,7 @@ void refreshAccounts(Connection &connection)
 
 QStringList differences(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         return serverDifferences(connection) + reportSumDifferences(connection);
     const QString keptMonths
         = u"SELECT m, cat, uid, acc, units, amounts, reals, items FROM k_month WHERE items <> 0"_s;

@@ -261,15 +261,10 @@ constexpr int BaseVersion = 2;
 // server form.
 constexpr int ServerBaseVersion = 5;
 
-bool onServer(Connection &connection)
-{
-    return connection.engine() == Connection::Engine::Server;
-}
-
 QString bookName(Connection &connection)
 {
-    return onServer(connection) ? QStringLiteral("服务器账本 %1").arg(connection.path())
-                                : QStringLiteral("数据库文件 %1").arg(connection.path());
+    return connection.onServer() ? QStringLiteral("服务器账本 %1").arg(connection.path())
+                                 : QStringLiteral("数据库文件 %1").arg(connection.path());
 }
 
 void runStepsAbove(Connection &connection, int version)
@@ -277,7 +272,7 @@ void runStepsAbove(Connection &connection, int version)
     for (const UpgradeStep &step : UpgradeSteps) {
         if (step.version <= version)
             continue;
-        if (!onServer(connection)) {
+        if (!connection.onServer()) {
             step.run(connection);
         } else if (step.runOnServer) {
             step.runOnServer(connection);
@@ -296,7 +291,7 @@ static_assert(ServerBaseVersion <= SchemaVersion);
 
 void recordVersion(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         recordServerSchemaVersion(connection, SchemaVersion);
     else
         connection.execNative(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
@@ -316,7 +311,7 @@ QString newerVersionMessage(const QString &book, int version)
 
 void createSchema(Connection &connection)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         createServerSchema(connection);
         return;
     }
@@ -402,7 +397,7 @@ void createSchema(Connection &connection)
 
 int schemaVersion(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         return serverSchemaVersion(connection);
     return nativeRows(connection, QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt();
 }
@@ -421,7 +416,7 @@ bool upgradeSchema(Connection &connection)
     const int version = schemaVersion(connection);
     if (version == SchemaVersion)
         return false;
-    if (version == 0 && onServer(connection))
+    if (version == 0 && connection.onServer())
         throw StoreError(StoreError::Kind::NotADatabase,
                          QStringLiteral("%1 中还没有账本。请先在“家庭共享”中上传一个账本。")
                              .arg(bookName(connection)));

@@ -103,11 +103,6 @@ void forget(void *p)
     delete state;
 }
 
-bool onServer(const Connection &connection)
-{
-    return connection.engine() == Connection::Engine::Server;
-}
-
 // A server book's trash: its triggers (70_trash.sql) read the session's settings,
 // which these mirror. The entry of a connection that has closed is stale.
 struct ServerTrashState
@@ -177,7 +172,7 @@ void setServerSession(Connection &connection, const ServerTrashState &state)
 
 QStringList columnsOf(Connection &connection, const QString &table)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         PreparedStatement info(
             connection,
             Statement {{},
@@ -261,7 +256,7 @@ QString trashTableOf(const QString &table)
 
 bool hasTrashTables(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         return firstValue(connection,
                           QStringLiteral("SELECT to_regclass('trash_batch') IS NOT NULL"))
             .toBool();
@@ -283,7 +278,7 @@ QStringList trashedColumns(Connection &connection, const QString &table)
 
 void startTrashing(Connection &connection, const QString &member, const Clock &clock)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         if (!hasTrashTables(connection))
             return;
         ServerTrashState state = serverStateOf(connection);
@@ -312,7 +307,7 @@ void startTrashing(Connection &connection, const QString &member, const Clock &c
 
 void renewServerTrashing(Connection &connection)
 {
-    if (!onServer(connection))
+    if (!connection.onServer())
         return;
     const ServerTrashState state = serverStateOf(connection);
     if (state.trashing && state.clock)
@@ -321,7 +316,7 @@ void renewServerTrashing(Connection &connection)
 
 void stopTrashing(Connection &connection)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         ServerTrashState state = serverStateOf(connection);
         if (!state.trashing)
             return;
@@ -341,7 +336,7 @@ bool isTrashing(Connection &connection)
 {
     // The server's word: a session made again after the connection was lost has
     // none of the settings.
-    if (onServer(connection))
+    if (connection.onServer())
         return firstValue(connection,
                           QStringLiteral("SELECT COALESCE(current_setting('pelora.trash_on', "
                                          "true), '') = '1'"))
@@ -352,7 +347,7 @@ bool isTrashing(Connection &connection)
 
 TrashPause::TrashPause(Connection &connection) : m_connection(connection)
 {
-    if (onServer(m_connection)) {
+    if (m_connection.onServer()) {
         ServerTrashState state = serverStateOf(m_connection);
         ++state.paused;
         keepServerState(m_connection, state);
@@ -366,7 +361,7 @@ TrashPause::TrashPause(Connection &connection) : m_connection(connection)
 
 TrashPause::~TrashPause()
 {
-    if (onServer(m_connection)) {
+    if (m_connection.onServer()) {
         ServerTrashState state = serverStateOf(m_connection);
         --state.paused;
         keepServerState(m_connection, state);
@@ -386,7 +381,7 @@ void emptyTrash(Connection &connection)
 {
     if (!hasTrashTables(connection))
         return;
-    const QString schema = onServer(connection) ? QString() : QStringLiteral("main.");
+    const QString schema = connection.onServer() ? QString() : QStringLiteral("main.");
     Transaction transaction(connection);
     for (const QString &table : trashedTables())
         connection.execNative(QStringLiteral("DELETE FROM %1%2").arg(schema, trashTableOf(table)));

@@ -167,26 +167,21 @@ void logTable(Connection &connection, qint64 id, const TableInfo &info)
 // On the file the log is the connection's temporary tables and triggers; on a server
 // book the book's own triggers log into the session's temporary tables while the
 // session setting pelora.undo_step names an open step.
-bool onServer(const Connection &connection)
-{
-    return connection.engine() == Connection::Engine::Server;
-}
-
 QString stepsTable(const Connection &connection)
 {
-    return onServer(connection) ? QStringLiteral("pg_temp.pelora_undo_steps")
-                                : QStringLiteral("temp.undo_steps");
+    return connection.onServer() ? QStringLiteral("pg_temp.pelora_undo_steps")
+                                 : QStringLiteral("temp.undo_steps");
 }
 
 QString changesTable(const Connection &connection)
 {
-    return onServer(connection) ? QStringLiteral("pg_temp.pelora_undo_changes")
-                                : QStringLiteral("temp.undo_changes");
+    return connection.onServer() ? QStringLiteral("pg_temp.pelora_undo_changes")
+                                 : QStringLiteral("temp.undo_changes");
 }
 
 bool logExists(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         return single(connection,
                       QStringLiteral("SELECT to_regclass('pg_temp.pelora_undo_changes') "
                                      "IS NOT NULL"))
@@ -223,7 +218,7 @@ qint64 mainSchemaVersion(Connection &connection)
 // (the images no longer fit them, so the steps logged before are forgotten).
 void ensureLog(Connection &connection)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         // After a reconnect the session is new and so is its log.
         selectNative(connection, QStringLiteral("SELECT pelora_undo_open_log()"));
         return;
@@ -252,7 +247,7 @@ void ensureLog(Connection &connection)
 
 qint64 openStep(Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.onServer())
         return single(connection,
                       QStringLiteral("SELECT coalesce(nullif(current_setting('pelora.undo_step', "
                                      "true), ''), '0')::bigint"))
@@ -264,7 +259,7 @@ qint64 openStep(Connection &connection)
 // Starts logging under a new step number; returns it.
 qint64 startLogging(Connection &connection)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         // Kept for the session, and gone with a transaction that is rolled back.
         return single(connection,
                       QStringLiteral("SELECT set_config('pelora.undo_step', "
@@ -278,7 +273,7 @@ qint64 startLogging(Connection &connection)
 
 void stopLogging(Connection &connection)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         selectNative(connection,
                      QStringLiteral("SELECT set_config('pelora.undo_step', '', false)"));
         return;
@@ -288,7 +283,7 @@ void stopLogging(Connection &connection)
 
 void forgetChanges(Connection &connection, const QString &stepFilter, const QVariantList &values)
 {
-    if (onServer(connection)) {
+    if (connection.onServer()) {
         execNative(connection,
                    QStringLiteral("DELETE FROM pg_temp.pelora_undo_changes WHERE step IN (%1)")
                        .arg(stepFilter),
@@ -626,7 +621,7 @@ UndoOutcome UndoLog::replay(bool back)
     outcome.label = steps.front().value(1).toString();
 
     Transaction transaction(m_connection);
-    if (onServer(m_connection)) {
+    if (m_connection.onServer()) {
         // The server checks and writes the rows itself: their images never leave it,
         // so that every value goes back exactly.
         if (single(m_connection, QStringLiteral("SELECT pelora_undo_replay(:step, :back = 1)"),
