@@ -73,17 +73,29 @@ QString categoryRows(const QString &categories)
                                                   r.entries, r.tail);
 }
 
-// Sums per category, before the joins, so that these run once per category; `name`
-// (p.f_name or c.f_name) names the rows as v_flbb joins them. Only the rows of the
-// categories `where` picks are read, each category's from the kept index in month order.
+// Sums per category of the categories `where` picks, grouped by `name` (p.f_name or
+// c.f_name) as v_flbb joins them. One of two forms runs, chosen once per run by the
+// size of the book: for a large book the kept months (each category's from the kept
+// index in month order) summed per category before the joins, so that these run once
+// per category; for a small one the range's entries read through the category-and-date
+// index, as the plain statement does. The other form's condition is false before it
+// reads a row.
 QString categorySums(const QString &name, const QString &where)
 {
-    const QString categories
-        = u"SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = c.f_id WHERE %1"_s.arg(
-            where);
-    return u"SELECT %1 AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x FROM "
-           u"(%2) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN s_fenlei AS "
-           u"p ON p.id = c.f_id WHERE %3 GROUP BY %1"_s.arg(name, categoryRows(categories), where);
+    const QString large
+        = u"coalesce((SELECT max(id) FROM s_shouru), 0) >= %1"_s.arg(KeptCategorySumsFrom);
+    // Kept rows are read by category: a small book lists none.
+    const QString categories = u"SELECT c.id FROM s_fenlei AS c JOIN s_fenlei AS p ON p.id = "
+                               u"c.f_id WHERE %1 AND %2"_s.arg(large, where);
+    const QString kept
+        = u"SELECT %1 AS 项目, sum(g.x) AS 金额 FROM (SELECT r.cat AS cat, sum(r.x) AS x FROM "
+          u"(%2) AS r GROUP BY r.cat) AS g JOIN s_fenlei AS c ON c.id = g.cat JOIN s_fenlei AS "
+          u"p ON p.id = c.f_id WHERE %3 GROUP BY %1"_s.arg(name, categoryRows(categories), where);
+    const QString entries
+        = u"SELECT %1, sum(e.s_jine) FROM s_shouru AS e JOIN s_fenlei AS c ON c.id = "
+          u"e.f_fenleiid JOIN s_fenlei AS p ON p.id = c.f_id WHERE NOT %2 AND %3 AND e.s_date "
+          u"BETWEEN :t1 AND :t2 GROUP BY %1"_s.arg(name, large, where);
+    return u"%1 UNION ALL %2 ORDER BY 1"_s.arg(kept, entries);
 }
 
 // The month and member sums of a class: the kept sums per month, member and class of

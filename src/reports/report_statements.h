@@ -24,6 +24,11 @@ store::Statement journalDetails(store::EntryClass entryClass, const QString &day
 
 // -- category report ----------------------------------------------------------------------
 
+// From this many entries (the highest entry id) the category report adds up kept month
+// sums; below it, reading the range's entries through the category-and-date index is
+// as cheap and needs no splitting of the range.
+inline constexpr int KeptCategorySumsFrom = 20000;
+
 // Totals per top category of a class over the range: 项目, 金额.
 store::Statement categoryTotals(const QDate &from, const QDate &to, store::EntryClass entryClass);
 // Totals per second-level category of one top category of the class: 项目, 金额.

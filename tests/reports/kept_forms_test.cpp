@@ -214,32 +214,61 @@ const Span Spans[] = {
     {"backwards", QDate(2023, 5, 10), QDate(2023, 3, 5)},
 };
 
+// The category report reads kept month sums only from a certain size of book: an entry
+// with that id and no category makes this one count as large without changing a sum.
+void countAsLarge(store::Connection &db, bool large)
+{
+    if (large)
+        db.exec(u"insert into s_shouru (id, s_date) values (:id, '1999-01-01')"_s,
+                {{u"id"_s, sql::KeptCategorySumsFrom}});
+    else
+        db.exec(u"delete from s_shouru where id = :id"_s, {{u"id"_s, sql::KeptCategorySumsFrom}});
+}
+
 TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
 {
-    for (const Span &span : Spans) {
-        for (const store::EntryClass cls :
-             {store::EntryClass::Income, store::EntryClass::Expenditure}) {
-            SCOPED_TRACE(span.name);
-            const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
-            ASSERT_FALSE(s.native.isEmpty());
-            const QStringList expected = rowsOf(db, plain(s), false);
-            EXPECT_EQ(rowsOf(db, s, false), expected);
-            if (span.from.year() == 2000) {
-                EXPECT_GE(expected.size(), 2);
-            }
-            // and the breakdown of each of its top categories, within the class
-            for (const QVariantList &top : store::selectNative(
-                     db,
-                     u"SELECT f_name FROM s_fenlei WHERE f_id = 0 AND f_class = '%1'"_s.arg(
-                         store::letter(cls)))) {
-                const store::Statement b
-                    = sql::categoryBreakdown(span.from, span.to, top.value(0).toString(), cls);
-                ASSERT_FALSE(b.native.isEmpty());
-                EXPECT_EQ(rowsOf(db, b, true), rowsOf(db, plain(b), true))
-                    << top.value(0).toString().toStdString();
+    for (const bool large : {false, true}) {
+        countAsLarge(db, large);
+        SCOPED_TRACE(large ? "large book" : "small book");
+        for (const Span &span : Spans) {
+            for (const store::EntryClass cls :
+                 {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+                SCOPED_TRACE(span.name);
+                const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
+                ASSERT_FALSE(s.native.isEmpty());
+                const QStringList expected = rowsOf(db, plain(s), false);
+                EXPECT_EQ(rowsOf(db, s, false), expected);
+                if (span.from.year() == 2000) {
+                    EXPECT_GE(expected.size(), 2);
+                }
+                // and the breakdown of each of its top categories, within the class
+                for (const QVariantList &top : store::selectNative(
+                         db,
+                         u"SELECT f_name FROM s_fenlei WHERE f_id = 0 AND f_class = '%1'"_s.arg(
+                             store::letter(cls)))) {
+                    const store::Statement b
+                        = sql::categoryBreakdown(span.from, span.to, top.value(0).toString(), cls);
+                    ASSERT_FALSE(b.native.isEmpty());
+                    EXPECT_EQ(rowsOf(db, b, true), rowsOf(db, plain(b), true))
+                        << top.value(0).toString().toStdString();
+                }
             }
         }
     }
+}
+
+// Only a large book's report reads the kept sums: changed behind the report's back,
+// they show in its figures, and a small book's figures stay those of its entries.
+TEST_F(KeptForms, OnlyALargeBookReadsTheKeptMonthSums)
+{
+    const Span &span = Spans[0];
+    const store::Statement totals
+        = sql::categoryTotals(span.from, span.to, store::EntryClass::Expenditure);
+    const QStringList entries = rowsOf(db, plain(totals), false);
+    db.execNative(u"UPDATE k_month_category SET units = units + 10000"_s);
+    EXPECT_EQ(rowsOf(db, totals, false), entries);
+    countAsLarge(db, true);
+    EXPECT_NE(rowsOf(db, totals, false), entries);
 }
 
 TEST_F(KeptForms, JournalGivesThePlainRows)
@@ -307,11 +336,15 @@ TEST_F(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
             SCOPED_TRACE(span.name);
             EXPECT_EQ(journal(span.from, span.to, true), journal(span.from, span.to, false));
             EXPECT_EQ(members(span.from, span.to, true), members(span.from, span.to, false));
-            for (const store::EntryClass cls :
-                 {store::EntryClass::Income, store::EntryClass::Expenditure}) {
-                const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
-                EXPECT_EQ(rowsOf(db, s, true), rowsOf(db, plain(s), true));
+            for (const bool large : {false, true}) {
+                countAsLarge(db, large);
+                for (const store::EntryClass cls :
+                     {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+                    const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
+                    EXPECT_EQ(rowsOf(db, s, true), rowsOf(db, plain(s), true)) << large;
+                }
             }
+            countAsLarge(db, false);
         }
     }
 }
