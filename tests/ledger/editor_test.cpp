@@ -14,9 +14,11 @@ using Kind = widgets::ScriptedMessageService::Kind;
 
 namespace {
 
-using EditorTest = PageFixture;
+// TEST_Ps run on the file and on a server book; TEST_Fs, about the widgets alone, on
+// the file.
+using EditorTest = testsupport::OnBothEngines<PageFixture>;
 
-TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
+TEST_P(EditorTest, OneEntryFromQuickCodeToDelete)
 {
     open();
     EXPECT_EQ(page->mode(), Mode::Add);
@@ -105,7 +107,7 @@ TEST_F(EditorTest, OneEntryFromQuickCodeToDelete)
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::SelectFirst});
 }
 
-TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
+TEST_P(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜场"_s);
     open();
@@ -125,7 +127,7 @@ TEST_F(EditorTest, SavingAnEditedEntryThatWasDeletedIsNotASuccess)
     EXPECT_EQ(entries(), 1);
 }
 
-TEST_F(EditorTest, DeleteNeedsOk)
+TEST_P(EditorTest, DeleteNeedsOk)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u""_s);
     open();
@@ -146,7 +148,7 @@ struct SaveCase
     QString stored;          // the amount the table then holds
 };
 
-TEST_F(EditorTest, SaveChecksAndWhatIsStored)
+TEST_P(EditorTest, SaveChecksAndWhatIsStored)
 {
     using namespace ledger::messages;
     const SaveCase cases[] = {
@@ -208,7 +210,7 @@ TEST_F(EditorTest, SaveChecksAndWhatIsStored)
 
 // A category typed by hand is taken only when it is a second-level category of the
 // page's class, so every saved entry shows in that page's lists.
-TEST_F(EditorTest, TypedCategoryMustBelongToThePagesClass)
+TEST_P(EditorTest, TypedCategoryMustBelongToThePagesClass)
 {
     struct Case
     {
@@ -246,7 +248,7 @@ TEST_F(EditorTest, TypedCategoryMustBelongToThePagesClass)
 }
 
 // A pick keeps the row's id until the text is changed by hand.
-TEST_F(EditorTest, PickKeepsTheRowsIdUntilTheTextChanges)
+TEST_P(EditorTest, PickKeepsTheRowsIdUntilTheTextChanges)
 {
     open();
     pickCategory(u"mc"_s);
@@ -273,7 +275,7 @@ private:
 
 // The payer (payee) starts as the member who logged in; a member no longer in the
 // list leaves the first one.
-TEST_F(EditorTest, PayerStartsAsTheLoggedInMember)
+TEST_P(EditorTest, PayerStartsAsTheLoggedInMember)
 {
     database.db().exec(u"insert into s_user (id, sys_name) values (2, :a), (3, :b)"_s,
                        {{u"a"_s, u"儿子"_s}, {u"b"_s, u"女儿"_s}});
@@ -307,7 +309,7 @@ TEST_F(EditorTest, PayerStartsAsTheLoggedInMember)
     shell = &widgets::ShellServices::none();
 }
 
-TEST_F(EditorTest, MemberTextThatNamesNoMemberIsRefused)
+TEST_P(EditorTest, MemberTextThatNamesNoMemberIsRefused)
 {
     open();
     pickCategory(u"mc"_s);
@@ -318,7 +320,7 @@ TEST_F(EditorTest, MemberTextThatNamesNoMemberIsRefused)
     EXPECT_EQ(entries(), 0);
 }
 
-TEST_F(EditorTest, NoteAndCategoryTextAreStoredAsTyped)
+TEST_P(EditorTest, NoteAndCategoryTextAreStoredAsTyped)
 {
     open();
     pickCategory(u"mc"_s);
@@ -356,7 +358,7 @@ TEST_F(EditorTest, KeyFilterOnTheAmountEdit)
 }
 
 // Typing over a selection replaces it, and the text that would result is judged.
-TEST_F(EditorTest, TypingOverASelectionInTheAmount)
+TEST_P(EditorTest, TypingOverASelectionInTheAmount)
 {
     enum class Select { All, ShiftHome, Range };
     struct Case
@@ -418,7 +420,7 @@ TEST_F(EditorTest, TypingOverASelectionInTheAmount)
 
 // The largest amount with cents goes through the store and back into the editor
 // digit for digit, and saves again unchanged.
-TEST_F(EditorTest, LargestAmountRoundTripsExactly)
+TEST_P(EditorTest, LargestAmountRoundTripsExactly)
 {
     const QString largest = u"999999999999.99"_s;
     open();
@@ -439,7 +441,7 @@ TEST_F(EditorTest, LargestAmountRoundTripsExactly)
 
 // The picker is worked from the category text: Up and Down move, Enter picks and
 // hands the focus to the amount, Esc closes without a pick.
-TEST_F(EditorTest, PickerKeys)
+TEST_P(EditorTest, PickerKeys)
 {
     struct Case
     {
@@ -498,7 +500,7 @@ TEST_F(EditorTest, PickerClosesOnAClickElsewhere)
 }
 
 // Ctrl+S saves as "保存" does, from whichever control of the page has the focus.
-TEST_F(EditorTest, CtrlSSaves)
+TEST_P(EditorTest, CtrlSSaves)
 {
     open();
     page->activateWindow();
@@ -521,7 +523,7 @@ TEST_F(EditorTest, CtrlSSaves)
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {ledger::messages::RetypeCategory});
 }
 
-TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
+TEST_P(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
 {
     const qint64 food = categoryId(u"食品酒水"_s);
     database.db().exec(u"update s_yushuan set y_money=500 where f_id=:f"_s, {{u"f"_s, food}});
@@ -550,7 +552,7 @@ TEST_F(EditorTest, BudgetPanelWithAndWithoutBudgetRow)
     EXPECT_EQ(panel->secondText(), u"0"_s);
 }
 
-TEST_F(EditorTest, IncomePageInJanuaryComparesWithDecember)
+TEST_P(EditorTest, IncomePageInJanuaryComparesWithDecember)
 {
     clock.set(QDateTime(QDate(2013, 1, 15), QTime(8, 0)));
     addEntry(u"工资"_s, u"5000"_s, QDate(2012, 12, 31), u""_s, store::EntryClass::Income);
@@ -568,7 +570,7 @@ TEST_F(EditorTest, IncomePageInJanuaryComparesWithDecember)
     EXPECT_EQ(panel->thirdText(), u"-100.5"_s);
 }
 
-TEST_F(EditorTest, IncomePageDiffersWhereItShould)
+TEST_P(EditorTest, IncomePageDiffersWhereItShould)
 {
     open(false);
     const QList<QLabel *> labels = box(u"GroupBox1")->findChildren<QLabel *>();
@@ -615,7 +617,7 @@ TEST_F(EditorTest, SavedNoticeGoesAwayByItselfOrOnClick)
 
 // Every save and delete on the page moves the information panel and the seven-day
 // chart along with it, on both pages; a delete also empties the editor.
-TEST_F(EditorTest, PanelAndChartFollowSavesAndDeletes)
+TEST_P(EditorTest, PanelAndChartFollowSavesAndDeletes)
 {
     const auto lastBar = [this] {
         auto *view = child<QChartView>(u"DBChart1");
@@ -666,5 +668,8 @@ TEST_F(EditorTest, PanelAndChartFollowSavesAndDeletes)
     }
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditorTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -10,9 +10,11 @@ namespace {
 using namespace Qt::StringLiterals;
 using Kind = widgets::ScriptedMessageService::Kind;
 
-class KeyboardTest : public PageFixture
+class KeyboardFixture : public PageFixture
 {
 protected:
+    using PageFixture::PageFixture;
+
     // Three entries of today, listed in the order they were written, and the page shown
     // with the keyboard in the list.
     void openWithEntries()
@@ -43,7 +45,11 @@ protected:
     }
 };
 
-TEST_F(KeyboardTest, UpAndDownMoveTheRowAndTheEditorFollows)
+// TEST_Ps run on the file and on a server book; TEST_Fs, about the focus alone, on the
+// file.
+using KeyboardTest = testsupport::OnBothEngines<KeyboardFixture>;
+
+TEST_P(KeyboardTest, UpAndDownMoveTheRowAndTheEditorFollows)
 {
     openWithEntries();
     // Each step loads the row it lands on, as a click on it does.
@@ -69,7 +75,7 @@ TEST_F(KeyboardTest, UpAndDownMoveTheRowAndTheEditorFollows)
 
 // Enter takes the current row into the editor and the keyboard with it; the
 // correction is saved by Ctrl+S, after which the keyboard is back in the first input.
-TEST_F(KeyboardTest, EnterCorrectsTheCurrentEntryAndCtrlSSavesIt)
+TEST_P(KeyboardTest, EnterCorrectsTheCurrentEntryAndCtrlSSavesIt)
 {
     openWithEntries();
     press(Qt::Key_Down);
@@ -93,7 +99,7 @@ TEST_F(KeyboardTest, EnterCorrectsTheCurrentEntryAndCtrlSSavesIt)
     EXPECT_EQ(page->mode(), Mode::Add);
 }
 
-TEST_F(KeyboardTest, DeleteAsksAndDeletesTheCurrentEntry)
+TEST_P(KeyboardTest, DeleteAsksAndDeletesTheCurrentEntry)
 {
     openWithEntries();
     press(Qt::Key_Down);
@@ -126,7 +132,7 @@ TEST_F(KeyboardTest, DeleteAsksAndDeletesTheCurrentEntry)
               0);
 }
 
-TEST_F(KeyboardTest, DeleteInAnEmptyListAsksForARowFirst)
+TEST_P(KeyboardTest, DeleteInAnEmptyListAsksForARowFirst)
 {
     addEntry(u"买菜"_s, u"11"_s, today().addDays(-1), u"昨天的"_s);
     open();
@@ -177,5 +183,8 @@ TEST_F(KeyboardTest, TabRunsFromTheDateToSave)
     EXPECT_EQ(focused(), edit(u"Edit1"));
     EXPECT_EQ(edit(u"Edit3")->text(), u"mc"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeyboardTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

@@ -15,9 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using ListTest = PageFixture;
+// TEST_Ps run on the file and on a server book; TEST_Fs, about the widgets alone, on
+// the file.
+using ListTest = testsupport::OnBothEngines<PageFixture>;
 
-TEST_F(ListTest, DayButtonsMoveEachDateFromItsOwnValue)
+TEST_P(ListTest, DayButtonsMoveEachDateFromItsOwnValue)
 {
     addEntry(u"买菜"_s, u"1"_s, QDate(2012, 3, 4), u""_s);
     addEntry(u"买菜"_s, u"2"_s, QDate(2012, 3, 9), u""_s);
@@ -44,7 +46,7 @@ TEST_F(ListTest, DayButtonsMoveEachDateFromItsOwnValue)
     EXPECT_EQ(listRows(), 0);
 }
 
-TEST_F(ListTest, EntryDateIsCopiedSoTheSavedDayIsListed)
+TEST_P(ListTest, EntryDateIsCopiedSoTheSavedDayIsListed)
 {
     open();
     date(u"DateTimePicker2")->setDate(QDate(2012, 2, 20));
@@ -58,7 +60,7 @@ TEST_F(ListTest, EntryDateIsCopiedSoTheSavedDayIsListed)
     EXPECT_EQ(listCell(0, u"时间"_s), u"2012-02-20"_s);
 }
 
-TEST_F(ListTest, SaveAndDeleteReturnToTheDayList)
+TEST_P(ListTest, SaveAndDeleteReturnToTheDayList)
 {
     addEntry(u"买菜"_s, u"4"_s, QDate(2012, 3, 1), u"菜场"_s);
     open();
@@ -80,7 +82,7 @@ struct SearchCase
     QStringList notes; // of the rows found, in list order
 };
 
-TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
+TEST_P(ListTest, SearchMatchesNameAndNoteWithinTheRange)
 {
     addEntry(u"早午晚餐"_s, u"10"_s, QDate(2012, 3, 1), u"午饭"_s);
     addEntry(u"早午晚餐"_s, u"11"_s, QDate(2012, 3, 2), u"x 午饭"_s);
@@ -133,7 +135,7 @@ TEST_F(ListTest, SearchMatchesNameAndNoteWithinTheRange)
     EXPECT_EQ(listRows(), 0);
 }
 
-TEST_F(ListTest, EnterInTheSearchTextSearches)
+TEST_P(ListTest, EnterInTheSearchTextSearches)
 {
     addEntry(u"买菜"_s, u"12"_s, QDate(2012, 3, 3), u"菜场"_s);
     addEntry(u"买菜"_s, u"13"_s, QDate(2012, 3, 4), u"超市"_s);
@@ -186,7 +188,7 @@ TEST_F(ListTest, DigitsTypedAfterAClickReplaceTheSection)
     }
 }
 
-TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
+TEST_P(ListTest, RowNumbersWhileAClickLoadsTheId)
 {
     addEntry(u"买菜"_s, u"1"_s, today(), u"a"_s);
     addEntry(u"买菜"_s, u"2.25"_s, today(), u"b"_s);
@@ -203,7 +205,7 @@ TEST_F(ListTest, RowNumbersWhileAClickLoadsTheId)
     EXPECT_EQ(edit(u"Edit1")->text(), u"3"_s);
 }
 
-TEST_F(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
+TEST_P(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
 {
     for (int i = 0; i < 30; ++i)
         addEntry(u"买菜"_s, QString::number(i + 1), today(), QString::number(i));
@@ -223,6 +225,7 @@ TEST_F(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
 
 // A year's search lists its first rows at once and reads the rest later; the footer
 // is the whole list's sum from the start, and Ctrl+End reaches the list's last row.
+// File only: a server book reads the whole list at once, so there is no later slice.
 TEST_F(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
 {
     // 2 500 entries over 2012, amounts i + 0.01; the notes of the first 2 400 hold "n".
@@ -263,7 +266,7 @@ TEST_F(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(ListTest, SevenDayChartShowsEveryBarInDateOrder)
+TEST_P(ListTest, SevenDayChartShowsEveryBarInDateOrder)
 {
     const double amounts[] = {5, 7, 20000, 300, 12.5, 8, 9, 6361.64};
     for (int i = 0; i < 8; ++i)
@@ -366,5 +369,8 @@ TEST_F(ListTest, CalculatorStatePerPageKindOutlivesThePage)
     EXPECT_FALSE(ledger::sharedCalculatorState(store::EntryClass::Income).chainOpen);
     EXPECT_TRUE(ledger::sharedCalculatorState(store::EntryClass::Expenditure).chainOpen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

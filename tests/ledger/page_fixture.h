@@ -16,13 +16,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// An entry page hosted on a starter database, with the clock fixed on 2012-03-05.
+// An entry page hosted on a starter book (the file unless told), with the clock fixed
+// on 2012-03-05.
 class PageFixture : public testsupport::HostedPage<ledger::EntryPage>
 {
 protected:
+    using Engine = testsupport::Engine;
+
     static QDate today() { return QDate(2012, 3, 5); }
 
-    PageFixture() { clock.set(QDateTime(today(), QTime(9, 30))); }
+    explicit PageFixture(Engine engine = Engine::File) : HostedPage(engine)
+    {
+        clock.set(QDateTime(today(), QTime(9, 30)));
+    }
 
     using Mode = ledger::EntryPage::Mode;
 

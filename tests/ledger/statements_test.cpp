@@ -1,6 +1,7 @@
 // The entry pages' statements, built by the pages' own builders, translated and run
 // on a starter database: a statement that stops translating or running, or that
 // finds the wrong rows, fails here.
+#include "hosted_page.h"
 #include "ledger/ledger_statements.h"
 #include "store/query.h"
 #include "temp_database.h"
@@ -12,7 +13,8 @@ namespace statements = ledger::statements;
 
 namespace {
 
-class LedgerStatements : public ::testing::Test
+// Each case runs on the file and on a server book.
+class LedgerStatements : public ::testing::TestWithParam<testsupport::TempDatabase::Engine>
 {
 protected:
     qint64 idOf(const QString &name)
@@ -45,12 +47,12 @@ protected:
         return v;
     }
 
-    testsupport::TempDatabase database;
+    testsupport::TempDatabase database {GetParam()};
 };
 
 // The chart statement carries a tuned engine form, which binds the statement's values
 // and gives the rows of the plain text.
-TEST_F(LedgerStatements, SevenDayChartTakesTheFastPath)
+TEST_P(LedgerStatements, SevenDayChartTakesTheFastPath)
 {
     for (const store::EntryClass cls :
          {store::EntryClass::Expenditure, store::EntryClass::Income}) {
@@ -74,7 +76,7 @@ TEST_F(LedgerStatements, SevenDayChartTakesTheFastPath)
     }
 }
 
-TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
+TEST_P(LedgerStatements, ListsOfTheEditorAndThePicker)
 {
     EXPECT_EQ(column(statements::memberList(), u"Sys_name"_s), QStringList {u"管理员"_s});
     const QStringList accounts = column(statements::accountList(), u"id"_s);
@@ -141,7 +143,7 @@ TEST_F(LedgerStatements, ListsOfTheEditorAndThePicker)
               QStringList {u"食品酒水"_s});
 }
 
-TEST_F(LedgerStatements, CategoryLookupTakesSecondLevelRowsOfTheClassOnly)
+TEST_P(LedgerStatements, CategoryLookupTakesSecondLevelRowsOfTheClassOnly)
 {
     constexpr auto Expenditure = store::EntryClass::Expenditure;
     constexpr auto Income = store::EntryClass::Income;
@@ -167,7 +169,7 @@ TEST_F(LedgerStatements, CategoryLookupTakesSecondLevelRowsOfTheClassOnly)
     }
 }
 
-TEST_F(LedgerStatements, SaveListSearchAndDelete)
+TEST_P(LedgerStatements, SaveListSearchAndDelete)
 {
     store::Connection &db = database.db();
     const QString note = u"Tom's 50% off"_s;
@@ -213,5 +215,8 @@ TEST_F(LedgerStatements, SaveListSearchAndDelete)
         column(statements::dayList(store::EntryClass::Expenditure, QDate(2012, 3, 6)), u"项目"_s)
             .isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerStatements, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace
