@@ -12,7 +12,7 @@ using Rows = std::vector<QVariantList>;
 
 namespace {
 
-template<typename Page> class UndoFixture : public PageFixture<Page>
+template<typename Page> class UndoFixture : public testsupport::OnBothEngines<PageFixture<Page>>
 {
 protected:
     UndoFixture() { this->shell = &status; }
@@ -33,7 +33,7 @@ protected:
 using TransfersUndo = UndoFixture<accounts::TransfersPage>;
 using AccountsUndo = UndoFixture<accounts::AccountsPage>;
 
-TEST_F(TransfersUndo, ADeletedTransferComesBackWithItsTotals)
+TEST_P(TransfersUndo, ADeletedTransferComesBackWithItsTotals)
 {
     for (int i = 0; i < 2; ++i)
         db.exec(QStringLiteral("insert into s_zhanghistory (zh1,zh2,zdate,zXmoney) values "
@@ -56,7 +56,7 @@ TEST_F(TransfersUndo, ADeletedTransferComesBackWithItsTotals)
     EXPECT_EQ(count("s_zhanghistory"), 1);
 }
 
-TEST_F(AccountsUndo, ABatchOfOpeningBalancesGoesBackAsOneStepWithTheTotals)
+TEST_P(AccountsUndo, ABatchOfOpeningBalancesGoesBackAsOneStepWithTheTotals)
 {
     const Rows start = rebuiltAccounts();
     open();
@@ -78,5 +78,10 @@ TEST_F(AccountsUndo, ABatchOfOpeningBalancesGoesBackAsOneStepWithTheTotals)
     EXPECT_EQ(accounts(), saved);
     EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransfersUndo, testsupport::bothEngines(),
+                         testsupport::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, AccountsUndo, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

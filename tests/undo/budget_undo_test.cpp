@@ -13,7 +13,8 @@ using widgets::UndoActions;
 
 namespace {
 
-class BudgetUndoTest : public testsupport::HostedPage<budget::BudgetPage>
+class BudgetUndoTest
+    : public testsupport::OnBothEngines<testsupport::HostedPage<budget::BudgetPage>>
 {
 protected:
     BudgetUndoTest() { shell = &status; }
@@ -25,7 +26,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(BudgetUndoTest, ABatchOfAmountsGoesBackAsOneStep)
+TEST_P(BudgetUndoTest, ABatchOfAmountsGoesBackAsOneStep)
 {
     const auto start = budgets();
     open();
@@ -47,5 +48,8 @@ TEST_F(BudgetUndoTest, ABatchOfAmountsGoesBackAsOneStep)
     undotest::press(grid, false);
     EXPECT_EQ(budgets(), saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BudgetUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

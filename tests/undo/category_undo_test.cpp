@@ -21,7 +21,7 @@ protected:
         for (const char *table : {"s_fenlei", "s_yushuan", "s_shouru"})
             for (QVariantList &row : store::selectNative(
                      database.db(),
-                     QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table))))
+                     QStringLiteral("select * from %1 order by id").arg(QLatin1String(table))))
                 all.push_back(std::move(row));
         return all;
     }
@@ -37,7 +37,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(CategoryUndoTest, ADeletedTopCategoryComesBackWithEverythingUnderIt)
+TEST_P(CategoryUndoTest, ADeletedTopCategoryComesBackWithEverythingUnderIt)
 {
     store::startTrashing(database.db(), QStringLiteral("管理员"), clock);
     const QVariant top = idOf(QStringLiteral("医疗保健"));
@@ -65,5 +65,8 @@ TEST_F(CategoryUndoTest, ADeletedTopCategoryComesBackWithEverythingUnderIt)
     EXPECT_EQ(store::kept::differences(database.db()), QStringList());
     store::stopTrashing(database.db());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CategoryUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

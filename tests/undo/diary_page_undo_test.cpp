@@ -13,7 +13,8 @@ using widgets::UndoActions;
 
 namespace {
 
-class DiaryPageUndoTest : public testsupport::HostedPage<diary::DiaryPage>
+class DiaryPageUndoTest
+    : public testsupport::OnBothEngines<testsupport::HostedPage<diary::DiaryPage>>
 {
 protected:
     DiaryPageUndoTest()
@@ -37,7 +38,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(DiaryPageUndoTest, ASaveAndADeleteGoBackAndComeAgain)
+TEST_P(DiaryPageUndoTest, ASaveAndADeleteGoBackAndComeAgain)
 {
     const QStringList start = notes();
     open();
@@ -63,5 +64,8 @@ TEST_F(DiaryPageUndoTest, ASaveAndADeleteGoBackAndComeAgain)
     EXPECT_EQ(notes(), saved);
     EXPECT_TRUE(messages.texts(widgets::ScriptedMessageService::Kind::Error).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DiaryPageUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

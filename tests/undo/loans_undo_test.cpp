@@ -9,7 +9,7 @@ using widgets::UndoActions;
 
 namespace {
 
-class LoansUndoTest : public LoanFixture
+class LoansUndoTest : public testsupport::OnBothEngines<LoanFixture>
 {
 protected:
     LoansUndoTest() { shell = &status; }
@@ -26,7 +26,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(LoansUndoTest, ADeletedLoanComesBackWithItsTotals)
+TEST_P(LoansUndoTest, ADeletedLoanComesBackWithItsTotals)
 {
     loan(LoanClass::Borrowed, "2026-06-02", 1, 100, 20);
     loan(LoanClass::Borrowed, "2026-06-03", 1, 40);
@@ -45,5 +45,8 @@ TEST_F(LoansUndoTest, ADeletedLoanComesBackWithItsTotals)
     click("BtnRedo");
     EXPECT_EQ(rows().recordCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoansUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace

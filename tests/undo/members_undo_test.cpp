@@ -12,7 +12,8 @@ using widgets::UndoActions;
 
 namespace {
 
-class MembersUndoTest : public testsupport::HostedPage<settings::SettingsPage>
+class MembersUndoTest
+    : public testsupport::OnBothEngines<testsupport::HostedPage<settings::SettingsPage>>
 {
 protected:
     MembersUndoTest() { shell = &status; }
@@ -28,7 +29,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(MembersUndoTest, ADeletedMemberComesBackWithTheirEntries)
+TEST_P(MembersUndoTest, ADeletedMemberComesBackWithTheirEntries)
 {
     store::Connection &db = database.db();
     db.exec(QStringLiteral("insert into s_user (sys_name, sys_pwd) values ('小红', '')"));
@@ -52,5 +53,8 @@ TEST_F(MembersUndoTest, ADeletedMemberComesBackWithTheirEntries)
     click("BtnRedo");
     EXPECT_EQ(members->recordCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MembersUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace
