@@ -10,7 +10,7 @@ using widgets::UndoActions;
 
 namespace {
 
-class EntryPageUndoTest : public PageFixture
+class EntryPageUndoTest : public testsupport::OnBothEngines<PageFixture>
 {
 protected:
     EntryPageUndoTest() { shell = &status; }
@@ -18,7 +18,7 @@ protected:
     undotest::StatusShell status;
 };
 
-TEST_F(EntryPageUndoTest, ADeleteAndASaveGoBackAndComeAgain)
+TEST_P(EntryPageUndoTest, ADeleteAndASaveGoBackAndComeAgain)
 {
     for (const char16_t *note : {u"一", u"二", u"三"})
         addEntry(u"买菜"_s, u"12"_s, today(), QString::fromUtf16(note));
@@ -53,7 +53,7 @@ TEST_F(EntryPageUndoTest, ADeleteAndASaveGoBackAndComeAgain)
     EXPECT_TRUE(messages.texts(Kind::Error).isEmpty());
 }
 
-TEST_F(EntryPageUndoTest, TypingInAFieldIsUndoneThereAndNotOnThePage)
+TEST_P(EntryPageUndoTest, TypingInAFieldIsUndoneThereAndNotOnThePage)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜"_s);
     open();
@@ -72,7 +72,7 @@ TEST_F(EntryPageUndoTest, TypingInAFieldIsUndoneThereAndNotOnThePage)
     EXPECT_TRUE(status.statuses.isEmpty());
 }
 
-TEST_F(EntryPageUndoTest, IsRefusedWhenAnotherProgramChangedTheEntry)
+TEST_P(EntryPageUndoTest, IsRefusedWhenAnotherProgramChangedTheEntry)
 {
     addEntry(u"买菜"_s, u"12"_s, today(), u"菜"_s);
     open();
@@ -81,12 +81,15 @@ TEST_F(EntryPageUndoTest, IsRefusedWhenAnotherProgramChangedTheEntry)
     click(u"Button3");
     ASSERT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 15.0);
 
-    auto other = store::Connection::open(database.path(), QString::fromLatin1(database.Password));
+    auto other = database.openAnother();
     other->exec(u"update s_shouru set s_jine = 16"_s);
     undotest::press(list(), true);
     EXPECT_EQ(messages.texts(Kind::Error),
               QStringList {UndoActions::refusedMessage(u"修改 1 条支出"_s, true)});
     EXPECT_EQ(scalar(u"select s_jine from s_shouru"_s).toDouble(), 16.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EntryPageUndoTest, testsupport::bothEngines(),
+                         testsupport::engineTestName);
 
 } // namespace
