@@ -1,5 +1,6 @@
 // The transfers page, driven through its controls on a starter database.
 #include "page_fixture.h"
+#include "refused_writes.h"
 
 #include "accounts/account_totals.h"
 #include "accounts/transfers_page.h"
@@ -291,7 +292,7 @@ TEST_P(TransfersPage, DeleteWithoutIdDoesNothing)
 
 // The delete and the zeroing of the sums stand or fall together: a statement refused
 // midway leaves the transfer and every sum as they were.
-TEST_F(TransfersPage, DeleteRefusedMidwayChangesNothing)
+TEST_P(TransfersPage, DeleteRefusedMidwayChangesNothing)
 {
     db.exec(QStringLiteral("update z_zhanghu set z_qcje=100"));
     transfer(1, 2, "2026-06-02", 40);
@@ -300,10 +301,12 @@ TEST_F(TransfersPage, DeleteRefusedMidwayChangesNothing)
     const char *refusedColumns[] = {"z_zhuanru", "z_zhuanchu"};
     for (const char *column : refusedColumns) {
         SCOPED_TRACE(column);
-        const QString trigger = QStringLiteral("refuse_") + QString::fromLatin1(column);
-        db.execNative(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON z_zhanghu BEGIN "
-                                     "SELECT RAISE(ABORT, 'refused'); END")
-                          .arg(trigger, QString::fromLatin1(column)));
+        testsupport::RefusedWrites refused(
+            db,
+            {.name = QStringLiteral("refuse_") + QString::fromLatin1(column),
+             .write = testsupport::Refusal::Write::Update,
+             .table = QStringLiteral("z_zhanghu"),
+             .updatedColumn = QString::fromLatin1(column)});
         open();
         rows().setCurrentRow(0);
         messages.clear();
@@ -315,7 +318,7 @@ TEST_F(TransfersPage, DeleteRefusedMidwayChangesNothing)
         EXPECT_EQ(transferSums(1), (std::vector<std::string> {"0", "40", "60"}));
         EXPECT_EQ(transferSums(2), (std::vector<std::string> {"40", "15", "125"}));
         EXPECT_EQ(transferSums(3), (std::vector<std::string> {"15", "0", "115"}));
-        db.execNative(QStringLiteral("DROP TRIGGER ") + trigger);
+        refused.lift();
     }
 }
 

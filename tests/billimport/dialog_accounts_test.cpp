@@ -3,6 +3,7 @@
 
 #include "billimport/import_dialog.h"
 #include "billimport/import_model.h"
+#include "refused_writes.h"
 #include "store/clock.h"
 #include "store/query.h"
 #include "store/store_error.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace billimport;
@@ -211,19 +213,25 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
         const char *name;
         const char *button;
         QString bill;
-        QString sabotage; // run after the bill is opened, or before for the open
+        // Run after the bill is opened, or before for the open.
+        std::function<void(store::Connection &)> sabotage;
         bool beforeOpen;
         QString says;
         QString details;
     } cases[] = {
-        {"opening", "btnOpenBill", dataFile(u"alipay.csv"_s), u"DROP TABLE s_importrule"_s, true,
+        {"opening", "btnOpenBill", dataFile(u"alipay.csv"_s),
+         [](store::Connection &db) { db.execNative(u"DROP TABLE s_importrule"_s); }, true,
          u"账单没有读入"_s, u"s_importrule"_s},
         {"booking", "btnImport", dataFile(u"alipay.csv"_s),
-         u"CREATE TRIGGER fail_entry BEFORE INSERT ON s_shouru BEGIN "
-         u"SELECT RAISE(ABORT, 'disk trouble'); END"_s,
+         [](store::Connection &db) {
+             testsupport::RefusedWrites(
+                 db,
+                 {.name = u"fail_entry"_s, .table = u"s_shouru"_s, .message = u"disk trouble"_s});
+         },
          false, u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s},
         // The engine's page cap at the file's size: the first new page finds the disk full.
-        {"booking on a full disk", "btnImport", large, u"PRAGMA max_page_count = 1"_s, false,
+        {"booking on a full disk", "btnImport", large,
+         [](store::Connection &db) { db.execNative(u"PRAGMA max_page_count = 1"_s); }, false,
          u"导入没有完成，账本保持原样。\n"_s + store::StoreError::diskFullMessage(), u"full"_s},
     };
     for (const auto &c : cases) {
@@ -233,7 +241,7 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
         BillImportDialog failing({fresh.db(), seen, clock});
         failing.chooseFile = [&c] { return c.bill; };
         if (c.beforeOpen) {
-            fresh.db().execNative(c.sabotage);
+            c.sabotage(fresh.db());
         } else {
             ASSERT_TRUE(failing.openBill(c.bill));
             ImportModel *model = failing.model();
@@ -242,7 +250,7 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
                 if (model->rows()[row].ticked && !choices.isEmpty())
                     model->setForTicked(ImportModel::Category, choices.first().id);
             }
-            fresh.db().execNative(c.sabotage);
+            c.sabotage(fresh.db());
             seen.clear();
         }
         store::Query count(fresh.db());

@@ -1,5 +1,6 @@
 #include "budget/budget_page.h"
 #include "hosted_page.h"
+#include "refused_writes.h"
 #include "store/class_letter.h"
 #include "store/clock.h"
 #include "store/figures.h"
@@ -263,13 +264,16 @@ TEST_P(BudgetPageTest, EmptyAmountsSaveAsZero)
     }
 }
 
-TEST_F(BudgetPageTest, RefusedSaveKeepsTheChangesAndSaysWhy)
+TEST_P(BudgetPageTest, RefusedSaveKeepsTheChangesAndSaysWhy)
 {
     setBudget(QStringLiteral("学习进修"), QVariant());
     // The store refuses this amount.
-    database.db().execNative(QStringLiteral(
-        "CREATE TRIGGER refuse_amount BEFORE UPDATE ON s_yushuan WHEN NEW.y_money = 666 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::RefusedWrites refused(database.db(),
+                                       {.name = QStringLiteral("refuse_amount"),
+                                        .write = testsupport::Refusal::Write::Update,
+                                        .table = QStringLiteral("s_yushuan"),
+                                        .column = QStringLiteral("y_money"),
+                                        .equals = 666});
     open();
     showBudgetTab();
     const int food = budgetRow(QStringLiteral("食品酒水"));

@@ -2,6 +2,7 @@
 // edits not saved yet are settled before the page goes.
 #include "budget/budget_page.h"
 #include "hosted_page.h"
+#include "refused_writes.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
 #include "widgets/pending_edits.h"
@@ -71,11 +72,14 @@ TEST_P(BudgetSave, SaveShowsTheStoredRowsAndSaysSo)
 }
 
 // A refused save says why and nothing about a save.
-TEST_F(BudgetSave, RefusedSaveShowsNoStatus)
+TEST_P(BudgetSave, RefusedSaveShowsNoStatus)
 {
-    database.db().execNative(QStringLiteral(
-        "CREATE TRIGGER refuse_amount BEFORE UPDATE ON s_yushuan WHEN NEW.y_money = 666 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::RefusedWrites refused(database.db(),
+                                       {.name = QStringLiteral("refuse_amount"),
+                                        .write = testsupport::Refusal::Write::Update,
+                                        .table = QStringLiteral("s_yushuan"),
+                                        .column = QStringLiteral("y_money"),
+                                        .equals = 666});
     const int food = openWithFood(0);
     ASSERT_TRUE(type(food, QStringLiteral("666")));
     click("Button1");

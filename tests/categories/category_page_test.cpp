@@ -1,5 +1,6 @@
 // The category pages: opening, moving between top categories, editing and saving.
 #include "category_fixture.h"
+#include "refused_writes.h"
 
 #include <QApplication>
 
@@ -257,11 +258,12 @@ TEST_P(CategoryPageTest, SavingATopListAddsMissingExpenditureBudgetRows)
 
 // The budget rows are added after the list is committed: their failure does not make
 // a saved list look unsaved.
-TEST_F(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
+TEST_P(CategoryPageTest, AFailedBudgetRowChoreIsNoFailedSave)
 {
-    database.db().execNative(
-        QStringLiteral("CREATE TRIGGER refuse_budget BEFORE INSERT ON s_yushuan "
-                       "BEGIN SELECT RAISE(ABORT, 'budget rows refused'); END"));
+    testsupport::RefusedWrites refused(database.db(),
+                                       {.name = QStringLiteral("refuse_budget"),
+                                        .table = QStringLiteral("s_yushuan"),
+                                        .message = QStringLiteral("budget rows refused")});
     open(EntryClass::Expenditure);
     click("Button29");
     typeIntoCurrentCell(topGrid(), QStringLiteral("宠物"));

@@ -1,5 +1,6 @@
 #include "diary/diary_page.h"
 #include "hosted_page.h"
+#include "refused_writes.h"
 #include "store/clock.h"
 #include "store/query.h"
 #include "widgets/data_grid.h"
@@ -317,10 +318,12 @@ TEST_P(DiaryPageTest, DeleteOnAnEmptyMonthSaysThereIsNothingToDelete)
     EXPECT_EQ(noteCount(), 3);
 }
 
-TEST_F(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
+TEST_P(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
 {
-    database.db().execNative(QStringLiteral("CREATE TRIGGER refuse_note BEFORE INSERT ON notebook "
-                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::RefusedWrites refused(database.db(),
+                                       {.name = QStringLiteral("refuse_note"),
+                                        .table = QStringLiteral("notebook"),
+                                        .message = QStringLiteral("disk full")});
     open();
     type(QStringLiteral("不能丢的话"));
     click("Button4");
@@ -337,7 +340,7 @@ TEST_F(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
     pick(2);
     EXPECT_EQ(memo()->toPlainText(), QStringLiteral("不能丢的话"));
 
-    database.db().execNative(QStringLiteral("DROP TRIGGER refuse_note"));
+    refused.lift();
     messages.clear();
     click("Button4");
     expectNoMessages();
@@ -347,10 +350,12 @@ TEST_F(DiaryPageTest, FailedSaveSaysSoAndKeepsTheText)
 
 // Another month is not shown over text that could not be written: the page stays on
 // the month with the text, and saving once the cause is gone stores it.
-TEST_F(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
+TEST_P(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
 {
-    database.db().execNative(QStringLiteral("CREATE TRIGGER refuse_note BEFORE INSERT ON notebook "
-                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::RefusedWrites refused(database.db(),
+                                       {.name = QStringLiteral("refuse_note"),
+                                        .table = QStringLiteral("notebook"),
+                                        .message = QStringLiteral("disk full")});
     open();
     type(QStringLiteral("换月前没存上的话"));
     showMonth(2024, 4);
@@ -367,7 +372,7 @@ TEST_F(DiaryPageTest, RefusedSaveKeepsTheMonthWhenAnotherIsChosen)
     EXPECT_EQ(control<QSpinBox>("SpinEdit3")->value(), 2024);
     EXPECT_EQ(control<QSpinBox>("SpinEdit4")->value(), 5);
 
-    database.db().execNative(QStringLiteral("DROP TRIGGER refuse_note"));
+    refused.lift();
     messages.clear();
     click("Button4");
     expectNoMessages();

@@ -1,3 +1,4 @@
+#include "refused_writes.h"
 #include "schedule/schedule_book.h"
 #include "schedule_fixture.h"
 #include "store/transaction.h"
@@ -156,9 +157,12 @@ TEST_F(Booking, AFailedRecordTakesItsEntryWithIt)
     other.categoryId = category(QStringLiteral("买菜"));
     addRule(db(), other);
     // The record of the first rule's occurrence is refused after its entry was written.
-    db().execNative(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_record BEFORE INSERT ON s_schedule_done WHEN NEW.q_id = 1 "
-        "BEGIN SELECT RAISE(ABORT, 'disk gone'); END;"));
+    testsupport::RefusedWrites refused(db(),
+                                       {.name = QStringLiteral("refuse_record"),
+                                        .table = QStringLiteral("s_schedule_done"),
+                                        .message = QStringLiteral("disk gone"),
+                                        .column = QStringLiteral("q_id"),
+                                        .equals = 1});
     const DueCheck check = checkDue(db(), May15);
     EXPECT_EQ(check.booked, 1);
     ASSERT_EQ(check.failures.size(), 1);
@@ -166,7 +170,7 @@ TEST_F(Booking, AFailedRecordTakesItsEntryWithIt)
     EXPECT_EQ(entries(), 1); // the other rule's entry only
     EXPECT_EQ(scalar(QStringLiteral("select q_index from s_schedule where id = 1")), 0);
 
-    db().execNative(QStringLiteral("DROP TRIGGER refuse_record"));
+    refused.lift();
     EXPECT_EQ(checkDue(db(), May15).booked, 1);
     EXPECT_EQ(entries(), 2);
 }
