@@ -3,6 +3,8 @@
 #include "ledger/calculator.h"
 #include "ledger/seven_day_chart.h"
 #include "page_fixture.h"
+#include "store/money.h"
+#include "store/transaction.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -80,6 +82,7 @@ struct SearchCase
     const char *name;
     QString text;
     QStringList notes; // of the rows found, in list order
+    QString sum;       // the footer
 };
 
 TEST_P(ListTest, SearchMatchesNameAndNoteWithinTheRange)
@@ -95,19 +98,21 @@ TEST_P(ListTest, SearchMatchesNameAndNoteWithinTheRange)
                        u"s_date,f_class) values (:f,15,1,NULL,1,'2012-03-04','Z')"_s,
                        {{u"f"_s, categoryId(u"烟酒茶"_s)}});
     const SearchCase cases[] = {
-        {"by note", u"午饭"_s, {u"午饭"_s, u"x 午饭"_s}},
-        {"by category name", u"买菜"_s, {u"Tom's 50%"_s, u"末日"_s}},
-        {"a leading blank stays", u" 午"_s, {u"x 午饭"_s}},
+        {"by note", u"午饭"_s, {u"午饭"_s, u"x 午饭"_s}, u"￥21.00"_s},
+        {"by category name", u"买菜"_s, {u"Tom's 50%"_s, u"末日"_s}, u"￥28.00"_s},
+        {"a leading blank stays", u" 午"_s, {u"x 午饭"_s}, u"￥11.00"_s},
         {"blanks only list the range",
          u"  "_s,
-         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s}},
+         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s},
+         u"￥64.00"_s},
         {"empty lists the range",
          u""_s,
-         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s}},
-        {"percent is a wildcard", u"早%饭"_s, {u"午饭"_s, u"x 午饭"_s}},
-        {"underscore is a wildcard", u"x_午"_s, {u"x 午饭"_s}},
-        {"a quote is searched as typed", u"Tom's"_s, {u"Tom's 50%"_s}},
-        {"a null note is never found", u"烟酒"_s, {}},
+         {u"午饭"_s, u"x 午饭"_s, u"Tom's 50%"_s, u""_s, u"末日"_s},
+         u"￥64.00"_s},
+        {"percent is a wildcard", u"早%饭"_s, {u"午饭"_s, u"x 午饭"_s}, u"￥21.00"_s},
+        {"underscore is a wildcard", u"x_午"_s, {u"x 午饭"_s}, u"￥11.00"_s},
+        {"a quote is searched as typed", u"Tom's"_s, {u"Tom's 50%"_s}, u"￥12.00"_s},
+        {"a null note is never found", u"烟酒"_s, {}, u"￥.00"_s},
     };
     open();
     for (const SearchCase &c : cases) {
@@ -127,6 +132,7 @@ TEST_P(ListTest, SearchMatchesNameAndNoteWithinTheRange)
         QStringList expected = c.notes;
         expected.sort();
         EXPECT_EQ(notes, expected);
+        EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), c.sum);
     }
     // 取消 only hides the box
     click(u"Button7");
@@ -223,18 +229,25 @@ TEST_P(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
     EXPECT_LE(last.bottom(), list->viewport()->height());
 }
 
-// A year's search lists its first rows at once and reads the rest later; the footer
-// is the whole list's sum from the start, and Ctrl+End reaches the list's last row.
-// File only: a server book reads the whole list at once, so there is no later slice.
-TEST_F(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
+// A year's search shows the whole list's sum in the footer, and Ctrl+End reaches the
+// list's last row. On the file the list shows its first rows at once and reads the
+// rest later; a server book reads the whole list at once, so it has no later slice.
+TEST_P(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
 {
     // 2 500 entries over 2012, amounts i + 0.01; the notes of the first 2 400 hold "n".
-    database.db().execNative(
-        u"INSERT INTO s_shouru (f_fenleiid, s_jine, s_userid, s_other, s_zhanghuid, s_date, "
-        u"f_class) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-        u"2500) SELECT %1, i + 0.01, 1, CASE WHEN i <= 2400 THEN 'n' ELSE 'm' END || i, 1, "
-        u"date('2012-01-01', '+' || (i % 360) || ' days'), 'Z' FROM n"_s.arg(
-            categoryId(u"买菜"_s)));
+    {
+        store::Transaction work(database.db());
+        const qint64 category = categoryId(u"买菜"_s);
+        for (int i = 1; i <= 2500; ++i)
+            database.db().exec(
+                u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_other,s_zhanghuid,s_date,"
+                u"f_class) values (:f,:j,1,:o,1,:d,'Z')"_s,
+                {{u"f"_s, category},
+                 {u"j"_s, QVariant::fromValue(*store::Money::parse(QString::number(i) + u".01"_s))},
+                 {u"o"_s, QString((i <= 2400 ? u"n"_s : u"m"_s) + QString::number(i))},
+                 {u"d"_s, QDate(2012, 1, 1).addDays(i % 360)}});
+        work.commit();
+    }
     const struct
     {
         const char *name;
@@ -254,7 +267,9 @@ TEST_F(ListTest, LongSearchShowsTheWholeListsSumBeforeEveryRowIsRead)
         date(u"DateTimePicker3")->setDate(QDate(2012, 1, 1));
         date(u"DateTimePicker4")->setDate(QDate(2012, 12, 31));
         click(u"Button9");
-        EXPECT_LT(listRows(), c.rows);
+        if (GetParam() == Engine::File) {
+            EXPECT_LT(listRows(), c.rows);
+        }
         EXPECT_EQ(list->footerText(u"金额"_s), c.sum);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
