@@ -1,6 +1,7 @@
 // The forms that read the kept sums give the rows of the pages' plain statements, on a
 // book of mixed entries written, edited and deleted at random (fixed seed), whose
-// categories, members and accounts now and then move or go.
+// categories, members and accounts now and then move or go; on the file and on a server
+// book.
 #include "reports/desktop_statements.h"
 #include "reports/report_statements.h"
 #include "store/connection.h"
@@ -13,15 +14,25 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 namespace sql = reports::report_sql;
+using Engine = store::Connection::Engine;
 
 store::Statement plain(store::Statement s)
 {
     s.native.clear();
+    return s;
+}
+
+// The tuned form alone: a server book runs it as it stands, without falling back to the
+// plain text when the server does not take it.
+store::Statement tuned(store::Statement s)
+{
+    s.text.clear();
     return s;
 }
 
@@ -61,10 +72,10 @@ QStringList tableRows(store::Connection &db, const QString &select)
     return rows;
 }
 
-class KeptForms : public ::testing::Test
+class KeptForms : public ::testing::TestWithParam<Engine>
 {
 protected:
-    KeptForms() : db(temp.db()), rng(4711)
+    KeptForms() : temp(GetParam()), db(temp.db()), rng(4711)
     {
         db.exec(u"insert into s_user (sys_name) values ('ann'), ('ANN')"_s);
         db.exec(u"insert into s_fenlei (f_id,f_class,f_name) values (0,'z','小写类')"_s);
@@ -89,7 +100,7 @@ protected:
                                 .toLongLong();
         const int offset = pick(0, int(rows) - 1);
         return store::selectNative(
-                   db, u"SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET %2"_s.arg(table).arg(offset))
+                   db, u"SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET ?"_s.arg(table), {offset})
             .front()
             .value(0);
     }
@@ -168,22 +179,24 @@ protected:
 
     // The journal's and the member report's scratch rows after a refill over the range,
     // by the tuned forms or by the plain statements.
-    QStringList journal(const QDate &from, const QDate &to, bool tuned)
+    QStringList journal(const QDate &from, const QDate &to, bool useTuned)
     {
         const store::Statement income = sql::journalIncome(from, to);
         const store::Statement spent = sql::journalExpenditure(from, to);
         for (const store::Statement &s :
-             {sql::clearJournal(), tuned ? income : plain(income), tuned ? spent : plain(spent)})
+             {sql::clearJournal(), useTuned ? tuned(income) : plain(income),
+              useTuned ? tuned(spent) : plain(spent)})
             db.exec(s);
         return tableRows(db, u"select s_date, s_a, s_b from s_ls order by 1, 2, 3"_s);
     }
 
-    QStringList members(const QDate &from, const QDate &to, bool tuned)
+    QStringList members(const QDate &from, const QDate &to, bool useTuned)
     {
         const store::Statement income = sql::memberIncome(from, to);
         const store::Statement spent = sql::memberExpenditure(from, to);
         for (const store::Statement &s :
-             {sql::clearMembers(), tuned ? income : plain(income), tuned ? spent : plain(spent)})
+             {sql::clearMembers(), useTuned ? tuned(income) : plain(income),
+              useTuned ? tuned(spent) : plain(spent)})
             db.exec(s);
         return tableRows(db,
                          u"select sdate, upper(sname), s_s, s_z from s_renls order by 1, 2, "
@@ -225,7 +238,7 @@ void countAsLarge(store::Connection &db, bool large)
         db.exec(u"delete from s_shouru where id = :id"_s, {{u"id"_s, sql::KeptCategorySumsFrom}});
 }
 
-TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
+TEST_P(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
 {
     for (const bool large : {false, true}) {
         countAsLarge(db, large);
@@ -237,19 +250,18 @@ TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
                 const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
                 ASSERT_FALSE(s.native.isEmpty());
                 const QStringList expected = rowsOf(db, plain(s), false);
-                EXPECT_EQ(rowsOf(db, s, false), expected);
+                EXPECT_EQ(rowsOf(db, tuned(s), false), expected);
                 if (span.from.year() == 2000) {
                     EXPECT_GE(expected.size(), 2);
                 }
                 // and the breakdown of each of its top categories, within the class
                 for (const QVariantList &top : store::selectNative(
-                         db,
-                         u"SELECT f_name FROM s_fenlei WHERE f_id = 0 AND f_class = '%1'"_s.arg(
-                             store::letter(cls)))) {
+                         db, u"SELECT f_name FROM s_fenlei WHERE f_id = 0 AND f_class = ?"_s,
+                         {store::letter(cls)})) {
                     const store::Statement b
                         = sql::categoryBreakdown(span.from, span.to, top.value(0).toString(), cls);
                     ASSERT_FALSE(b.native.isEmpty());
-                    EXPECT_EQ(rowsOf(db, b, true), rowsOf(db, plain(b), true))
+                    EXPECT_EQ(rowsOf(db, tuned(b), true), rowsOf(db, plain(b), true))
                         << top.value(0).toString().toStdString();
                 }
             }
@@ -259,19 +271,19 @@ TEST_F(KeptForms, CategoryTotalsAndBreakdownsGiveThePlainRows)
 
 // Only a large book's report reads the kept sums: changed behind the report's back,
 // they show in its figures, and a small book's figures stay those of its entries.
-TEST_F(KeptForms, OnlyALargeBookReadsTheKeptMonthSums)
+TEST_P(KeptForms, OnlyALargeBookReadsTheKeptMonthSums)
 {
     const Span &span = Spans[0];
     const store::Statement totals
         = sql::categoryTotals(span.from, span.to, store::EntryClass::Expenditure);
     const QStringList entries = rowsOf(db, plain(totals), false);
     db.execNative(u"UPDATE k_month_category SET units = units + 10000"_s);
-    EXPECT_EQ(rowsOf(db, totals, false), entries);
+    EXPECT_EQ(rowsOf(db, tuned(totals), false), entries);
     countAsLarge(db, true);
-    EXPECT_NE(rowsOf(db, totals, false), entries);
+    EXPECT_NE(rowsOf(db, tuned(totals), false), entries);
 }
 
-TEST_F(KeptForms, JournalGivesThePlainRows)
+TEST_P(KeptForms, JournalGivesThePlainRows)
 {
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
@@ -283,7 +295,7 @@ TEST_F(KeptForms, JournalGivesThePlainRows)
     }
 }
 
-TEST_F(KeptForms, MemberSumsGiveThePlainRows)
+TEST_P(KeptForms, MemberSumsGiveThePlainRows)
 {
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
@@ -326,12 +338,11 @@ const Change Changes[] = {
      "(SELECT id FROM s_user))"},
 };
 
-TEST_F(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
+TEST_P(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
 {
     for (const Change &change : Changes) {
         SCOPED_TRACE(change.what);
-        db.execNative(QString::fromUtf8(change.sql));
-        ASSERT_EQ(store::selectNative(db, u"SELECT changes()"_s).front().value(0).toInt(), 1);
+        ASSERT_EQ(store::execNative(db, QString::fromUtf8(change.sql), {}), 1);
         for (const Span &span : {Spans[0], Spans[2]}) {
             SCOPED_TRACE(span.name);
             EXPECT_EQ(journal(span.from, span.to, true), journal(span.from, span.to, false));
@@ -341,7 +352,7 @@ TEST_F(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
                 for (const store::EntryClass cls :
                      {store::EntryClass::Income, store::EntryClass::Expenditure}) {
                     const store::Statement s = sql::categoryTotals(span.from, span.to, cls);
-                    EXPECT_EQ(rowsOf(db, s, true), rowsOf(db, plain(s), true)) << large;
+                    EXPECT_EQ(rowsOf(db, tuned(s), true), rowsOf(db, plain(s), true)) << large;
                 }
             }
             countAsLarge(db, false);
@@ -349,15 +360,20 @@ TEST_F(KeptForms, ReportsFollowTheCategoriesMembersAndAccounts)
     }
 }
 
-TEST_F(KeptForms, DesktopRankingsGiveThePlainRows)
+TEST_P(KeptForms, DesktopRankingsGiveThePlainRows)
 {
     for (const store::Statement &s :
          {reports::desktop_sql::topExpenditure(), reports::desktop_sql::topIncome()}) {
         ASSERT_FALSE(s.native.isEmpty());
         const QStringList expected = rowsOf(db, plain(s), false);
-        EXPECT_EQ(rowsOf(db, s, false), expected);
+        EXPECT_EQ(rowsOf(db, tuned(s), false), expected);
         EXPECT_EQ(expected.size(), 5);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeptForms, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto &param) {
+                             return std::string(testsupport::engineName(param.param));
+                         });
 
 } // namespace

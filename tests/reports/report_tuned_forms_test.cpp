@@ -1,5 +1,6 @@
 // The tuned engine forms of the journal and member refills give the rows of the plain
-// statements, and a file of the version before the month index gets it once.
+// statements on the file and on a server book, and a file of the version before the
+// month index gets it once.
 #include "reports/report_statements.h"
 #include "store/connection.h"
 #include "store/data_module.h"
@@ -10,17 +11,27 @@
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 namespace sql = reports::report_sql;
+using Engine = store::Connection::Engine;
 
 // A statement run as its plain text, without the tuned form.
 store::Statement plain(store::Statement s)
 {
     s.native.clear();
+    return s;
+}
+
+// The tuned form alone: a server book runs it as it stands, without falling back to the
+// plain text when the server does not take it.
+store::Statement tuned(store::Statement s)
+{
+    s.text.clear();
     return s;
 }
 
@@ -38,10 +49,10 @@ QStringList rowsOf(store::Connection &db, const QString &select)
     return rows;
 }
 
-class TunedForms : public ::testing::Test
+class TunedForms : public ::testing::TestWithParam<Engine>
 {
 protected:
-    TunedForms() : db(temp.db())
+    TunedForms() : temp(GetParam()), db(temp.db())
     {
         const qint64 ann = member(u"Ann"_s), ben = member(u"本"_s), twin = member(u"ANN"_s);
         const qint64 account = store::selectNative(db, u"select min(id) from z_zhanghu"_s)
@@ -133,7 +144,7 @@ const Span Spans[] = {
     {"nothing booked", QDate(2030, 1, 1), QDate(2030, 12, 31)},
 };
 
-TEST_F(TunedForms, JournalRefillGivesThePlainRows)
+TEST_P(TunedForms, JournalRefillGivesThePlainRows)
 {
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
@@ -142,14 +153,14 @@ TEST_F(TunedForms, JournalRefillGivesThePlainRows)
         ASSERT_FALSE(income.native.isEmpty());
         ASSERT_FALSE(spent.native.isEmpty());
         const QStringList expected = journal({sql::clearJournal(), plain(income), plain(spent)});
-        EXPECT_EQ(journal({sql::clearJournal(), income, spent}), expected);
+        EXPECT_EQ(journal({sql::clearJournal(), tuned(income), tuned(spent)}), expected);
         if (span.from.year() == 2000) {
             EXPECT_EQ(expected.size(), 10) << expected.join(u"; "_s).toStdString();
         }
     }
 }
 
-TEST_F(TunedForms, MemberRefillGivesThePlainRows)
+TEST_P(TunedForms, MemberRefillGivesThePlainRows)
 {
     for (const Span &span : Spans) {
         SCOPED_TRACE(span.name);
@@ -158,12 +169,17 @@ TEST_F(TunedForms, MemberRefillGivesThePlainRows)
         ASSERT_FALSE(income.native.isEmpty());
         ASSERT_FALSE(spent.native.isEmpty());
         const QStringList expected = members({sql::clearMembers(), plain(income), plain(spent)});
-        EXPECT_EQ(members({sql::clearMembers(), income, spent}), expected);
+        EXPECT_EQ(members({sql::clearMembers(), tuned(income), tuned(spent)}), expected);
         if (span.from.year() == 2000) { // Ann and ANN are one member of the report
             EXPECT_EQ(expected.size(), 6) << expected.join(u"; "_s).toStdString();
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TunedForms, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto &param) {
+                             return std::string(testsupport::engineName(param.param));
+                         });
 
 // A file of version 1 gets the month index and its statistics at its next start, once.
 TEST(MonthIndex, FileOfTheVersionBeforeIsUpgradedOnce)
