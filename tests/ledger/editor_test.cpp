@@ -162,6 +162,9 @@ TEST_P(EditorTest, SaveChecksAndWhatIsStored)
         {"top category", u"5"_s, u"!食品酒水"_s, u"现金"_s, RetypeCategory, {}},
         {"income category", u"5"_s, u"!工资"_s, u"现金"_s, RetypeCategory, {}},
         {"typed in full", u"5"_s, u"!买菜"_s, u"现金"_s, {}, u"5"_s},
+        // a calculator's result keeps four decimals, as the store does
+        {"long calculator result", u"0.333333333333333"_s, u"mc"_s, u"现金"_s, {}, u"0.3333"_s},
+        {"below zero", u"-12.5"_s, u"mc"_s, u"现金"_s, {}, u"-12.5"_s},
         {"no account", u"5"_s, u"mc"_s, u""_s, ChooseAccount, {}},
         {"unknown account", u"5"_s, u"mc"_s, u"钱包"_s, ChooseAccount, {}},
         // amounts the store could not keep exactly, refused with their own message

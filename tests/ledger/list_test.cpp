@@ -205,10 +205,39 @@ TEST_P(ListTest, RowNumbersWhileAClickLoadsTheId)
     EXPECT_EQ(listCell(0, u"编号"_s), u"1"_s);
     EXPECT_EQ(listCell(1, u"编号"_s), u"2"_s);
     EXPECT_EQ(grid(u"DBGridEh1")->footerText(u"金额"_s), u"￥5.25"_s);
+    // The second row, whichever entry the list put there, shows 2 and loads its own id.
+    const QString note = listCell(1, u"备注"_s);
     clickRow(u"DBGridEh1", 1);
-    const qint64 id = scalar(u"select id from s_shouru where s_other='c'"_s).toLongLong();
+    const qint64 id
+        = scalar(u"select id from s_shouru where s_other=:o"_s, {{u"o"_s, note}}).toLongLong();
     EXPECT_EQ(page->selectedEntry(), std::optional<qint64>(id));
-    EXPECT_EQ(edit(u"Edit1")->text(), u"3"_s);
+    EXPECT_EQ(edit(u"Edit1")->text(), note == u"c"_s ? u"3"_s : u"2.25"_s);
+}
+
+// The day list and the searches show the entries by day, each day's in the order they
+// were written, whatever their categories, amounts or later corrections.
+// Disabled: the list statements have no ORDER BY, so each engine gives the order of its
+// plan (the file's by category, member, account and amount; the server's by its join).
+TEST_P(ListTest, DISABLED_ListsShowEntriesByDayInTheOrderWritten)
+{
+    addEntry(u"烟酒茶"_s, u"30"_s, today(), u"一"_s);
+    addEntry(u"买菜"_s, u"20"_s, today(), u"二"_s);
+    addEntry(u"买菜"_s, u"10"_s, today(), u"三"_s);
+    addEntry(u"早午晚餐"_s, u"40"_s, today(), u"四"_s);
+    addEntry(u"买菜"_s, u"5"_s, QDate(2012, 3, 1), u"早"_s);
+    database.db().exec(u"update s_shouru set s_jine=50 where s_other=:o"_s, {{u"o"_s, u"二"_s}});
+    const auto notes = [this] {
+        QStringList shown;
+        for (int r = 0; r < listRows(); ++r)
+            shown << listCell(r, u"备注"_s);
+        return shown;
+    };
+    open();
+    EXPECT_EQ(notes(), (QStringList {u"一"_s, u"二"_s, u"三"_s, u"四"_s}));
+    click(u"Button7");
+    date(u"DateTimePicker3")->setDate(QDate(2012, 3, 1));
+    click(u"Button9");
+    EXPECT_EQ(notes(), (QStringList {u"早"_s, u"一"_s, u"二"_s, u"三"_s, u"四"_s}));
 }
 
 TEST_P(ListTest, FooterBelowTheRowsAndTheLastRowReachable)
