@@ -208,6 +208,11 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
                         .arg(420000 + i);
         file.write(text.toUtf8());
     }
+    const auto refuseEntries = [](store::Connection &db) {
+        testsupport::RefusedWrites(
+            db, {.name = u"fail_entry"_s, .table = u"s_shouru"_s, .message = u"disk trouble"_s});
+    };
+    using Engine = store::Connection::Engine;
     const struct
     {
         const char *name;
@@ -218,17 +223,15 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
         bool beforeOpen;
         QString says;
         QString details;
+        Engine engine = Engine::File;
     } cases[] = {
         {"opening", "btnOpenBill", dataFile(u"alipay.csv"_s),
          [](store::Connection &db) { db.execNative(u"DROP TABLE s_importrule"_s); }, true,
          u"账单没有读入"_s, u"s_importrule"_s},
-        {"booking", "btnImport", dataFile(u"alipay.csv"_s),
-         [](store::Connection &db) {
-             testsupport::RefusedWrites(
-                 db,
-                 {.name = u"fail_entry"_s, .table = u"s_shouru"_s, .message = u"disk trouble"_s});
-         },
-         false, u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s},
+        {"booking", "btnImport", dataFile(u"alipay.csv"_s), refuseEntries, false,
+         u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s},
+        {"booking on a server book", "btnImport", dataFile(u"alipay.csv"_s), refuseEntries, false,
+         u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s, Engine::Server},
         // The engine's page cap at the file's size: the first new page finds the disk full.
         {"booking on a full disk", "btnImport", large,
          [](store::Connection &db) { db.execNative(u"PRAGMA max_page_count = 1"_s); }, false,
@@ -236,7 +239,7 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TempDatabase fresh;
+        testsupport::TempDatabase fresh(c.engine);
         widgets::ScriptedMessageService seen;
         BillImportDialog failing({fresh.db(), seen, clock});
         failing.chooseFile = [&c] { return c.bill; };
