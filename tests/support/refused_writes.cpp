@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <stdexcept>
+#include <utility>
 
 namespace testsupport {
 
