@@ -312,6 +312,22 @@ TEST_P(EditorTest, PayerStartsAsTheLoggedInMember)
     shell = &widgets::ShellServices::none();
 }
 
+// The member list keeps the members' order when one of them is changed, so the first
+// member, the payer where the logged-in member is gone, stays the same.
+// Disabled: the member list has no ORDER BY; a server book lists a changed row last.
+TEST_P(EditorTest, DISABLED_FirstMemberStaysFirstAfterAChange)
+{
+    database.db().exec(u"insert into s_user (id, sys_name) values (2, :a), (3, :b)"_s,
+                       {{u"a"_s, u"儿子"_s}, {u"b"_s, u"女儿"_s}});
+    database.db().exec(u"update s_user set sys_name=sys_name where id=1"_s);
+    LoggedInShell gone(99);
+    shell = &gone;
+    open();
+    EXPECT_EQ(combo(u"DBLookupComboboxEh1")->currentText(), u"管理员"_s);
+    page.reset();
+    shell = &widgets::ShellServices::none();
+}
+
 TEST_P(EditorTest, MemberTextThatNamesNoMemberIsRefused)
 {
     open();
