@@ -614,6 +614,26 @@ TEST_P(EditorTest, IncomePageDiffersWhereItShould)
     EXPECT_EQ(listRows(), 1);
 }
 
+// The top-category choice and the picker keep their order when a category is changed.
+// Disabled: their statements have no ORDER BY; a server book lists a changed row last.
+TEST_P(EditorTest, DISABLED_CategoryListsKeepTheirOrderAfterAChange)
+{
+    open(false);
+    auto *tops = combo(u"DBLookupComboboxEh3");
+    ASSERT_GE(tops->count(), 2);
+    const QString firstTop = tops->itemText(0);
+    QTest::mouseClick(edit(u"Edit3"), Qt::LeftButton);
+    ASSERT_GE(grid(u"DBGridEh2")->model()->rowCount(), 2);
+    const QString firstPick = grid(u"DBGridEh2")->cellText(0, u"项目"_s);
+    for (const QString &name : {firstTop, firstPick})
+        database.db().exec(u"update s_fenlei set f_name=f_name where f_name=:n"_s,
+                           {{u"n"_s, name}});
+    open(false);
+    EXPECT_EQ(combo(u"DBLookupComboboxEh3")->itemText(0), firstTop);
+    QTest::mouseClick(edit(u"Edit3"), Qt::LeftButton);
+    EXPECT_EQ(grid(u"DBGridEh2")->cellText(0, u"项目"_s), firstPick);
+}
+
 TEST_F(EditorTest, SavedNoticeGoesAwayByItselfOrOnClick)
 {
     open();
