@@ -160,19 +160,19 @@ store::Money searchTotal(store::Connection &db, EntryClass entryClass, const QSt
 
 store::Statement sevenDays(EntryClass entryClass)
 {
-    // The plain form groups every entry of the class. The tuned form takes the seven
-    // latest days from the kept day sums (days of the entry view, by class) and sums
-    // only the entries from the earliest of them: the same rows, in plain SQL that
-    // either engine runs.
+    // The plain form groups every entry of the class. The tuned form reads the seven
+    // latest days of the kept day sums (days of the entry view, by class): NULL where only
+    // empty amounts were booked, a whole number where every amount was one, else the
+    // nearest double, as the engine sums them. Plain SQL that either engine runs, and
+    // with no range in it the server plans it once.
     const store::Statement plain {
         u"select top 7 sum(s_jine) as aaa ,s_date from s_z_all where f_class =:fenlei "
         u"group by s_date order by s_date desc"_s,
         {{u"fenlei"_s, store::letter(entryClass)}}};
     return plain.withNative(
-        u"SELECT sum(s_jine) AS aaa, s_date FROM s_z_all WHERE f_class = :fenlei "
-        u"AND s_date >= (SELECT min(d) FROM (SELECT d FROM k_day_class WHERE cls = :fenlei "
-        u"AND items <> 0 ORDER BY d DESC LIMIT 7) AS latest) "
-        u"GROUP BY s_date ORDER BY s_date DESC LIMIT 7"_s);
+        u"SELECT CASE WHEN k.amounts = 0 THEN NULL WHEN k.reals = 0 AND k.units % 10000 = 0 "
+        u"THEN k.units / 10000 ELSE k.units / 10000.0 END AS aaa, k.d AS s_date FROM "
+        u"k_day_class AS k WHERE k.cls = :fenlei AND k.items <> 0 ORDER BY k.d DESC LIMIT 7"_s);
 }
 
 } // namespace ledger::statements

@@ -95,7 +95,10 @@ QString categorySums(const QString &name, const QString &where)
         = u"SELECT %1, sum(e.s_jine) FROM s_shouru AS e JOIN s_fenlei AS c ON c.id = "
           u"e.f_fenleiid JOIN s_fenlei AS p ON p.id = c.f_id WHERE NOT %2 AND %3 AND e.s_date "
           u"BETWEEN :t1 AND :t2 GROUP BY %1"_s.arg(name, large, where);
-    return u"%1 UNION ALL %2 ORDER BY 1"_s.arg(kept, entries);
+    // Neither form's best plan depends on the range (kept months and two ends; a small
+    // book's entries through the date index): the server plans it once instead of at
+    // each run, which cost more than the run, and the size test stays a one-time filter.
+    return u"/* plan once */ %1 UNION ALL %2 ORDER BY 1"_s.arg(kept, entries);
 }
 
 // The month and member sums of a class: the kept sums per month, member and class of

@@ -148,6 +148,16 @@ bool changesTables(const QByteArray &sql)
     return QString::fromUtf8(sql).contains(words);
 }
 
+// Whether SQL (outside its quotes) compares by order or pattern: a range or a pattern
+// that a value fills in may pick few rows or most, and the plan should know which.
+bool comparesRange(QString code)
+{
+    static const QRegularExpression words(QStringLiteral(R"(\b(between|like|ilike|similar)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    code.replace(QStringLiteral("<>"), QStringLiteral(" "));
+    return code.contains(u'<') || code.contains(u'>') || code.contains(words);
+}
+
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80;
@@ -219,12 +229,17 @@ QVariant dateValue(const char *text, int length)
 
 // ---- numbering and reading values ------------------------------------------------
 
-ServerSql numberParameters(const QString &sql)
+ServerSql numberParameters(const QString &marked)
 {
     ServerSql out;
+    // The mark is for this side only: the server gets the statement without it.
+    const QString mark = QString::fromLatin1(PlanOnceMark);
+    const bool once = marked.trimmed().startsWith(mark);
+    const QString sql = once ? marked.trimmed().mid(mark.size()) : marked;
     QString text;
     text.reserve(sql.size() + 8);
     QHash<QString, int> numbers;
+    QString code; // the text outside quotes and comments
     qsizetype i = 0;
     int positional = 0;
     const auto number = [&](const QString &name) {
@@ -234,6 +249,7 @@ ServerSql numberParameters(const QString &sql)
             found = numbers.insert(name, int(out.names.size()));
         }
         text += u'$' + QString::number(*found);
+        code += u' ';
     };
     while (i < sql.size()) {
         const QChar c = sql[i];
@@ -270,11 +286,13 @@ ServerSql numberParameters(const QString &sql)
             ++i;
         } else {
             text += c;
+            code += c;
             ++i;
         }
     }
     out.text = text.toUtf8();
     out.write = isWriteCommand(sql);
+    out.planOnce = once || !comparesRange(code);
     return out;
 }
 
@@ -381,6 +399,23 @@ void ServerSession::setUp()
     ServerResult r(PQexec(m_conn, setup.constData()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         raise(r.get());
+    m_planMode = PlanMode::Custom;
+}
+
+void ServerSession::planFor(const ServerSql &sql, size_t values)
+{
+    // A statement without values has one plan anyway.
+    if (values == 0)
+        return;
+    const PlanMode wanted = sql.planOnce ? PlanMode::Generic : PlanMode::Custom;
+    // A spoilt transaction refuses the statement anyway.
+    if (wanted == m_planMode || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    ServerResult r(PQexec(m_conn,
+                          wanted == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                                      : "SET plan_cache_mode = force_custom_plan"));
+    m_planMode = PQresultStatus(r.get()) == PGRES_COMMAND_OK ? wanted : PlanMode::Unknown;
+    ++m_planModeChanges;
 }
 
 bool ServerSession::inTransaction() const
@@ -454,6 +489,8 @@ void ServerSession::execScript(const QString &sql)
     const QByteArray bytes = sql.toUtf8();
     if (changesTables(bytes))
         dropPrepared();
+    if (bytes.contains("ROLLBACK") || bytes.contains("rollback"))
+        rolledBack();
     plain(bytes.constData());
     if (isWriteCommand(sql))
         ++m_ownChanges;
@@ -475,6 +512,7 @@ void ServerSession::commit()
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         // The server has thrown the work away already; COMMIT would only say ROLLBACK.
         ServerResult r(PQexec(m_conn, "ROLLBACK"));
+        rolledBack();
         throw StoreError(StoreError::Kind::Statement,
                          QStringLiteral("保存时有一步被服务器拒绝，这次的修改已全部撤销。"));
     }
@@ -484,8 +522,10 @@ void ServerSession::commit()
 void ServerSession::rollback()
 {
     m_transactionOpen = false;
-    if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        rolledBack();
         plain("ROLLBACK");
+    }
 }
 
 ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVariant> &values,
@@ -523,6 +563,7 @@ ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVarian
     if (refusal)
         return refusal;
     m_lastPrepared = key;
+    planFor(sql, values.size());
     return ServerResult(PQexecPrepared(m_conn, name.constData(), int(values.size()), texts.data(),
                                        lengths.data(), formats.data(), 0));
 }
@@ -579,6 +620,7 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
     const auto mayRetry = [&] {
         if (own) {
             ServerResult(PQexec(m_conn, "ROLLBACK"));
+            rolledBack();
             plain(begin.constData());
             return true;
         }
@@ -605,8 +647,10 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
     pollNotices();
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (own && PQstatus(m_conn) == CONNECTION_OK)
+        if (own && PQstatus(m_conn) == CONNECTION_OK) {
             ServerResult(PQexec(m_conn, "ROLLBACK"));
+            rolledBack();
+        }
         raise(r.get());
     }
     account(r.get());
@@ -712,6 +756,7 @@ void ServerSession::describe(const PGresult *result)
                "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
                "LEFT JOIN pg_type b ON b.oid = t.typbasetype "
                "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped";
+    sql.planOnce = true;
     const QString list = u'{' + wanted.join(u',') + u'}';
     ServerResult r = exec(sql, {list});
     for (int row = 0; row < PQntuples(r.get()); ++row) {
@@ -760,6 +805,7 @@ bool ServerSession::hasIdColumn(const QString &table)
     ServerSql sql;
     sql.text = "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) "
                "AND attname = 'id' AND attnum > 0 AND NOT attisdropped";
+    sql.planOnce = true;
     ServerResult r = exec(sql, {table});
     const bool has = PQntuples(r.get()) > 0;
     m_idColumns.insert(table, has);

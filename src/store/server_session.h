@@ -32,7 +32,15 @@ struct ServerSql
     QStringList names;
     bool write = false;     // changes rows or the schema: runs under the write lock
     bool returnsId = false; // an insert that hands back the ids it made
+    // Its plan is good for any values: planned once and kept (a generic plan), instead
+    // of afresh at every run for the values it has. So is a statement that compares its
+    // values only for equality, or one that begins with the comment PlanOnceMark.
+    bool planOnce = false;
 };
+
+// Marks engine SQL whose plan does not depend on its values (a range that reads kept
+// sums, say): the server plans it once.
+inline constexpr char PlanOnceMark[] = "/* plan once */";
 
 // How the values of a result column are read.
 enum class ServerDecoding : char { Text, Integer, Number, Float, Bool, Money, Date, Bytes };
@@ -123,6 +131,10 @@ private:
     void dropPrepared();
     void account(const PGresult *result);
     ServerResult plain(const char *sql);
+    // Sets how the server plans the prepared statement run next, when it is not set so.
+    void planFor(const ServerSql &sql, size_t values);
+    // A rollback takes back a plan mode set inside the transaction.
+    void rolledBack() { m_planMode = PlanMode::Unknown; }
 
     PGconn *m_conn = nullptr;
     QString m_display;
@@ -146,6 +158,10 @@ private:
     bool m_dropPending = false; // the server still holds statements forgotten here
     // The key of the prepared statement the last send() ran, if it ran one.
     QByteArray m_lastPrepared;
+    // How the server plans prepared statements now: for each run's values (as set up),
+    // once for all values, or not known after a rollback.
+    enum class PlanMode : char { Custom, Generic, Unknown };
+    PlanMode m_planMode = PlanMode::Custom;
 
 public:
     // How many statements are prepared on the server at most: past it they are all
@@ -153,6 +169,11 @@ public:
     static constexpr int PreparedLimit = 400;
     // Statements prepared on this backend (tests).
     int preparedCount() const { return int(m_prepared.size()); }
+    // How many times the plan mode was set on the server (tests).
+    int planModeChanges() const { return m_planModeChanges; }
+
+private:
+    int m_planModeChanges = 0;
 };
 
 // Numbers the ":name" parameters (and plain "?") of server SQL as $1, $2, ...

@@ -421,6 +421,69 @@ TEST_F(ServerEngine, PreparedStatementsFollowTheSessionAndTheSchema)
     EXPECT_EQ(onServer, session.preparedCount());
 }
 
+// A statement that compares its values only for equality, or is marked so, is planned
+// once; one with a range or a pattern is planned for each run's values. The plan mode is
+// set on the server only when it changes, and set again after a rollback took it back.
+TEST(ServerPlanChoice, RangesAndPatternsArePlannedForTheirValues)
+{
+    struct Case
+    {
+        const char *sql;
+        bool once;
+    };
+    const Case cases[] = {
+        {"select * from t where a = :a and b = :b", true},
+        {"select * from t where a <> :a", true},
+        {"select * from t where a = '<' and b = :b", true},
+        {"select * from t where d between :d1 and :d2", false},
+        {"select * from t where d >= :d", false},
+        {"select * from t where :d < d", false},
+        {"select * from t where a LIKE :p", false},
+        {"/* plan once */ select * from t where d between :d1 and :d2", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(store::numberParameters(QString::fromUtf8(c.sql)).planOnce, c.once) << c.sql;
+    const store::ServerSql marked
+        = store::numberParameters(u"/* plan once */ insert into t (a) values (:a)"_s);
+    EXPECT_TRUE(marked.write);
+    EXPECT_FALSE(marked.text.contains("plan once"));
+}
+
+TEST_F(ServerEngine, EachStatementRunsWithThePlanModeItAsksFor)
+{
+    store::ServerSession &session = *store::EngineAccess::server(*db);
+    const QString once = u"select current_setting('plan_cache_mode') where :x = 1"_s;
+    const QString each = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
+    const auto mode = [&](const QString &sql) {
+        return scalar(*db, sql, {{u"x"_s, 1}}).toString();
+    };
+    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    const int changes = session.planModeChanges();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    EXPECT_EQ(session.planModeChanges(), changes); // not set again while it holds
+    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+
+    // Set inside a transaction that is rolled back: the server forgets it, and so does
+    // the session.
+    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+    {
+        store::Transaction transaction(*db);
+        EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    }
+    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+
+    // The statement planned once keeps one plan.
+    const qint64 generic = scalar(*db,
+                                  u"select sum(generic_plans) from pg_prepared_statements "
+                                  u"where statement like '%:x = 1%' or statement like "
+                                  u"'%$1 = 1%'"_s)
+                               .toLongLong();
+    EXPECT_GE(generic, 5);
+}
+
 // Refusals when opening: nobody listening, and a login the server refuses.
 TEST(ServerEngineOpen, RefusesWhatItCannotOpen)
 {
