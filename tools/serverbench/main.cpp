@@ -147,22 +147,30 @@ struct Timing
     QString error;
 };
 
-Timing measure(Case &c, int runs)
+// Times a case on both engines, the runs taking turns, so that what else the machine
+// does meanwhile weighs on both sides alike; the median of each side's runs.
+std::pair<Timing, Timing> measure(Case &onFile, Case &onServer, int runs)
 {
-    Timing t;
-    try {
-        std::vector<double> times;
-        for (int run = 0; run <= runs; ++run) { // run 0 warms caches and is not counted
-            const Timed timed = c.ours(run);
-            t.outcome = timed.outcome;
-            if (run > 0)
-                times.push_back(timed.ms);
+    Timing t[2];
+    Case *sides[2] = {&onFile, &onServer};
+    std::vector<double> times[2];
+    for (int run = 0; run <= runs; ++run) { // run 0 warms caches and is not counted
+        for (int side = 0; side < 2; ++side) {
+            if (!t[side].error.isEmpty())
+                continue;
+            try {
+                const Timed timed = sides[side]->ours(run);
+                t[side].outcome = timed.outcome;
+                if (run > 0)
+                    times[side].push_back(timed.ms);
+            } catch (const std::exception &e) {
+                t[side].error = QString::fromUtf8(e.what());
+            }
         }
-        t.ms = bench::median(times);
-    } catch (const std::exception &e) {
-        t.error = QString::fromUtf8(e.what());
     }
-    return t;
+    for (int side = 0; side < 2; ++side)
+        t[side].ms = times[side].empty() ? 0 : bench::median(times[side]);
+    return {t[0], t[1]};
 }
 
 QString seconds(qint64 ms)
@@ -262,8 +270,7 @@ int run(int argc, char **argv)
                .arg(QStringLiteral("result"));
     bool allWell = true;
     for (size_t i = 0; i < onFile.size(); ++i) {
-        const Timing f = measure(onFile[i], runs);
-        const Timing s = measure(onServer[i], runs);
+        const auto [f, s] = measure(onFile[i], onServer[i], runs);
         out << QStringLiteral("%1 ").arg(onFile[i].name, -32);
         if (!f.error.isEmpty() || !s.error.isEmpty()) {
             out << "ERROR "
