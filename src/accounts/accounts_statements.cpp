@@ -43,12 +43,12 @@ store::Statement deleteAccount(qint64 accountId)
 store::Statement accountCharts()
 {
     return fixed(QStringLiteral("select z_name as 账户名称,z_yue as 余额,z_shouru as 收入 "
-                                ",z_zhichu as 支出 from z_zhanghu"));
+                                ",z_zhichu as 支出 from z_zhanghu order by id"));
 }
 
 store::Statement accountNames()
 {
-    return fixed(QStringLiteral("select id,z_name as 账户 from z_zhanghu"));
+    return fixed(QStringLiteral("select id,z_name as 账户 from z_zhanghu order by id"));
 }
 
 store::Statement transferList(const QDate &from, const QDate &to)

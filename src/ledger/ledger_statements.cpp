@@ -21,7 +21,7 @@ bool isExpenditure(EntryClass entryClass)
 
 store::Statement memberList()
 {
-    return {u"select * from s_user"_s, {}};
+    return {u"select * from s_user order by id"_s, {}};
 }
 
 store::Statement accountList()
@@ -31,15 +31,16 @@ store::Statement accountList()
 
 store::Statement topCategories(EntryClass entryClass)
 {
-    return {u"select id,f_name from s_fenlei where f_id=0 and f_class=:sorz;"_s,
+    return {u"select id,f_name from s_fenlei where f_id=0 and f_class=:sorz order by id;"_s,
             {{u"sorz"_s, store::letter(entryClass)}}};
 }
 
 store::Statement pickerAll(EntryClass entryClass)
 {
     // The income list asks for second-level rows explicitly; the view holds only those.
-    const QString where = isExpenditure(entryClass) ? u"v_fenlei where f_class=:cls"_s
-                                                    : u"v_fenlei where f_id<>0 and f_class=:cls"_s;
+    const QString where = isExpenditure(entryClass)
+        ? u"v_fenlei where f_class=:cls order by id"_s
+        : u"v_fenlei where f_id<>0 and f_class=:cls order by id"_s;
     return {PickerColumns + where, {{u"cls"_s, store::letter(entryClass)}}};
 }
 
@@ -48,15 +49,15 @@ store::Statement pickerTyped(EntryClass entryClass, const QString &text)
     // Expenditure filters by the top category's class (the view), income by the
     // second-level row's own class.
     const QString where = isExpenditure(entryClass)
-        ? u"v_fenlei where  f_class=:cls and f_name+f_pinyin like :pattern"_s
-        : u"s_fenlei where f_id<>0 and f_class=:cls and f_name+f_pinyin like :pattern"_s;
+        ? u"v_fenlei where  f_class=:cls and f_name+f_pinyin like :pattern order by id"_s
+        : u"s_fenlei where f_id<>0 and f_class=:cls and f_name+f_pinyin like :pattern order by id"_s;
     return {PickerColumns + where,
             {{u"cls"_s, store::letter(entryClass)}, {u"pattern"_s, QString(u'%' + text + u'%')}}};
 }
 
 store::Statement pickerOfTop(EntryClass entryClass, qint64 topId)
 {
-    return {PickerColumns + u"v_fenlei where  f_class=:cls and f_id=:top"_s,
+    return {PickerColumns + u"v_fenlei where  f_class=:cls and f_id=:top order by id"_s,
             {{u"cls"_s, store::letter(entryClass)}, {u"top"_s, topId}}};
 }
 

@@ -43,7 +43,7 @@ store::Statement loanList(Filter filter, store::LoanClass loanClass, const QDate
 
 store::Statement accountList()
 {
-    return {QStringLiteral("select id,z_name as 账户 from z_zhanghu"), {}};
+    return {QStringLiteral("select id,z_name as 账户 from z_zhanghu order by id"), {}};
 }
 
 store::Statement refreshOutstanding()

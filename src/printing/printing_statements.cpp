@@ -4,7 +4,7 @@ namespace printing::sql {
 
 store::Statement memberNames()
 {
-    return {QStringLiteral("select sys_name from s_user"), {}};
+    return {QStringLiteral("select sys_name from s_user order by id"), {}};
 }
 
 store::Statement entriesOfAll(const QDate &from, const QDate &to, store::EntryClass entryClass)

@@ -208,7 +208,7 @@ store::Statement topCategories(store::EntryClass entryClass)
 store::Statement subCategories(const QString &topName, store::EntryClass entryClass)
 {
     return {u"Select f_name from s_fenlei where f_id in (select id from s_fenlei where "
-            u"f_name=:name and f_id=0 and f_class=:cls)"_s,
+            u"f_name=:name and f_id=0 and f_class=:cls) order by id"_s,
             {{u"name"_s, topName}, {u"cls"_s, store::letter(entryClass)}}};
 }
 
@@ -236,7 +236,7 @@ store::Statement monthlyOfSub(const QString &subName, store::EntryClass entryCla
 
 store::Statement memberNames()
 {
-    return {u"select sys_name from s_user"_s, {}};
+    return {u"select sys_name from s_user order by id"_s, {}};
 }
 
 store::Statement clearMembers()

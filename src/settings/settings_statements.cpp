@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 store::Statement memberGrid()
 {
-    return {u"select id,sys_name as 用户名 ,sys_pwd as 密码 from s_user"_s, {}};
+    return {u"select id,sys_name as 用户名 ,sys_pwd as 密码 from s_user order by id"_s, {}};
 }
 
 store::Statement deleteMember(qint64 id)

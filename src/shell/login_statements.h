@@ -7,7 +7,7 @@ namespace shell::login_sql {
 
 inline store::Statement memberList()
 {
-    return {QStringLiteral("Select * from s_user"), {}};
+    return {QStringLiteral("Select * from s_user order by id"), {}};
 }
 
 inline store::Statement memberByName(const QString &name)

@@ -313,9 +313,9 @@ TEST_P(EditorTest, PayerStartsAsTheLoggedInMember)
 }
 
 // The member list keeps the members' order when one of them is changed, so the first
-// member, the payer where the logged-in member is gone, stays the same.
-// Disabled: the member list has no ORDER BY; a server book lists a changed row last.
-TEST_P(EditorTest, DISABLED_FirstMemberStaysFirstAfterAChange)
+// member, the payer where the logged-in member is gone, stays the same (a server book
+// would otherwise list a changed row last).
+TEST_P(EditorTest, FirstMemberStaysFirstAfterAChange)
 {
     database.db().exec(u"insert into s_user (id, sys_name) values (2, :a), (3, :b)"_s,
                        {{u"a"_s, u"儿子"_s}, {u"b"_s, u"女儿"_s}});
@@ -614,9 +614,9 @@ TEST_P(EditorTest, IncomePageDiffersWhereItShould)
     EXPECT_EQ(listRows(), 1);
 }
 
-// The top-category choice and the picker keep their order when a category is changed.
-// Disabled: their statements have no ORDER BY; a server book lists a changed row last.
-TEST_P(EditorTest, DISABLED_CategoryListsKeepTheirOrderAfterAChange)
+// The top-category choice and the picker keep their order when a category is changed
+// (a server book would otherwise list a changed row last).
+TEST_P(EditorTest, CategoryListsKeepTheirOrderAfterAChange)
 {
     open(false);
     auto *tops = combo(u"DBLookupComboboxEh3");
