@@ -821,6 +821,12 @@ QString Dialect::translate(const QString &statement, Target target)
     if (server) {
         nameSubqueries(t);
         rewriteNullOrder(t);
+        // The dialect's LIKE ignores the case of letters, as the file's does; the
+        // server's compares them unless told.
+        for (Token &tok : t) {
+            if (isWord(tok, u"like"))
+                tok.text = QStringLiteral("ILIKE");
+        }
     }
     return emit(t, server);
 }

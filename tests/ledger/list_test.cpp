@@ -112,6 +112,7 @@ TEST_P(ListTest, SearchMatchesNameAndNoteWithinTheRange)
         {"percent is a wildcard", u"早%饭"_s, {u"午饭"_s, u"x 午饭"_s}, u"￥21.00"_s},
         {"underscore is a wildcard", u"x_午"_s, {u"x 午饭"_s}, u"￥11.00"_s},
         {"a quote is searched as typed", u"Tom's"_s, {u"Tom's 50%"_s}, u"￥12.00"_s},
+        {"letters in either case", u"tOM"_s, {u"Tom's 50%"_s}, u"￥12.00"_s},
         {"a null note is never found", u"烟酒"_s, {}, u"￥.00"_s},
     };
     open();
