@@ -51,14 +51,19 @@ inline QString createEntryView()
 // -- figures that several pages show ------------------------------------------------------
 namespace store::statements {
 
-// Income or expenditure booked from :d1 to :d2, both included.
+// Income or expenditure booked from :d1 to :d2, both included. The tuned form is the
+// same query, marked for the server to plan once: its ranges are a month or a year, and
+// planning the entry view each time would cost more than running it.
 inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate &to)
 {
-    return {QStringLiteral("Select sum(s_jine) as a from s_z_all where f_class=:cls and  s_date "
-                           "between :d1  and :d2"),
-            {{QStringLiteral("cls"), letter(entryClass)},
-             {QStringLiteral("d1"), from},
-             {QStringLiteral("d2"), to}}};
+    const Statement plain {
+        QStringLiteral("Select sum(s_jine) as a from s_z_all where f_class=:cls and  s_date "
+                       "between :d1  and :d2"),
+        {{QStringLiteral("cls"), letter(entryClass)},
+         {QStringLiteral("d1"), from},
+         {QStringLiteral("d2"), to}}};
+    return plain.withNative(QStringLiteral("/* plan once */ SELECT sum(s_jine) AS a FROM s_z_all "
+                                           "WHERE f_class = :cls AND s_date BETWEEN :d1 AND :d2"));
 }
 
 // The monthly budget of an expenditure top category.

@@ -7,6 +7,7 @@
 #include "store/connection.h"
 #include "store/native_statement.h"
 #include "store/query.h"
+#include "store/statements.h"
 #include "store/transaction.h"
 #include "temp_database.h"
 
@@ -291,6 +292,22 @@ TEST_P(KeptForms, JournalGivesThePlainRows)
         EXPECT_EQ(journal(span.from, span.to, true), expected);
         if (span.from.year() == 2000) {
             EXPECT_GE(expected.size(), 300);
+        }
+    }
+}
+
+// The dashboard's and the income panel's sum of a class over a range, whose tuned form
+// the server plans once.
+TEST_P(KeptForms, ClassSumsGiveThePlainSum)
+{
+    for (const Span &span : Spans) {
+        SCOPED_TRACE(span.name);
+        for (const store::EntryClass cls :
+             {store::EntryClass::Income, store::EntryClass::Expenditure}) {
+            const store::Statement s = store::statements::classSum(cls, span.from, span.to);
+            ASSERT_FALSE(s.native.isEmpty());
+            const QStringList expected = rowsOf(db, plain(s), false);
+            EXPECT_EQ(rowsOf(db, tuned(s), false), expected);
         }
     }
 }
