@@ -17,7 +17,8 @@ namespace store {
 // For a family server (PostgreSQL) the same statement becomes the server's SQL:
 // [name] -> "name" in lower case, year ranges and IIF in the server's functions,
 // UPDATE ... INNER JOIN -> UPDATE ... FROM, LIKE -> ILIKE (letters in either case, as
-// on the file), and ORDER BY keeps NULLs first as the file does. Parameters stay ":name"; the connection numbers them.
+// on the file), and ORDER BY keeps NULLs first as the file does. Parameters stay
+// ":name"; the connection numbers them.
 // Throws StoreError(Kind::Syntax) for text it cannot make sense of (an unterminated
 // string, a bad date literal, two statements in one text).
 class Dialect
