@@ -1,5 +1,7 @@
 #include "journal_report_page.h"
 
+#include "store/transaction.h"
+
 #include "report_grid.h"
 #include "report_statements.h"
 
@@ -142,15 +144,19 @@ void JournalReportPage::refreshAfterOpening()
 }
 
 // Empties the scratch table, refills it with the day sums of both classes and
-// reads the summary back; opening it loads the details of the newest day.
+// reads the summary back; opening it loads the details of the newest day. All in one
+// transaction: on a shared book another member's refill of the same table waits until
+// this one has been read.
 void JournalReportPage::refresh()
 {
     const QDate from = m_fromDate->date(), to = m_toDate->date();
+    store::Transaction transaction(m_context.db);
     m_context.db.exec(report_sql::clearJournal());
     m_context.db.exec(report_sql::journalIncome(from, to));
     m_context.db.exec(report_sql::journalExpenditure(from, to));
     m_daySums->close();
     m_daySums->open(report_sql::journalSummary());
+    transaction.commit();
     checkAmounts(*m_daySums, {u"a"_s, u"b"_s});
 }
 

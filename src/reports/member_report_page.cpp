@@ -7,6 +7,7 @@
 #include "store/clock.h"
 #include "store/money.h"
 #include "store/query.h"
+#include "store/transaction.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
 #include "widgets/guard.h"
@@ -189,7 +190,9 @@ void MemberReportPage::refreshTab(int index)
         refreshChart();
 }
 
-// Empties the scratch table and fills it with the month sums of the range.
+// Empties the scratch table and fills it with the month sums of the range. Callers
+// refill and read in one transaction: on a shared book another member's refill of the
+// same table waits until this one has been read.
 void MemberReportPage::refill(const QDate &from, const QDate &to)
 {
     m_context.db.exec(report_sql::clearMembers());
@@ -199,22 +202,26 @@ void MemberReportPage::refill(const QDate &from, const QDate &to)
 
 void MemberReportPage::refreshTable()
 {
+    store::Transaction transaction(m_context.db);
     refill(m_tableFrom->date(), m_tableTo->date());
     const bool all = m_tableMember->currentIndex() <= 0;
     m_table->close();
     m_table->open(all ? report_sql::memberTable()
                       : report_sql::memberTableOf(m_tableMember->currentText()));
+    transaction.commit();
     checkAmounts(*m_table, {u"s_s"_s, u"s_z"_s, u"yu"_s});
 }
 
 void MemberReportPage::refreshChart()
 {
+    store::Transaction transaction(m_context.db);
     refill(m_chartFrom->date(), m_chartTo->date());
     const bool all = m_chartMember->currentIndex() <= 0;
     widgets::charts::setChart(m_chart, monthBars({}, {}, {}));
     m_chartMonths->close();
     m_chartMonths->open(all ? report_sql::memberChart()
                             : report_sql::memberChartOf(m_chartMember->currentText()));
+    transaction.commit();
     checkAmounts(*m_chartMonths, {u"s_s"_s, u"s_z"_s});
     widgets::charts::setChart(
         m_chart,

@@ -3,8 +3,13 @@
 
 #include "report_fixture.h"
 
+#include "store/transaction.h"
+
 #include <QDateEdit>
 #include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -118,6 +123,35 @@ TEST_P(Journal, RefreshingAgainGivesTheSameFigures)
     // One row per day and class.
     EXPECT_EQ(scratch, 5);
     EXPECT_EQ(summaryFooter(), (std::vector<QString> {u"总计："_s, u"￥5100.25"_s, u"￥149.50"_s}));
+}
+
+// Another member refilling the scratch table all the while (another program on the
+// file) never mixes their rows into this page's figures.
+TEST_P(Journal, AnotherRefillMeanwhileNeverShows)
+{
+    open();
+    refresh(QDate(2026, 5, 1), QDate(2026, 6, 30));
+    const Rows expected = summaryRows();
+    std::unique_ptr<store::Connection> other = database.openAnother();
+    std::atomic<bool> stop = false;
+    std::thread member([&] {
+        while (!stop) {
+            store::Transaction transaction(*other);
+            other->exec(u"delete from s_ls"_s);
+            other->exec(u"insert into s_ls (s_date, s_a) values ('2026-06-02', 999)"_s);
+            transaction.commit();
+            // A breath between refills, so that waiting for the book is never starved.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        refresh(QDate(2026, 5, 1), QDate(2026, 6, 30));
+        if (summaryRows() != expected)
+            break;
+    }
+    stop = true;
+    member.join();
+    EXPECT_EQ(summaryRows(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Journal, testsupport::bothEngines(), testsupport::engineTestName);
