@@ -131,6 +131,18 @@ QString categoryBreakdownNative()
     return categorySums(u"c.f_name"_s, u"p.f_name = :dfl AND p.f_class = :sorz"_s);
 }
 
+// The month sums of the range :t1 to :t2 of the entries that `where` picks from the
+// entry view with both category levels. The plain statement's query, marked for the
+// server to plan once: the best plan reads the category's entries through the
+// category-and-date index whatever the range, and planning the view's joins at each
+// run cost more than the run.
+QString monthlySums(const QString &where)
+{
+    return u"/* plan once */ SELECT substr(s_date, 1, 7) AS aadate, sum(s_jine) AS YYY FROM "
+           u"v_flbb WHERE %1 AND f_class = :cls AND s_date BETWEEN :t1 AND :t2 GROUP BY "
+           u"substr(s_date, 1, 7) ORDER BY 1"_s.arg(where);
+}
+
 } // namespace
 
 // -- daily journal ---------------------------------------------------------------------
@@ -218,7 +230,7 @@ store::Statement monthlyOfTop(const QString &topName, store::EntryClass entryCla
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where dfenlei=:dfl and f_class=:cls and  "
                         u"s_date between :t1 and :t2) group by  aadate order by aadate"_s,
-                        range("t1", "t2", from, to)};
+                        range("t1", "t2", from, to), monthlySums(u"dfenlei = :dfl"_s)};
     return s.with(u"dfl"_s, topName).with(u"cls"_s, store::letter(entryClass));
 }
 
@@ -228,7 +240,7 @@ store::Statement monthlyOfSub(const QString &subName, store::EntryClass entryCla
     store::Statement s {u"select aadate,sum(s_jine) as YYY from (select format(s_date,'yyyy-mm') "
                         u"as aadate,s_jine  from v_flbb where xfenlei=:xfl and f_class=:cls and  "
                         u"s_date between :t1 and :t2) group by  aadate order by aadate"_s,
-                        range("t1", "t2", from, to)};
+                        range("t1", "t2", from, to), monthlySums(u"xfenlei = :xfl"_s)};
     return s.with(u"xfl"_s, subName).with(u"cls"_s, store::letter(entryClass));
 }
 

@@ -83,18 +83,30 @@ inline Statement spendingOf(qint64 topId, const QDate &from, const QDate &to)
 }
 
 // One row per top category with a budget row and spending in the month (:xyear, :xmonth
-// as decimal text): name, the month's spending, the budget and its remark.
+// as decimal text): name, the month's spending, the budget and its remark. The tuned
+// form reads the same month as the day range :ym1 (its first day) to before :ym2 (the
+// next month's), marked for the server to plan once: planning the view's joins at each
+// run cost more than the run.
 inline Statement budgetComparison(int year, int month)
 {
-    return {QStringLiteral("SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, "
-                           "s_yushuan.y_x\n"
-                           "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, "
-                           "Sum(s_ys.s_jine) AS xxmoney\n"
-                           "FROM s_ys where year(s_date)=:xyear and month(s_date)=:xmonth\n"
-                           "GROUP BY s_ys.xid, s_ys.f_name\n"
-                           ") s_ys_2 ON s_yushuan.f_id = s_ys_2.xid;"),
-            {{QStringLiteral("xyear"), QString::number(year)},
-             {QStringLiteral("xmonth"), QString::number(month)}}};
+    const QDate first(year, month, 1);
+    const Statement plain {
+        QStringLiteral("SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, "
+                       "s_yushuan.y_x\n"
+                       "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, "
+                       "Sum(s_ys.s_jine) AS xxmoney\n"
+                       "FROM s_ys where year(s_date)=:xyear and month(s_date)=:xmonth\n"
+                       "GROUP BY s_ys.xid, s_ys.f_name\n"
+                       ") s_ys_2 ON s_yushuan.f_id = s_ys_2.xid;"),
+        {{QStringLiteral("xyear"), QString::number(year)},
+         {QStringLiteral("xmonth"), QString::number(month)},
+         {QStringLiteral("ym1"), first},
+         {QStringLiteral("ym2"), first.addMonths(1)}}};
+    return plain.withNative(QStringLiteral(
+        "/* plan once */ SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, s_yushuan.y_x "
+        "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, sum(s_ys.s_jine) AS xxmoney "
+        "FROM s_ys WHERE s_ys.s_date >= :ym1 AND s_ys.s_date < :ym2 GROUP BY s_ys.xid, "
+        "s_ys.f_name) AS s_ys_2 ON s_yushuan.f_id = s_ys_2.xid"));
 }
 
 // Borrowed, lent and balance summed over every account (the totals as last rebuilt).

@@ -1,17 +1,20 @@
-// The tuned engine forms of the journal and member refills give the rows of the plain
-// statements on the file and on a server book, and a file of the version before the
-// month index gets it once.
+// The tuned engine forms of the journal and member refills, the category month charts
+// and the budget comparison give the rows of the plain statements on the file and on a
+// server book, and a file of the version before the month index gets it once.
 #include "reports/report_statements.h"
 #include "store/connection.h"
 #include "store/data_module.h"
 #include "store/native_statement.h"
+#include "store/query.h"
 #include "store/schema.h"
+#include "store/statements.h"
 #include "temp_database.h"
 
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +52,27 @@ QStringList rowsOf(store::Connection &db, const QString &select)
     return rows;
 }
 
+// The rows of a statement with each value's type, in the order given or sorted.
+QStringList rowsOf(store::Connection &db, const store::Statement &statement, bool sorted)
+{
+    store::Query q(db);
+    q.open(statement);
+    QStringList rows;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant v = q.value(r, c);
+            cells << (v.isNull() ? u"NULL"_s
+                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
+                                                  v.toString().toUpper()));
+        }
+        rows << cells.join(u'|');
+    }
+    if (sorted)
+        rows.sort();
+    return rows;
+}
+
 class TunedForms : public ::testing::TestWithParam<Engine>
 {
 protected:
@@ -63,6 +87,8 @@ protected:
         const qint64 wageSub = category(u"月薪T"_s, wage, u"S"_s);
         const qint64 food = category(u"饮食T"_s, 0, u"z"_s); // the class compares without case
         const qint64 foodSub = category(u"早餐T"_s, food, u"Z"_s);
+        const qint64 lunch = category(u"午餐T"_s, food, u"Z"_s);
+        const qint64 rent = category(u"房租T"_s, 0, u"Z"_s); // a budget, nothing spent
         struct Row
         {
             qint64 category;
@@ -86,6 +112,7 @@ protected:
             {food, 97, ann, account, u"2024-02-20"_s},            // a top category itself
             {9999, 96, ann, account, u"2024-02-20"_s},            // no such category
             {foodSub, 1.5, ann, account, u"2019-12-31"_s},
+            {lunch, 4.5, ben, account, u"2024-03-10"_s},
         };
         for (const Row &r : rows)
             db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
@@ -95,6 +122,10 @@ protected:
                      {u"u"_s, r.member},
                      {u"z"_s, r.account},
                      {u"d"_s, r.day}});
+        const std::pair<qint64, int> budgets[] = {{food, 500}, {rent, 1200}, {wage, 100}};
+        for (const auto &[top, money] : budgets)
+            db.exec(u"insert into s_yushuan (f_id,y_money,y_x) values (:f,:m,'x')"_s,
+                    {{u"f"_s, top}, {u"m"_s, money}});
     }
 
     qint64 member(const QString &name)
@@ -173,6 +204,52 @@ TEST_P(TunedForms, MemberRefillGivesThePlainRows)
         if (span.from.year() == 2000) { // Ann and ANN are one member of the report
             EXPECT_EQ(expected.size(), 6) << expected.join(u"; "_s).toStdString();
         }
+    }
+}
+
+TEST_P(TunedForms, MonthChartsGiveThePlainRows)
+{
+    using store::EntryClass;
+    for (const Span &span : Spans) {
+        SCOPED_TRACE(span.name);
+        const store::Statement charts[] = {
+            sql::monthlyOfTop(u"饮食T"_s, EntryClass::Expenditure, span.from, span.to),
+            sql::monthlyOfTop(u"饮食t"_s, EntryClass::Expenditure, span.from, span.to),
+            sql::monthlyOfTop(u"工资收入T"_s, EntryClass::Income, span.from, span.to),
+            sql::monthlyOfTop(u"饮食T"_s, EntryClass::Income, span.from, span.to),
+            sql::monthlyOfSub(u"早餐T"_s, EntryClass::Expenditure, span.from, span.to),
+            sql::monthlyOfSub(u"月薪T"_s, EntryClass::Expenditure, span.from, span.to),
+        };
+        for (const store::Statement &chart : charts) {
+            SCOPED_TRACE(chart.params.value(u"dfl"_s, chart.params.value(u"xfl"_s))
+                             .toString()
+                             .toStdString());
+            ASSERT_FALSE(chart.native.isEmpty());
+            const QStringList expected = rowsOf(db, plain(chart), false);
+            EXPECT_EQ(rowsOf(db, tuned(chart), false), expected);
+        }
+        if (span.from.year() == 2000) { // 2019-12 and three months of 2024, each once
+            EXPECT_EQ(rowsOf(db, plain(charts[0]), false).size(), 4);
+        }
+    }
+}
+
+// The tuned form reads the month as a day range bound beside the year and month, which
+// the plain text leaves unused.
+TEST_P(TunedForms, BudgetComparisonGivesThePlainRows)
+{
+    const struct
+    {
+        int year, month;
+        int rows;
+    } months[] = {{2024, 1, 1}, {2024, 2, 1}, {2024, 3, 1}, {2019, 12, 1}, {2030, 1, 0}};
+    for (const auto &m : months) {
+        SCOPED_TRACE(m.year * 100 + m.month);
+        const store::Statement comparison = store::statements::budgetComparison(m.year, m.month);
+        ASSERT_FALSE(comparison.native.isEmpty());
+        const QStringList expected = rowsOf(db, plain(comparison), true);
+        EXPECT_EQ(rowsOf(db, tuned(comparison), true), expected);
+        EXPECT_EQ(expected.size(), m.rows) << expected.join(u"; "_s).toStdString();
     }
 }
 
