@@ -4,6 +4,7 @@
 #include "billimport/bill_reader.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
+#include "engine_param.h"
 #include "store/query.h"
 #include "temp_database.h"
 
@@ -20,10 +21,11 @@ QString dataFile(const QString &name)
     return QDir(QStringLiteral(BILL_TEST_DATA)).filePath(name);
 }
 
-class Accounts : public testing::Test
+// Every case reads the book: each runs on the file and on a server book.
+class Accounts : public testing::TestWithParam<enginetest::Engine>
 {
 protected:
-    testsupport::TempDatabase temp;
+    testsupport::TempDatabase temp {GetParam()};
     store::Connection &db = temp.db();
 
     qint64 accountId(const QString &name)
@@ -60,7 +62,7 @@ protected:
 
 // What no rule decides goes to the app's account; without it, to the caller's default,
 // and the note says so.
-TEST_F(Accounts, TradesWithoutARuleGoToTheAppsAccount)
+TEST_P(Accounts, TradesWithoutARuleGoToTheAppsAccount)
 {
     const struct
     {
@@ -101,7 +103,7 @@ TEST_F(Accounts, TradesWithoutARuleGoToTheAppsAccount)
 }
 
 // The Alipay sample moves the 支付宝 account, not the cash.
-TEST_F(Accounts, AnAlipayBillMovesTheAlipayAccount)
+TEST_P(Accounts, AnAlipayBillMovesTheAlipayAccount)
 {
     const QString cash = balance(u"现金"_s);
     const Bill bill = readBill(dataFile(u"alipay.csv"_s));
@@ -114,7 +116,7 @@ TEST_F(Accounts, AnAlipayBillMovesTheAlipayAccount)
 // An account chosen for a method is learned and fills that method's trades in the next
 // bill; an account a row only had for want of a rule teaches nothing, so the next
 // bill's other methods go to the app's account again.
-TEST_F(Accounts, AChosenAccountIsLearnedADefaultIsNot)
+TEST_P(Accounts, AChosenAccountIsLearnedADefaultIsNot)
 {
     const qint64 card = accountId(u"银行卡"_s);
     const qint64 alipay = accountId(u"支付宝"_s);
@@ -135,3 +137,5 @@ TEST_F(Accounts, AChosenAccountIsLearnedADefaultIsNot)
         EXPECT_EQ(row.accountId, row.record.method == u"花呗"_s ? card : alipay)
             << row.record.method.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Accounts, enginetest::bothEngines(), enginetest::engineTestName);

@@ -39,9 +39,11 @@ QAction *findAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-class DialogAccounts : public DialogFixture
+class AccountsOnABook : public DialogFixture
 {
 protected:
+    using DialogFixture::DialogFixture;
+
     qint64 scalar(const QString &sql)
     {
         store::Query query(temp.db());
@@ -76,12 +78,15 @@ protected:
     }
 };
 
+// TEST_Ps run on the file and on a server book; the failures make their own books.
+using DialogAccounts = testsupport::OnBothEngines<AccountsOnABook>;
+
 } // namespace
 
 // An Alipay bill goes to 支付宝 without a question; a WeChat bill in a book without 微信
 // asks before creating it, and goes to the first account (as the preview says) when
 // the user declines.
-TEST_F(DialogAccounts, TheAppsAccountIsCreatedOnlyAfterAsking)
+TEST_P(DialogAccounts, TheAppsAccountIsCreatedOnlyAfterAsking)
 {
     const struct
     {
@@ -120,7 +125,7 @@ TEST_F(DialogAccounts, TheAppsAccountIsCreatedOnlyAfterAsking)
 
 // An account chosen for one trade fills the other trades paid the same way that are
 // still on their default; a trade already chosen keeps its choice, other methods too.
-TEST_F(DialogAccounts, AnAccountChoiceFillsTheSameMethodsOtherTrades)
+TEST_P(DialogAccounts, AnAccountChoiceFillsTheSameMethodsOtherTrades)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     ImportModel *model = dialog.model();
@@ -147,7 +152,7 @@ TEST_F(DialogAccounts, AnAccountChoiceFillsTheSameMethodsOtherTrades)
 
 // Each "全部设为…" choice sets its column on every ticked row (a category only on the
 // rows of its class); unticked rows keep theirs.
-TEST_F(DialogAccounts, SetAllSetsEveryTickedRow)
+TEST_P(DialogAccounts, SetAllSetsEveryTickedRow)
 {
     temp.db().exec(
         store::Statement {u"insert into s_user (sys_name, sys_pwd) values ('老婆', '')"_s, {}});
@@ -228,6 +233,9 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
         {"opening", "btnOpenBill", dataFile(u"alipay.csv"_s),
          [](store::Connection &db) { db.execNative(u"DROP TABLE s_importrule"_s); }, true,
          u"账单没有读入"_s, u"s_importrule"_s},
+        {"opening a server book", "btnOpenBill", dataFile(u"alipay.csv"_s),
+         [](store::Connection &db) { db.execNative(u"DROP TABLE s_importrule"_s); }, true,
+         u"账单没有读入"_s, u"s_importrule"_s, Engine::Server},
         {"booking", "btnImport", dataFile(u"alipay.csv"_s), refuseEntries, false,
          u"导入没有完成，账本保持原样。"_s, u"disk trouble"_s},
         {"booking on a server book", "btnImport", dataFile(u"alipay.csv"_s), refuseEntries, false,
@@ -271,3 +279,6 @@ TEST_F(DialogAccounts, FailuresAreShownInTheProgramsWords)
         EXPECT_EQ(count.field(0).asInteger(), entries);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DialogAccounts, testsupport::bothEngines(),
+                         testsupport::engineTestName);

@@ -1,7 +1,9 @@
-// A bill import dialog over a starter book, with scripted messages and a fixed clock.
+// A bill import dialog over a starter book (the file unless told), with scripted
+// messages and a fixed clock.
 #pragma once
 
 #include "billimport/import_dialog.h"
+#include "hosted_page.h"
 #include "store/clock.h"
 #include "temp_database.h"
 #include "widgets/message_service.h"
@@ -18,6 +20,9 @@ inline QString dataFile(const QString &name)
 class DialogFixture : public testing::Test
 {
 protected:
+    explicit DialogFixture(testsupport::Engine engine = testsupport::Engine::File)
+        : temp(engine) { }
+
     testsupport::TempDatabase temp;
     widgets::ScriptedMessageService messages;
     store::FixedClock clock {QDateTime(QDate(2024, 4, 2), QTime(9, 0))};

@@ -26,9 +26,11 @@ qint64 entries(store::Connection &db)
     return query.field(0).asInteger();
 }
 
-class Dialog : public DialogFixture
+class DialogOnABook : public DialogFixture
 {
 protected:
+    using DialogFixture::DialogFixture;
+
     // Picks the first category of its class for every ticked row that has none.
     void chooseMissingCategories()
     {
@@ -44,9 +46,12 @@ protected:
     }
 };
 
+// Every case reads or writes the book: each runs on the file and on a server book.
+using Dialog = testsupport::OnBothEngines<DialogOnABook>;
+
 } // namespace
 
-TEST_F(Dialog, NeedsACategoryBeforeBookingThenBooksTheTickedRows)
+TEST_P(Dialog, NeedsACategoryBeforeBookingThenBooksTheTickedRows)
 {
     dialog.chooseFile = [] { return dataFile(u"wechat.xlsx"_s); };
     QTest::mouseClick(button("btnOpenBill"), Qt::LeftButton);
@@ -74,7 +79,7 @@ TEST_F(Dialog, NeedsACategoryBeforeBookingThenBooksTheTickedRows)
 }
 
 // A file that is not a bill is refused with its reason; the preview stays as it was.
-TEST_F(Dialog, RefusedFileChangesNothing)
+TEST_P(Dialog, RefusedFileChangesNothing)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     QTemporaryDir dir;
@@ -89,7 +94,7 @@ TEST_F(Dialog, RefusedFileChangesNothing)
 }
 
 // A neutral trade cannot be ticked, and a category of the other class is not taken.
-TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
+TEST_P(Dialog, ChoicesStayWithinTheRowsClass)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     ImportModel *model = dialog.model();
@@ -118,7 +123,7 @@ TEST_F(Dialog, ChoicesStayWithinTheRowsClass)
 
 // Choosing a category for one trade fills the other trades of that counterparty and
 // class that have none yet; a category already chosen stays, and other classes too.
-TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
+TEST_P(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
 {
     ASSERT_TRUE(dialog.openBill(dataFile(u"alipay.csv"_s)));
     ImportModel *model = dialog.model();
@@ -149,3 +154,5 @@ TEST_F(Dialog, ACategoryChoiceFillsTheSameCounterpartysOtherTrades)
     for (int row : refunds)
         EXPECT_FALSE(model->rows()[row].categoryId) << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Dialog, testsupport::bothEngines(), testsupport::engineTestName);

@@ -2,6 +2,7 @@
 #include "billimport/csv.h"
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
+#include "engine_param.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "temp_database.h"
@@ -34,10 +35,11 @@ QString scalar(store::Connection &db, const QString &sql)
     return query.isEmpty() ? QString() : query.field(0).asString();
 }
 
-class Import : public testing::Test
+// Every case books or reads the book: each runs on the file and on a server book.
+class Import : public testing::TestWithParam<enginetest::Engine>
 {
 protected:
-    testsupport::TempDatabase temp;
+    testsupport::TempDatabase temp {GetParam()};
     store::Connection &db = temp.db();
 
     QVector<ImportRow> plan(const Bill &bill)
@@ -60,7 +62,7 @@ protected:
 } // namespace
 
 // A second import of the same bill books nothing; the first books exactly what moved money.
-TEST_F(Import, SameBillTwiceBooksOnce)
+TEST_P(Import, SameBillTwiceBooksOnce)
 {
     const Bill bill = readBill(dataFile(u"alipay.csv"_s));
     const qint64 before = count(db, u"select count(*) from s_shouru"_s);
@@ -84,7 +86,7 @@ TEST_F(Import, SameBillTwiceBooksOnce)
 
 // Every entry is booked under a second-level category of its own class, and the
 // account totals follow the import.
-TEST_F(Import, EntriesLandInTheirClassAndMoveTheTotals)
+TEST_P(Import, EntriesLandInTheirClassAndMoveTheTotals)
 {
     const QString balanceBefore = scalar(db, u"select sum(z_yue) from z_zhanghu"_s);
     book(readBill(dataFile(u"wechat.csv"_s)));
@@ -103,7 +105,7 @@ TEST_F(Import, EntriesLandInTheirClassAndMoveTheTotals)
 }
 
 // GBK and UTF-8 texts arrive in the notes as they were.
-TEST_F(Import, NotesKeepTheBillsText)
+TEST_P(Import, NotesKeepTheBillsText)
 {
     book(readBill(dataFile(u"alipay.csv"_s)));
     book(readBill(dataFile(u"wechat.csv"_s)));
@@ -115,7 +117,7 @@ TEST_F(Import, NotesKeepTheBillsText)
 }
 
 // Choices made on the first bill fill the second: category by counterparty, account by method.
-TEST_F(Import, RulesLearnedFromChoicesFillTheNextBill)
+TEST_P(Import, RulesLearnedFromChoicesFillTheNextBill)
 {
     const Bill bill = readBill(dataFile(u"wechat.csv"_s));
     const BookContext books(db);
@@ -145,7 +147,7 @@ TEST_F(Import, RulesLearnedFromChoicesFillTheNextBill)
 }
 
 // A ticked row without a category is not booked, and neither is anything else.
-TEST_F(Import, RowsWithoutACategoryRefuseTheWholeImport)
+TEST_P(Import, RowsWithoutACategoryRefuseTheWholeImport)
 {
     const Bill bill = readBill(dataFile(u"wechat.csv"_s));
     const QString state = booksState();
@@ -169,7 +171,7 @@ TEST_F(Import, RowsWithoutACategoryRefuseTheWholeImport)
 
 // Trades at the editor's limit, enough of them that their sum is beyond what an
 // amount holds: the import is refused whole instead of summing into a wrong figure.
-TEST_F(Import, SumsBeyondWhatAnAmountHoldsRefuseTheImport)
+TEST_P(Import, SumsBeyondWhatAnAmountHoldsRefuseTheImport)
 {
     Bill bill;
     bill.source = BillSource::WeChat;
@@ -204,7 +206,7 @@ TEST_F(Import, SumsBeyondWhatAnAmountHoldsRefuseTheImport)
 
 // A note longer than its column is cut at whole characters: an emoji (two UTF-16
 // units) or a letter with its combining mark at the cut is left out whole.
-TEST_F(Import, LongNotesAreCutAtWholeCharacters)
+TEST_P(Import, LongNotesAreCutAtWholeCharacters)
 {
     const QString emoji = u"\U0001F600"_s;
     const QString accented = u"e\u0301"_s;
@@ -244,7 +246,7 @@ TEST_F(Import, LongNotesAreCutAtWholeCharacters)
 
 // An order number blocks a second booking only while its entry exists: once the entry
 // is deleted, the same bill books that trade again, once, with one marker for it.
-TEST_F(Import, ADeletedEntryCanBeImportedAgain)
+TEST_P(Import, ADeletedEntryCanBeImportedAgain)
 {
     const Bill bill = readBill(dataFile(u"alipay.csv"_s));
     book(bill);
@@ -272,7 +274,7 @@ TEST_F(Import, ADeletedEntryCanBeImportedAgain)
 }
 
 // A failure in the middle of an import leaves the books as they were.
-TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
+TEST_P(Import, FailureMidwayLeavesTheBooksAsTheyWere)
 {
     const Bill bill = readBill(dataFile(u"alipay.csv"_s));
     const QString state = booksState();
@@ -294,7 +296,7 @@ TEST_F(Import, FailureMidwayLeavesTheBooksAsTheyWere)
 }
 
 // Rows that moved no money start unticked with their reason.
-TEST_F(Import, RowsThatMovedNoMoneyStartUnticked)
+TEST_P(Import, RowsThatMovedNoMoneyStartUnticked)
 {
     const auto rows = plan(readBill(dataFile(u"wechat.csv"_s)));
     int unticked = 0;
@@ -321,7 +323,7 @@ const QString WeChatHeader = u"交易时间,交易类型,交易对方,商品,收
 
 // A bill that lists one order twice books it once; the repeat stays unticked with
 // its reason, and the file holds one entry and one remembered order for it.
-TEST_F(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
+TEST_P(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
 {
     const Bill bill = readBillRows(parseCsv(
         WeChatHeader
@@ -345,7 +347,7 @@ TEST_F(Import, AnOrderListedTwiceInOneBillIsBookedOnce)
 
 // A row ticked by hand that would book an order a second time is refused in the
 // program's words before anything is written.
-TEST_F(Import, ATickedRepeatIsRefusedBeforeAnythingIsWritten)
+TEST_P(Import, ATickedRepeatIsRefusedBeforeAnythingIsWritten)
 {
     const QString milk
         = u"2024-04-01 08:00:00,商户消费,全家便利店,牛奶,支出,¥6.50,零钱,支付成功,4301,/,/\n"_s;
@@ -406,10 +408,10 @@ void PrintTo(const RuleCase &testCase, std::ostream *out)
     *out << testCase.name;
 }
 
-class LearnedRules : public testing::TestWithParam<RuleCase>
+class LearnedRules : public testing::TestWithParam<std::tuple<RuleCase, enginetest::Engine>>
 {
 protected:
-    testsupport::TempDatabase temp;
+    testsupport::TempDatabase temp {std::get<1>(GetParam())};
     store::Connection &db = temp.db();
     int m_order = 5000;
 
@@ -441,7 +443,7 @@ protected:
 
 TEST_P(LearnedRules, FillTheLaterBillsCategories)
 {
-    const RuleCase &testCase = GetParam();
+    const RuleCase &testCase = std::get<0>(GetParam());
     for (const auto &trades : testCase.imports) {
         const Bill bill = billOf(trades);
         const BookContext books(db);
@@ -464,21 +466,29 @@ TEST_P(LearnedRules, FillTheLaterBillsCategories)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, Import, enginetest::bothEngines(), enginetest::engineTestName);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LearnedRules,
-    testing::Values(
-        // The counterparty says more than the app's category.
-        RuleCase {"CounterpartyBeforeAppCategory",
-                  {{{u"全家便利店"_s, u"便利店"_s, u"支出"_s, 'A'},
-                    {u"美团"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
-                  {{u"全家便利店"_s, u"商户消费"_s, u"支出"_s, 'A'},
-                   {u"拼多多"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
-        // A refund from a shop teaches an income category; it never fills that shop's
-        // spending, and the spending rule learned before it stays.
-        RuleCase {"IncomeRuleLeavesSpendingAlone",
-                  {{{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}}, {{u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
-                  {{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}, {u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
-        RuleCase {"OnlyAnIncomeRule",
-                  {{{u"甲"_s, u"/"_s, u"收入"_s, 'I'}}},
-                  {{u"甲"_s, u"/"_s, u"支出"_s, 0}, {u"甲"_s, u"/"_s, u"收入"_s, 'I'}}}),
-    [](const testing::TestParamInfo<RuleCase> &param) { return std::string(param.param.name); });
+    testing::Combine(
+        testing::Values(
+            // The counterparty says more than the app's category.
+            RuleCase {"CounterpartyBeforeAppCategory",
+                      {{{u"全家便利店"_s, u"便利店"_s, u"支出"_s, 'A'},
+                        {u"美团"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
+                      {{u"全家便利店"_s, u"商户消费"_s, u"支出"_s, 'A'},
+                       {u"拼多多"_s, u"商户消费"_s, u"支出"_s, 'B'}}},
+            // A refund from a shop teaches an income category; it never fills that shop's
+            // spending, and the spending rule learned before it stays.
+            RuleCase {
+                "IncomeRuleLeavesSpendingAlone",
+                {{{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}}, {{u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
+                {{u"盒马"_s, u"/"_s, u"支出"_s, 'A'}, {u"盒马"_s, u"/"_s, u"收入"_s, 'I'}}},
+            RuleCase {"OnlyAnIncomeRule",
+                      {{{u"甲"_s, u"/"_s, u"收入"_s, 'I'}}},
+                      {{u"甲"_s, u"/"_s, u"支出"_s, 0}, {u"甲"_s, u"/"_s, u"收入"_s, 'I'}}}),
+        enginetest::bothEngines()),
+    [](const testing::TestParamInfo<LearnedRules::ParamType> &param) {
+        return std::string(std::get<0>(param.param).name) + "_"
+            + enginetest::nameOf(std::get<1>(param.param));
+    });

@@ -14,9 +14,20 @@ const QDate May15(2024, 5, 15);
 
 } // namespace
 
-using Booking = ScheduleFixture;
+// Every case books on the book: each runs on the file and on a server book.
+class Booking : public ScheduleFixture, public ::testing::WithParamInterface<enginetest::Engine>
+{
+protected:
+    Booking() : ScheduleFixture(GetParam()) { }
+};
 
-TEST_F(Booking, BooksEveryDueOccurrenceOnceAcrossStarts)
+// A program killed in the middle of a booking, on the file: the file engine's own
+// rollback of a transaction its dead writer left behind is what is checked (the
+// child process reaches the file by its path; a server book lives in this process's
+// test server).
+using KilledBooking = ScheduleFixture;
+
+TEST_P(Booking, BooksEveryDueOccurrenceOnceAcrossStarts)
 {
     addRule(db(), rent(QDate(2024, 3, 1)));
     const DueCheck first = checkDue(db(), May15);
@@ -33,7 +44,7 @@ TEST_F(Booking, BooksEveryDueOccurrenceOnceAcrossStarts)
     EXPECT_EQ(entries(), 4);
 }
 
-TEST_F(Booking, TheEntryCarriesTheRulesValues)
+TEST_P(Booking, TheEntryCarriesTheRulesValues)
 {
     addRule(db(), rent(QDate(2024, 5, 1)));
     checkDue(db(), May15);
@@ -50,7 +61,7 @@ TEST_F(Booking, TheEntryCarriesTheRulesValues)
     EXPECT_EQ(s.value(5).toString(), QStringLiteral("Z"));
 }
 
-TEST_F(Booking, CatchUpAfter400DaysIsOneBoundedList)
+TEST_P(Booking, CatchUpAfter400DaysIsOneBoundedList)
 {
     Rule daily = rent(QDate(2023, 4, 11));
     daily.unit = Unit::Day;
@@ -71,7 +82,7 @@ TEST_F(Booking, CatchUpAfter400DaysIsOneBoundedList)
     EXPECT_EQ(checkDue(db(), May15).toConfirm.size(), size_t(CatchUpLimit));
 }
 
-TEST_F(Booking, ConfirmedOccurrencesAreBookedSkippedOrLeft)
+TEST_P(Booking, ConfirmedOccurrencesAreBookedSkippedOrLeft)
 {
     Rule rule = rent(QDate(2024, 3, 1));
     rule.confirm = true;
@@ -93,7 +104,7 @@ TEST_F(Booking, ConfirmedOccurrencesAreBookedSkippedOrLeft)
     EXPECT_EQ(findRule(db(), check.toConfirm[0].row.rule.id)->rule.index, 3);
 }
 
-TEST_F(Booking, PausedRulesBookNothingAndResumeFromTheDay)
+TEST_P(Booking, PausedRulesBookNothingAndResumeFromTheDay)
 {
     Rule daily = rent(QDate(2024, 5, 1));
     daily.unit = Unit::Day;
@@ -107,7 +118,7 @@ TEST_F(Booking, PausedRulesBookNothingAndResumeFromTheDay)
     EXPECT_EQ(entryDates().mid(3), (QList<QDate> {{2024, 5, 10}, {2024, 5, 11}}));
 }
 
-TEST_F(Booking, AChangedRuleNeverRebooksWhatWasSettled)
+TEST_P(Booking, AChangedRuleNeverRebooksWhatWasSettled)
 {
     const qint64 id = addRule(db(), rent(QDate(2024, 1, 1)));
     checkDue(db(), May15); // 01-01 .. 05-01
@@ -120,7 +131,7 @@ TEST_F(Booking, AChangedRuleNeverRebooksWhatWasSettled)
     EXPECT_EQ(entries(), 6);
 }
 
-TEST_F(Booking, ClockMovedBackOrAcrossTimeZonesBooksNothingTwice)
+TEST_P(Booking, ClockMovedBackOrAcrossTimeZonesBooksNothingTwice)
 {
     addRule(db(), rent(QDate(2024, 5, 15), 15));
     // The day seen in one zone, then the day before in another, then the day again.
@@ -134,7 +145,7 @@ TEST_F(Booking, ClockMovedBackOrAcrossTimeZonesBooksNothingTwice)
     EXPECT_EQ(entries(), 2);
 }
 
-TEST_F(Booking, ARuleOfADeletedCategoryWaitsAndSaysWhy)
+TEST_P(Booking, ARuleOfADeletedCategoryWaitsAndSaysWhy)
 {
     Rule rule = rent(QDate(2024, 5, 1));
     const qint64 id = addRule(db(), rule);
@@ -150,7 +161,7 @@ TEST_F(Booking, ARuleOfADeletedCategoryWaitsAndSaysWhy)
     EXPECT_EQ(checkDue(db(), May15).booked, 1);
 }
 
-TEST_F(Booking, AFailedRecordTakesItsEntryWithIt)
+TEST_P(Booking, AFailedRecordTakesItsEntryWithIt)
 {
     addRule(db(), rent(QDate(2024, 5, 1)));
     Rule other = rent(QDate(2024, 5, 1));
@@ -177,7 +188,7 @@ TEST_F(Booking, AFailedRecordTakesItsEntryWithIt)
 
 // A program killed while it books: the child books inside a transaction and is killed
 // before the commit; the parent finds neither entry nor record, and books once.
-TEST_F(Booking, AKillInTheMiddleLeavesNeither)
+TEST_F(KilledBooking, AKillInTheMiddleLeavesNeither)
 {
     addRule(db(), rent(QDate(2024, 3, 1)));
     const QString path = database.path();
@@ -213,7 +224,7 @@ TEST(BookingChild, KilledBeforeCommit)
         std::abort(); // killed with the entries and their records written, not committed
 }
 
-TEST_F(Booking, RemindersAreListedNotBooked)
+TEST_P(Booking, RemindersAreListedNotBooked)
 {
     Rule card = rent(QDate(2024, 1, 1), 8);
     card.remindOnly = true;
@@ -233,7 +244,7 @@ TEST_F(Booking, RemindersAreListedNotBooked)
     EXPECT_EQ(dueReminders(db(), QDate(2024, 6, 5)).size(), size_t(1));
 }
 
-TEST_F(Booking, DeletingOrWipingTakesTheRecordAlong)
+TEST_P(Booking, DeletingOrWipingTakesTheRecordAlong)
 {
     const qint64 id = addRule(db(), rent(QDate(2024, 5, 1)));
     addRule(db(), rent(QDate(2024, 5, 1), 2));
@@ -246,3 +257,5 @@ TEST_F(Booking, DeletingOrWipingTakesTheRecordAlong)
     EXPECT_EQ(records(), 0);
     EXPECT_EQ(entries(), 2); // booked entries stay
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Booking, enginetest::bothEngines(), enginetest::engineTestName);

@@ -1,4 +1,5 @@
 // The confirmation dialog, the list of rules, the rule dialog and the day watcher.
+#include "hosted_page.h"
 #include "schedule/confirm_dialog.h"
 #include "schedule/due_watcher.h"
 #include "schedule/rule_dialog.h"
@@ -37,9 +38,11 @@ void click(QWidget &w, const char *name)
 
 } // namespace
 
-class ScheduleDialogs : public ScheduleFixture
+class DialogsOnABook : public ScheduleFixture
 {
 protected:
+    using ScheduleFixture::ScheduleFixture;
+
     // A rent that asks first, three months due on 15 May.
     std::vector<Occurrence> threeDue()
     {
@@ -53,7 +56,11 @@ protected:
     store::FixedClock clock {QDateTime(QDate(2024, 5, 15), QTime(9, 30))};
 };
 
-TEST_F(ScheduleDialogs, ConfirmBooksTheTickedWithTheirEditedAmounts)
+// TEST_Ps book on the file and on a server book; TEST_Fs, about a dialog alone, on the
+// file.
+using ScheduleDialogs = testsupport::OnBothEngines<DialogsOnABook>;
+
+TEST_P(ScheduleDialogs, ConfirmBooksTheTickedWithTheirEditedAmounts)
 {
     ConfirmDialog dialog(db(), threeDue(), messages);
     dialog.show();
@@ -84,7 +91,7 @@ TEST_F(ScheduleDialogs, ConfirmBooksTheTickedWithTheirEditedAmounts)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(ScheduleDialogs, ConfirmRefusesBadAmountsAndEmptyTicksWithoutWriting)
+TEST_P(ScheduleDialogs, ConfirmRefusesBadAmountsAndEmptyTicksWithoutWriting)
 {
     ConfirmDialog dialog(db(), threeDue(), messages);
     auto *table = child<QTableWidget>(dialog, "dueTable");
@@ -113,7 +120,7 @@ TEST_F(ScheduleDialogs, ConfirmRefusesBadAmountsAndEmptyTicksWithoutWriting)
     EXPECT_EQ(records(), 0);
 }
 
-TEST_F(ScheduleDialogs, LaterWritesNothingAndTheSameListComesBack)
+TEST_P(ScheduleDialogs, LaterWritesNothingAndTheSameListComesBack)
 {
     {
         ConfirmDialog dialog(db(), threeDue(), messages);
@@ -125,7 +132,7 @@ TEST_F(ScheduleDialogs, LaterWritesNothingAndTheSameListComesBack)
     EXPECT_EQ(checkDue(db(), QDate(2024, 5, 15)).toConfirm.size(), size_t(3));
 }
 
-TEST_F(ScheduleDialogs, WatcherChecksAtStartAndWhenTheDayChanges)
+TEST_P(ScheduleDialogs, WatcherChecksAtStartAndWhenTheDayChanges)
 {
     Rule asks = rent(QDate(2024, 5, 15), 15);
     asks.confirm = true;
@@ -177,7 +184,7 @@ TEST_F(ScheduleDialogs, WatcherChecksAtStartAndWhenTheDayChanges)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(ScheduleDialogs, RulesListShowsNextDatesAndPausesChangesAndDeletes)
+TEST_P(ScheduleDialogs, RulesListShowsNextDatesAndPausesChangesAndDeletes)
 {
     Rule card = rent(QDate(2024, 5, 1), 8);
     card.remindOnly = true;
@@ -295,3 +302,6 @@ TEST_F(ScheduleDialogs, RuleDialogRefusesWhatCannotRepeat)
         EXPECT_NE(dialog.result(), int(QDialog::Accepted)) << c.message.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScheduleDialogs, testsupport::bothEngines(),
+                         testsupport::engineTestName);

@@ -1,18 +1,19 @@
 // The schedule in the running program: the check after the login and at a new day,
 // a reminder on the desktop opening the expenditure page filled in; and the rules in
 // a backup and through the wipe.
+#include "hosted_page.h"
 #include "ledger/entry_page.h"
 #include "schedule/due_watcher.h"
 #include "schedule/schedule_book.h"
 #include "settings/data_maintenance.h"
 #include "shell/main_window.h"
+#include "store/book_copy.h"
 #include "store/clock.h"
 #include "store/data_module.h"
 #include "temp_database.h"
 #include "widgets/message_service.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -45,19 +46,24 @@ Rule monthly(store::Connection &db, const QString &category, int day, const QDat
 
 } // namespace
 
-class FrameSchedule : public ::testing::Test
+class FrameOnABook : public ::testing::Test
 {
 protected:
-    FrameSchedule()
-        : data(t.path(), QString::fromLatin1(testsupport::TempDatabase::Password))
-        , clock(QDateTime(QDate(2024, 5, 15), QTime(9, 30)))
+    explicit FrameOnABook(testsupport::Engine engine = testsupport::Engine::File)
+        : t(engine), clock(QDateTime(QDate(2024, 5, 15), QTime(9, 30)))
     {
         t.close();
+        if (engine == testsupport::Engine::Server)
+            data = std::make_unique<store::DataModule>(t.serverAddress(),
+                                                       store::DataModule::Opening::AtOnce);
+        else
+            data = std::make_unique<store::DataModule>(
+                t.path(), QString::fromLatin1(testsupport::TempDatabase::Password));
     }
 
     std::unique_ptr<shell::MainWindow> start()
     {
-        shell::MainWindow::Services services {data,
+        shell::MainWindow::Services services {*data,
                                               messages,
                                               clock,
                                               store::AppSettings::load(QString()),
@@ -72,15 +78,17 @@ protected:
         return w;
     }
 
-    store::Connection &db() { return data.connection(); }
+    store::Connection &db() { return data->connection(); }
 
     testsupport::TempDatabase t;
-    store::DataModule data;
+    std::unique_ptr<store::DataModule> data;
     widgets::ScriptedMessageService messages;
     store::FixedClock clock;
 };
 
-TEST_F(FrameSchedule, TheLoginBooksWhatFellDueAndTheNextDayBooksAgain)
+using FrameSchedule = testsupport::OnBothEngines<FrameOnABook>;
+
+TEST_P(FrameSchedule, TheLoginBooksWhatFellDueAndTheNextDayBooksAgain)
 {
     Rule daily = monthly(db(), QStringLiteral("买菜"), 0, QDate(2024, 5, 13));
     daily.unit = Unit::Day;
@@ -103,7 +111,7 @@ TEST_F(FrameSchedule, TheLoginBooksWhatFellDueAndTheNextDayBooksAgain)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(FrameSchedule, AReminderOnTheDesktopOpensTheEntryPageFilledIn)
+TEST_P(FrameSchedule, AReminderOnTheDesktopOpensTheEntryPageFilledIn)
 {
     Rule card = monthly(db(), QStringLiteral("银行手续费"), 16, QDate(2024, 5, 1));
     card.remindOnly = true;
@@ -131,13 +139,17 @@ TEST_F(FrameSchedule, AReminderOnTheDesktopOpensTheEntryPageFilledIn)
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
-TEST_F(FrameSchedule, RulesGoIntoBackupsAndTheWipeClearsThem)
+TEST_P(FrameSchedule, RulesGoIntoBackupsAndTheWipeClearsThem)
 {
     addRule(db(), monthly(db(), QStringLiteral("房租"), 1, QDate(2024, 3, 1)));
     checkDue(db(), clock.today());
-    const QString copy = QDir(QFileInfo(t.path()).absolutePath()).filePath(QStringLiteral("c.bak"));
+    const QString copy = QDir(t.dir()).filePath(QStringLiteral("c.bak"));
     const QString password = QString::fromLatin1(testsupport::TempDatabase::Password);
-    settings::backupDatabase(db(), password, copy);
+    // A server book's backup is a file made from its rows; a file's, the engine's copy.
+    if (db().onServer())
+        store::backupServerBook(db(), copy, password);
+    else
+        settings::backupDatabase(db(), password, copy);
     {
         auto restored = store::Connection::open(copy, password);
         EXPECT_EQ(scalar(*restored, QStringLiteral("select count(*) from s_schedule")), 1);
@@ -149,3 +161,6 @@ TEST_F(FrameSchedule, RulesGoIntoBackupsAndTheWipeClearsThem)
     EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from s_schedule")), 0);
     EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from s_schedule_done")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, FrameSchedule, testsupport::bothEngines(),
+                         testsupport::engineTestName);

@@ -73,9 +73,10 @@ qint64 categoryId(store::Connection &db, const QString &name)
 
 } // namespace
 
-class EntryPageSchedule : public testsupport::HostedPage<ledger::EntryPage>
+class EntryPageOnABook : public testsupport::HostedPage<ledger::EntryPage>
 {
 protected:
+    using HostedPage::HostedPage;
     void SetUp() override { shell = &fake; }
     void fill(const QString &category, const QString &amount, const QString &note)
     {
@@ -86,7 +87,11 @@ protected:
     FakeShell fake;
 };
 
-TEST_F(EntryPageSchedule, MakeRepeatingHandsTheEditedEntryToTheFrame)
+// TEST_Ps run on the file and on a server book; TEST_Fs, about the widgets alone, on
+// the file.
+using EntryPageSchedule = testsupport::OnBothEngines<EntryPageOnABook>;
+
+TEST_P(EntryPageSchedule, MakeRepeatingHandsTheEditedEntryToTheFrame)
 {
     open<ledger::ExpenditurePage>();
     fill(QStringLiteral("房租"), QStringLiteral("3000"), QStringLiteral("五月房租"));
@@ -130,7 +135,7 @@ TEST_F(EntryPageSchedule, TheButtonsCoverNoOtherControl)
     }
 }
 
-TEST_F(EntryPageSchedule, MakeRepeatingChecksAsSaveDoes)
+TEST_P(EntryPageSchedule, MakeRepeatingChecksAsSaveDoes)
 {
     open<ledger::IncomePage>();
     const struct
@@ -152,7 +157,7 @@ TEST_F(EntryPageSchedule, MakeRepeatingChecksAsSaveDoes)
     EXPECT_EQ(fake.listed, std::vector<store::EntryClass> {store::EntryClass::Income});
 }
 
-TEST_F(EntryPageSchedule, AFilledInEntryRunsItsActionWhenSavedOnly)
+TEST_P(EntryPageSchedule, AFilledInEntryRunsItsActionWhenSavedOnly)
 {
     open<ledger::ExpenditurePage>();
     auto &entryPage = *page;
@@ -184,9 +189,10 @@ TEST_F(EntryPageSchedule, AFilledInEntryRunsItsActionWhenSavedOnly)
     EXPECT_EQ(saved, 1);
 }
 
-class DesktopReminders : public testsupport::HostedPage<reports::DesktopPage>
+class DesktopOnABook : public testsupport::HostedPage<reports::DesktopPage>
 {
 protected:
+    using HostedPage::HostedPage;
     void SetUp() override
     {
         shell = &fake;
@@ -211,14 +217,16 @@ protected:
     FakeShell fake;
 };
 
-TEST_F(DesktopReminders, NoStripWithoutDueReminders)
+using DesktopReminders = testsupport::OnBothEngines<DesktopOnABook>;
+
+TEST_P(DesktopReminders, NoStripWithoutDueReminders)
 {
     addCardBill(25, QStringLiteral("信用卡还款"));
     open();
     EXPECT_EQ(page->findChild<ReminderStrip *>(), nullptr);
 }
 
-TEST_F(DesktopReminders, DueAndOverdueRemindersStandAboveTheFiguresAndOpenTheEntry)
+TEST_P(DesktopReminders, DueAndOverdueRemindersStandAboveTheFiguresAndOpenTheEntry)
 {
     addCardBill(8, QStringLiteral("信用卡还款")); // overdue since 05-08
     addCardBill(17, QStringLiteral("房贷"));      // due in two days
@@ -264,10 +272,14 @@ TEST_F(DesktopReminders, DueAndOverdueRemindersStandAboveTheFiguresAndOpenTheEnt
     EXPECT_TRUE(messages.isEmpty());
 }
 
-class ScheduleServices : public ::testing::Test
+class ServicesOnABook : public ::testing::Test
 {
 protected:
-    ScheduleServices() { fake.context.emplace(context); }
+    explicit ServicesOnABook(testsupport::Engine engine = testsupport::Engine::File)
+        : database(engine)
+    {
+        fake.context.emplace(context);
+    }
     store::Connection &db() { return database.db(); }
 
     testsupport::TempDatabase database;
@@ -277,7 +289,9 @@ protected:
     widgets::PageContext context {database.db(), messages, clock, fake};
 };
 
-TEST_F(ScheduleServices, MakingARuleBooksWhatIsDueOnceAndCountsTheSavedEntry)
+using ScheduleServices = testsupport::OnBothEngines<ServicesOnABook>;
+
+TEST_P(ScheduleServices, MakingARuleBooksWhatIsDueOnceAndCountsTheSavedEntry)
 {
     widgets::EntryDraft draft;
     draft.entryClass = store::EntryClass::Income;
@@ -308,7 +322,7 @@ TEST_F(ScheduleServices, MakingARuleBooksWhatIsDueOnceAndCountsTheSavedEntry)
     EXPECT_EQ(checkDue(db(), clock.today()).booked, 0);
 }
 
-TEST_F(ScheduleServices, ALoanPlanBecomesAMonthlyRuleOfTheLoan)
+TEST_P(ScheduleServices, ALoanPlanBecomesAMonthlyRuleOfTheLoan)
 {
     widgets::LoanPlan plan;
     plan.loanId = 7;
@@ -335,3 +349,10 @@ TEST_F(ScheduleServices, ALoanPlanBecomesAMonthlyRuleOfTheLoan)
     EXPECT_EQ(checkDue(db(), QDate(2024, 12, 31)).booked, 3);
     EXPECT_EQ(scalar(db(), QStringLiteral("select sum(s_jine) from s_shouru")), 3000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EntryPageSchedule, testsupport::bothEngines(),
+                         testsupport::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, DesktopReminders, testsupport::bothEngines(),
+                         testsupport::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, ScheduleServices, testsupport::bothEngines(),
+                         testsupport::engineTestName);

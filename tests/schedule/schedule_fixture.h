@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine_param.h"
 #include "schedule/schedule_book.h"
 #include "store/connection.h"
 #include "store/statements.h"
@@ -8,10 +9,16 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
-// A starter book and helpers to make rules on it and read what they booked.
+// A starter book (the file unless told) and helpers to make rules on it and read what
+// they booked.
 class ScheduleFixture : public ::testing::Test
 {
 protected:
+    explicit ScheduleFixture(enginetest::Engine engine = enginetest::Engine::File)
+        : database(engine)
+    {
+    }
+
     store::Connection &db() { return database.db(); }
 
     // A second-level category of the class by name.
