@@ -32,11 +32,13 @@
 #include <QMouseEvent>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 
 namespace shell {
 namespace {
@@ -641,13 +643,47 @@ void MainWindow::takeChangeNotices()
 
 void MainWindow::watchAgain()
 {
-    if (m_notices || !m_services.data.isConnected())
+    if (m_notices || m_probing || m_closed || !m_services.data.isConnected())
         return;
     store::Connection &db = m_services.data.connection();
-    try {
-        db.takeChangeNotices();
-    } catch (const store::StoreError &) {
+    std::function<bool()> probe = m_serverProbe ? m_serverProbe : db.serverProbe();
+    if (!probe)
+        return;
+    // A server that is away keeps a connect waiting for its whole timeout: a worker asks
+    // whether it answers, and only then is the connection made again here, quickly.
+    m_probing = true;
+    auto answers = std::make_shared<std::atomic_bool>(false);
+    QThread *worker = QThread::create([probe = std::move(probe), answers] { *answers = probe(); });
+    // The answer comes back to this thread; a window gone by then never hears it.
+    connect(worker, &QThread::finished, this, [this, answers, book = db.lifeToken()] {
+        m_probing = false;
+        widgets::runGuarded(m_services.messages, [&] { probeAnswered(*answers, book); });
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void MainWindow::probeAnswered(bool answers, const std::weak_ptr<const void> &book)
+{
+    if (m_notices || m_closed || !m_services.data.isConnected())
+        return;
+    store::Connection &db = m_services.data.connection();
+    // Another book was opened meanwhile: the answer was about the one that went.
+    const std::weak_ptr<const void> current = db.lifeToken();
+    if (book.expired() || book.owner_before(current) || current.owner_before(book))
+        return;
+    // A dialog's work may be using the connection on a worker thread.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, [this] { watchAgain(); });
+        return;
     }
+    if (answers) {
+        try {
+            db.takeChangeNotices();
+        } catch (const store::StoreError &) {
+        }
+    }
+    // A statement of a page may have reached the server meanwhile, whatever the answer.
     if (db.changeNoticeSocket() < 0) {
         QTimer::singleShot(2000, this, [this] { watchAgain(); });
         return;
@@ -730,6 +766,7 @@ bool MainWindow::mayEnd()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_ending || mayEnd()) {
+        m_closed = true;
         event->accept();
         return;
     }

@@ -81,6 +81,10 @@ public:
     // saved or discarded as the user says; false when the user stays.
     bool mayEnd();
 
+    // Tells on a worker thread whether a lost family server answers again; the book's
+    // own probe unless a test hands in another.
+    void setServerProbe(std::function<bool()> probe) { m_serverProbe = std::move(probe); }
+
 Q_SIGNALS:
     // Asked to end the program (close control, failed or abandoned login).
     void terminateRequested();
@@ -115,6 +119,7 @@ private:
     void watchChangeNotices();
     void takeChangeNotices();
     void watchAgain();
+    void probeAnswered(bool answers, const std::weak_ptr<const void> &book);
     void refreshForOthers();
     void makeRefreshTimer();
     void reloadAfterConflict();
@@ -146,6 +151,9 @@ private:
     QTimer *m_refreshTimer = nullptr;     // the page shown again after others' changes
     bool m_othersChanged = false;         // changes of others not shown on the page yet
     bool m_reloadAfterConflict = false;   // a save was refused over another's change
+    std::function<bool()> m_serverProbe;  // replaces the book's own (tests)
+    bool m_probing = false;               // a worker asks whether the lost server answers
+    bool m_closed = false;                // no more retries: the window was closed
 };
 
 } // namespace shell

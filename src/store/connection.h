@@ -104,6 +104,11 @@ public:
     // the server is lost, and connects again (on a new socket) once it is back.
     int changeNoticeSocket() const;
     QStringList takeChangeNotices();
+    // Whether a server book's server answers now, without touching this connection:
+    // asked on a connection of its own, which may wait up to the connect timeout. The
+    // callable holds a copy of the address (no password) and may run on any thread.
+    // Empty on a file.
+    std::function<bool()> serverProbe() const;
     // Told when a save is refused over another member's change (StoreError Conflict),
     // so that the window can show the page again with what the book now holds.
     void setConflictListener(std::function<void()> listener)

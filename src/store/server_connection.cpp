@@ -334,20 +334,34 @@ QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding
 
 // ---- the session ---------------------------------------------------------------------
 
-ServerSession::ServerSession(const ServerAddress &address) : m_display(displayOf(address.uri))
+namespace {
+
+// The options every connection to the book is made with; the password only when given.
+struct ConnectOptions
 {
-    const QByteArray uri = address.uri.toUtf8();
-    const QByteArray password = address.password.toUtf8();
+    explicit ConnectOptions(const std::string &uri, const std::string *password = nullptr)
+    {
+        values[1] = uri.c_str();
+        if (password && !password->empty()) {
+            keywords.push_back("password");
+            values.push_back(password->c_str());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+    }
     std::vector<const char *> keywords {"connect_timeout", "dbname", "client_encoding",
                                         "application_name"};
-    std::vector<const char *> values {"5", uri.constData(), "UTF8", "pelora"};
-    if (!password.isEmpty()) {
-        keywords.push_back("password");
-        values.push_back(password.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keywords.data(), values.data(), 1);
+    std::vector<const char *> values {"5", nullptr, "UTF8", "pelora"};
+};
+
+} // namespace
+
+ServerSession::ServerSession(const ServerAddress &address)
+    : m_display(displayOf(address.uri)), m_uri(address.uri.toStdString())
+{
+    const std::string password = address.password.toStdString();
+    const ConnectOptions options(m_uri, &password);
+    m_conn = PQconnectdbParams(options.keywords.data(), options.values.data(), 1);
     if (!m_conn)
         throw StoreError(StoreError::Kind::ServerUnreachable,
                          QStringLiteral("无法连接家庭共享服务器 %1：内存不足。").arg(m_display));
@@ -443,6 +457,15 @@ void ServerSession::ensureConnected()
     setUp();
     if (afterReconnect)
         afterReconnect();
+}
+
+std::function<bool()> ServerSession::probe() const
+{
+    // Its own copy of the address, no password: a ping needs no login.
+    return [uri = m_uri] {
+        const ConnectOptions options(uri);
+        return PQpingParams(options.keywords.data(), options.values.data(), 1) == PQPING_OK;
+    };
 }
 
 void ServerSession::raiseLost(const QString &details) const
@@ -825,6 +848,11 @@ void Connection::setReconnectListener(std::function<void()> listener)
 {
     if (m_server)
         m_server->afterReconnect = std::move(listener);
+}
+
+std::function<bool()> Connection::serverProbe() const
+{
+    return m_server ? m_server->probe() : std::function<bool()>();
 }
 
 int Connection::changeNoticeSocket() const

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace store {
@@ -71,6 +72,9 @@ public:
     // Before a command: a lost connection is made again when no transaction was open
     // on it; otherwise (or if the server is still away) ServerUnreachable.
     void ensureConnected();
+    // Whether the server answers now, asked on a connection of its own (see
+    // Connection::serverProbe()).
+    std::function<bool()> probe() const;
 
     // Runs a numbered statement with the values named by `params`; a write outside a
     // transaction takes the write lock in a transaction of its own.
@@ -138,6 +142,7 @@ private:
 
     PGconn *m_conn = nullptr;
     QString m_display;
+    std::string m_uri; // without the password
     int m_backend = 0;
     // A transaction of ours is open: if the connection goes, it went with it, and no
     // later statement may run outside it as if nothing happened.

@@ -1,5 +1,6 @@
 // A server book: what another member commits shows on the page within a second, but a
-// page holding unsaved edits is left alone until they are settled.
+// page holding unsaved edits is left alone until they are settled; a server that goes
+// away is watched again once it is back.
 #include "server_cluster.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
@@ -13,13 +14,20 @@
 #include "widgets/pending_edits.h"
 #include "widgets/query_model.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -27,6 +35,38 @@ using namespace Qt::StringLiterals;
 using shell::MainWindow;
 using shell::PageId;
 using testsupport::ServerCluster;
+
+// The cluster's socket seen through a link in a folder of the test's own: cutting the
+// link takes the server away from this address alone, while the cluster runs on for
+// every other test of the process.
+class ServerLink
+{
+public:
+    ServerLink()
+        : m_target(QDir(ServerCluster::instance().socketDir()).filePath(socketName()))
+        , m_link(QDir(m_dir.path()).filePath(socketName()))
+    {
+        restore();
+    }
+    // `address` reached through the link instead.
+    store::ServerAddress reach(store::ServerAddress address) const
+    {
+        address.uri.replace(encoded(ServerCluster::instance().socketDir()), encoded(m_dir.path()));
+        return address;
+    }
+    void cut() { QFile::remove(m_link); }
+    void restore() { QFile::link(m_target, m_link); }
+
+private:
+    static QString socketName() { return u".s.PGSQL.%1"_s.arg(ServerCluster::instance().port()); }
+    static QString encoded(const QString &folder)
+    {
+        return QString::fromLatin1(QUrl::toPercentEncoding(folder));
+    }
+    QTemporaryDir m_dir;
+    QString m_target;
+    QString m_link;
+};
 
 store::ServerAddress uploadedBook()
 {
@@ -43,7 +83,7 @@ class LiveRefresh : public ::testing::Test
 {
 protected:
     LiveRefresh()
-        : address(uploadedBook())
+        : address(link.reach(uploadedBook()))
         , data(address, store::DataModule::Opening::AtOnce)
         , clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)))
     {
@@ -81,6 +121,7 @@ protected:
         return waited.elapsed();
     }
 
+    ServerLink link;
     store::ServerAddress address;
     store::DataModule data;
     widgets::ScriptedMessageService messages;
@@ -180,6 +221,77 @@ TEST_F(LiveRefresh, ASaveOverAnotherMembersChangeReloadsThePage)
                     .contains(u"350"_s));
     EXPECT_EQ(data.connection().exec(u"update s_jie set z_id=z_id where j_ruMoney=350"_s), 1)
         << "the first member's figure stands";
+}
+
+// The server goes away under the window (its sessions end, its address reaches nothing):
+// the page says so, and the window keeps running while a worker asks, one probe at a
+// time, whether the server answers. Once it is back the window watches again and shows
+// what another member did meanwhile.
+TEST_F(LiveRefresh, AServerAwayIsAskedOffTheWindowAndWatchedAgainWhenBack)
+{
+    window->navigate(u"Label9"_s);
+    QTest::qWait(100);
+    struct Probes
+    {
+        QSemaphore answer; // each probe waits for the test to let it answer
+        std::atomic_int started {0};
+        std::atomic_int running {0};
+        std::atomic_bool overlapped {false};
+        std::atomic_bool onWindowThread {false};
+        std::atomic_bool waitedInVain {false};
+    };
+    const auto probes = std::make_shared<Probes>();
+    window->setServerProbe([probes, real = data.connection().serverProbe()] {
+        ++probes->started;
+        if (++probes->running > 1)
+            probes->overlapped = true;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            probes->onWindowThread = true;
+        if (!probes->answer.tryAcquire(1, 3000))
+            probes->waitedInVain = true;
+        const bool answers = real();
+        --probes->running;
+        return answers;
+    });
+
+    link.cut();
+    other->exec(u"select pg_terminate_backend(pid) from pg_stat_activity "
+                u"where datname = current_database() and pid <> pg_backend_pid()"_s);
+    for (int i = 0; i < 300 && window->statusText() != MainWindow::serverLostText(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(window->statusText(), MainWindow::serverLostText());
+
+    // A probe that hangs leaves the window's events running: the test sees it start and
+    // lets it answer from this thread, which a probe run on it would wait for in vain.
+    for (int i = 0; i < 400 && probes->started == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(probes->started, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(probes->running, 1) << "it hangs still";
+    EXPECT_FALSE(probes->onWindowThread);
+
+    // Still away: the page keeps saying so.
+    probes->answer.release();
+    QTest::qWait(300);
+    EXPECT_EQ(window->statusText(), MainWindow::serverLostText());
+    EXPECT_EQ(data.connection().changeNoticeSocket(), -1);
+
+    link.restore();
+    const QPointer<QWidget> shown = window->currentPage();
+    otherMemberBooks();
+    probes->answer.release(10);
+    EXPECT_LT(waitForNewPage(shown, 6000), 6000);
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();
+    EXPECT_GE(data.connection().changeNoticeSocket(), 0);
+
+    // Watched again: the next change of another member shows as before.
+    const QPointer<QWidget> again = window->currentPage();
+    otherMemberBooks();
+    EXPECT_LT(waitForNewPage(again, 1500), 1000);
+    EXPECT_FALSE(probes->overlapped);
+    EXPECT_FALSE(probes->onWindowThread);
+    EXPECT_FALSE(probes->waitedInVain);
+    EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 // Which book a start opens: --server names a saved server (or a URI), else the saved

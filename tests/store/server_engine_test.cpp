@@ -11,9 +11,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -275,6 +280,34 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
         QThread::msleep(10);
     }
     EXPECT_EQ(tables, QStringList {u"t_entry"_s});
+}
+
+// Whether the server answers, asked apart from the connection and on any thread: no
+// while the book's address reaches nothing, yes once it does again. A file has no probe.
+TEST_F(ServerEngine, TheProbeSaysWhetherTheServerAnswers)
+{
+    // The cluster's socket seen through a link of the test's own: cutting it takes the
+    // server away from this address alone, the cluster runs on for the other tests.
+    const QString socket = u".s.PGSQL.%1"_s.arg(ServerCluster::instance().port());
+    const QString socketDir = ServerCluster::instance().socketDir();
+    const QTemporaryDir dir;
+    const QString link = dir.filePath(socket);
+    ASSERT_TRUE(QFile::link(QDir(socketDir).filePath(socket), link));
+    store::ServerAddress linked = address;
+    linked.uri.replace(QString::fromLatin1(QUrl::toPercentEncoding(socketDir)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(dir.path())));
+    const std::function<bool()> probe = Connection::openServer(linked)->serverProbe();
+    ASSERT_TRUE(probe);
+    const auto onWorker = [&] { return std::async(std::launch::async, probe).get(); };
+
+    EXPECT_TRUE(onWorker());
+    ASSERT_TRUE(QFile::remove(link));
+    EXPECT_FALSE(onWorker());
+    EXPECT_FALSE(probe());
+    ASSERT_TRUE(QFile::link(QDir(socketDir).filePath(socket), link));
+    EXPECT_TRUE(onWorker());
+
+    EXPECT_FALSE(Connection::create(dir.filePath(u"book.dll"_s), u"pw"_s)->serverProbe());
 }
 
 // Another member's writes arrive as change notices and move the change mark; this
