@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using namespace schedule;
 
@@ -14,18 +17,20 @@ const QDate May15(2024, 5, 15);
 
 } // namespace
 
+// Two programs on one server book at once (the file has one program at a time: its
+// lock keeps a second one out).
+class BookingAtOnce : public ScheduleFixture
+{
+protected:
+    BookingAtOnce() : ScheduleFixture(enginetest::Engine::Server) { }
+};
+
 // Every case books on the book: each runs on the file and on a server book.
 class Booking : public ScheduleFixture, public ::testing::WithParamInterface<enginetest::Engine>
 {
 protected:
     Booking() : ScheduleFixture(GetParam()) { }
 };
-
-// A program killed in the middle of a booking, on the file: the file engine's own
-// rollback of a transaction its dead writer left behind is what is checked (the
-// child process reaches the file by its path; a server book lives in this process's
-// test server).
-using KilledBooking = ScheduleFixture;
 
 TEST_P(Booking, BooksEveryDueOccurrenceOnceAcrossStarts)
 {
@@ -187,8 +192,9 @@ TEST_P(Booking, AFailedRecordTakesItsEntryWithIt)
 }
 
 // A program killed while it books: the child books inside a transaction and is killed
-// before the commit; the parent finds neither entry nor record, and books once.
-TEST_F(KilledBooking, AKillInTheMiddleLeavesNeither)
+// before the commit; the parent finds neither entry nor record, and books once. On a
+// server book the child reaches this process's test server by the book's address.
+TEST_P(Booking, AKillInTheMiddleLeavesNeither)
 {
     addRule(db(), rent(QDate(2024, 3, 1)));
     const QString path = database.path();
@@ -216,12 +222,52 @@ TEST(BookingChild, KilledBeforeCommit)
     const QByteArray path = qgetenv("PELORA_SCHEDULE_CHILD_BOOK");
     if (path.isEmpty())
         GTEST_SKIP() << "run by AKillInTheMiddleLeavesNeither";
-    auto db = store::Connection::open(QString::fromUtf8(path),
-                                      QString::fromLatin1(testsupport::TempDatabase::Password));
+    const QString book = QString::fromUtf8(path);
+    auto db = store::isServerUri(book)
+        ? store::Connection::openServer({book, QString()})
+        : store::Connection::open(book, QString::fromLatin1(testsupport::TempDatabase::Password));
     store::Transaction outer(*db);
     const DueCheck check = checkDue(*db, May15);
     if (check.booked == 3)
         std::abort(); // killed with the entries and their records written, not committed
+}
+
+// Two members' programs on one server book check the same day at once: the second
+// waits for the first, then books nothing again and fails nowhere; an occurrence
+// confirmed in both is booked once.
+TEST_F(BookingAtOnce, TheSecondProgramBooksNothingAgain)
+{
+    addRule(db(), rent(QDate(2024, 3, 1)));
+    Rule asks = rent(QDate(2024, 3, 1));
+    asks.confirm = true;
+    addRule(db(), asks);
+    auto other = database.openAnother();
+    DueCheck second;
+    std::optional<bool> secondConfirmed;
+    {
+        store::Transaction first(db());
+        const DueCheck check = checkDue(db(), May15);
+        ASSERT_EQ(check.booked, 3);
+        ASSERT_EQ(check.toConfirm.size(), size_t(3));
+        const Occurrence confirmed = check.toConfirm[0];
+        ASSERT_TRUE(bookOccurrence(db(), confirmed, asks.amount));
+        std::thread program([&] {
+            try {
+                second = checkDue(*other, May15);
+                secondConfirmed = bookOccurrence(*other, confirmed, asks.amount);
+            } catch (const std::exception &e) {
+                second.failures << QString::fromUtf8(e.what());
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.commit();
+        program.join();
+    }
+    EXPECT_EQ(second.booked, 0);
+    EXPECT_EQ(second.failures, QStringList());
+    EXPECT_EQ(second.toConfirm.size(), size_t(2));
+    EXPECT_EQ(secondConfirmed, false);
+    EXPECT_EQ(entries(), 4);
 }
 
 TEST_P(Booking, RemindersAreListedNotBooked)
