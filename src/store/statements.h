@@ -84,12 +84,13 @@ inline Statement spendingOf(qint64 topId, const QDate &from, const QDate &to)
 
 // One row per top category with a budget row and spending in the month (:xyear, :xmonth
 // as decimal text): name, the month's spending, the budget and its remark. The tuned
-// form reads the same month as the day range :ym1 (its first day) to before :ym2 (the
-// next month's), marked for the server to plan once: planning the view's joins at each
-// run cost more than the run.
+// form adds up the kept month sums of the categories (the month bound as :ym, "yyyy-MM",
+// beside the year and month) instead of the month's entries, the same rows and exact
+// sums: a kept row sums every entry of its category and month, and holds NULL where only
+// empty amounts were booked. Marked for the server to plan once: its plan does not
+// depend on the month.
 inline Statement budgetComparison(int year, int month)
 {
-    const QDate first(year, month, 1);
     const Statement plain {
         QStringLiteral("SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, "
                        "s_yushuan.y_x\n"
@@ -100,13 +101,14 @@ inline Statement budgetComparison(int year, int month)
                        ") s_ys_2 ON s_yushuan.f_id = s_ys_2.xid;"),
         {{QStringLiteral("xyear"), QString::number(year)},
          {QStringLiteral("xmonth"), QString::number(month)},
-         {QStringLiteral("ym1"), first},
-         {QStringLiteral("ym2"), first.addMonths(1)}}};
+         {QStringLiteral("ym"), QDate(year, month, 1).toString(QStringLiteral("yyyy-MM"))}}};
     return plain.withNative(QStringLiteral(
         "/* plan once */ SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, s_yushuan.y_x "
-        "FROM s_yushuan INNER JOIN (SELECT s_ys.xid, s_ys.f_name, sum(s_ys.s_jine) AS xxmoney "
-        "FROM s_ys WHERE s_ys.s_date >= :ym1 AND s_ys.s_date < :ym2 GROUP BY s_ys.xid, "
-        "s_ys.f_name) AS s_ys_2 ON s_yushuan.f_id = s_ys_2.xid"));
+        "FROM s_yushuan INNER JOIN (SELECT p.id AS xid, p.f_name AS f_name, sum(CASE WHEN "
+        "k.amounts = 0 THEN NULL WHEN k.reals = 0 AND k.units % 10000 = 0 THEN k.units / 10000 "
+        "ELSE k.units / 10000.0 END) AS xxmoney FROM k_month_category AS k JOIN s_fenlei AS c "
+        "ON c.id = k.cat JOIN s_fenlei AS p ON p.id = c.f_id WHERE k.m = :ym AND p.f_class = "
+        "'Z' GROUP BY p.id, p.f_name) AS s_ys_2 ON s_yushuan.f_id = s_ys_2.xid"));
 }
 
 // Borrowed, lent and balance summed over every account (the totals as last rebuilt).

@@ -88,7 +88,8 @@ protected:
         const qint64 food = category(u"饮食T"_s, 0, u"z"_s); // the class compares without case
         const qint64 foodSub = category(u"早餐T"_s, food, u"Z"_s);
         const qint64 lunch = category(u"午餐T"_s, food, u"Z"_s);
-        const qint64 rent = category(u"房租T"_s, 0, u"Z"_s); // a budget, nothing spent
+        const qint64 rent = category(u"房租T"_s, 0, u"Z"_s);
+        const qint64 rentSub = category(u"月租T"_s, rent, u"Z"_s);
         struct Row
         {
             qint64 category;
@@ -113,6 +114,7 @@ protected:
             {9999, 96, ann, account, u"2024-02-20"_s},            // no such category
             {foodSub, 1.5, ann, account, u"2019-12-31"_s},
             {lunch, 4.5, ben, account, u"2024-03-10"_s},
+            {rentSub, QVariant(), ann, account, u"2024-02-20"_s},
         };
         for (const Row &r : rows)
             db.exec(u"insert into s_shouru (f_fenleiid,s_jine,s_userid,s_zhanghuid,s_date) "
@@ -122,7 +124,9 @@ protected:
                      {u"u"_s, r.member},
                      {u"z"_s, r.account},
                      {u"d"_s, r.day}});
-        const std::pair<qint64, int> budgets[] = {{food, 500}, {rent, 1200}, {wage, 100}};
+        const qint64 car = category(u"汽车T"_s, 0, u"Z"_s); // a budget, nothing spent
+        const std::pair<qint64, int> budgets[]
+            = {{food, 500}, {rent, 1200}, {car, 300}, {wage, 100}};
         for (const auto &[top, money] : budgets)
             db.exec(u"insert into s_yushuan (f_id,y_money,y_x) values (:f,:m,'x')"_s,
                     {{u"f"_s, top}, {u"m"_s, money}});
@@ -234,15 +238,15 @@ TEST_P(TunedForms, MonthChartsGiveThePlainRows)
     }
 }
 
-// The tuned form reads the month as a day range bound beside the year and month, which
-// the plain text leaves unused.
+// The tuned form reads the month bound beside the year and month, which the plain text
+// leaves unused.
 TEST_P(TunedForms, BudgetComparisonGivesThePlainRows)
 {
     const struct
     {
         int year, month;
         int rows;
-    } months[] = {{2024, 1, 1}, {2024, 2, 1}, {2024, 3, 1}, {2019, 12, 1}, {2030, 1, 0}};
+    } months[] = {{2024, 1, 1}, {2024, 2, 2}, {2024, 3, 1}, {2019, 12, 1}, {2030, 1, 0}};
     for (const auto &m : months) {
         SCOPED_TRACE(m.year * 100 + m.month);
         const store::Statement comparison = store::statements::budgetComparison(m.year, m.month);
