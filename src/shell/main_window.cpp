@@ -617,11 +617,19 @@ void MainWindow::takeChangeNotices()
     }
     store::Connection &db = m_services.data.connection();
     QStringList changed;
-    try {
-        changed = db.takeChangeNotices();
-    } catch (const store::StoreError &) {
-        // The server is away; the connection comes back with the next statement that
-        // reaches it, on another socket. Until then this one is not watched.
+    // A page's statement may have found the server away already: reaching it again would
+    // wait here for the connect timeout, so that is left to watchAgain().
+    bool lost = db.changeNoticeSocket() < 0;
+    if (!lost) {
+        try {
+            changed = db.takeChangeNotices();
+        } catch (const store::StoreError &) {
+            lost = true;
+        }
+    }
+    if (lost) {
+        // The server is away: watchAgain() asks every 2 s whether it answers (a page's
+        // statement may reach it first). Until then this socket is not watched.
         delete m_notices;
         m_notices = nullptr;
         showStatus(serverLostText());
