@@ -296,6 +296,15 @@ void BillImportDialog::showMissing()
             .arg(lines.join(u"、"_s)));
 }
 
+void BillImportDialog::reloadBooks()
+{
+    auto books = std::make_unique<BookContext>(m_context.db);
+    m_model->setRows(books.get(), m_model->rows());
+    m_books = std::move(books);
+    fillSetAllMenus();
+    showMissing();
+}
+
 bool BillImportDialog::importTicked()
 {
     if (!m_books)
@@ -308,6 +317,9 @@ bool BillImportDialog::importTicked()
             result = bookRows(m_context.db, m_source, m_model->rows(), *m_books);
         } catch (const ImportRefused &e) {
             m_context.messages.error(e.message());
+            // Another member of a server book may have changed the book since the bill
+            // was opened: the choices offered and what is missing follow it now.
+            reloadBooks();
             return false;
         }
         step = u"交易已经导入，但预览没有更新，请关闭后重新打开账单。"_s;

@@ -45,6 +45,8 @@ public:
 private:
     void showMissing();
     void fillSetAllMenus();
+    // Reads the book's choices again, keeping the rows as they are.
+    void reloadBooks();
     // An unexpected failure of a step, said in the program's words; the engine's or
     // the system's own text waits behind "详细信息".
     void reportFailure(const QString &step, std::exception_ptr error);

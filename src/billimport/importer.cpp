@@ -125,15 +125,22 @@ void refuseRepeats(const QVector<ImportRow> &rows, const BookContext &books)
                         + lines.join(u'\n'));
 }
 
-} // namespace
-
-ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
-                      const BookContext &books)
+// Refuses ticked rows that lack a choice the book holds, or that would book an order
+// a second time.
+void refuseUnready(const QVector<ImportRow> &rows, const BookContext &books)
 {
     const QVector<MissingChoice> missing = missingChoices(rows, books);
     if (!missing.isEmpty())
         throw ImportRefused(missing);
     refuseRepeats(rows, books);
+}
+
+} // namespace
+
+ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
+                      const BookContext &books)
+{
+    refuseUnready(rows, books);
     // Summed before anything is written, so that sums too large refuse the import whole.
     const ImportResult result = tally(rows);
 
@@ -151,6 +158,11 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
           };
 
     store::Transaction transaction(db);
+    // The rows were planned on the book as it was when the bill was opened. On a family
+    // server another member may since have imported the same trades or deleted a chosen
+    // category or account: the checks are made again on the book as it stands, inside
+    // the transaction that keeps other writers out until the commit.
+    refuseUnready(rows, BookContext(db));
     for (const ImportRow &row : rows) {
         if (!row.ticked)
             continue;

@@ -46,8 +46,9 @@ QVector<MissingChoice> missingChoices(const QVector<ImportRow> &rows, const Book
 // not one), and the account totals rebuilt.
 // Throws ImportRefused when a ticked row still lacks a choice, would book an order a
 // second time (already imported, or listed again in the bill) or the sums are too
-// large; the engine's error
-// on any failure, with the books as they were.
+// large, checked against `books` and again against the book as it stands when the
+// writing begins (another member of a server book may have changed it since); the
+// engine's error on any failure, with the books as they were.
 ImportResult bookRows(store::Connection &db, BillSource source, const QVector<ImportRow> &rows,
                       const BookContext &books);
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace billimport;
@@ -75,6 +76,45 @@ TEST_P(Dialog, NeedsACategoryBeforeBookingThenBooksTheTickedRows)
     // Nothing is left ticked: importing again adds nothing.
     messages.clear();
     QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    EXPECT_EQ(entries(temp.db()), before + 50);
+}
+
+// A category chosen in the preview that another member deletes before the import: the
+// import is refused with what is missing, the choices follow the book, and the import
+// goes through once a category is chosen again.
+TEST_P(Dialog, ACategoryDeletedMeanwhileIsChosenAgain)
+{
+    ASSERT_TRUE(dialog.openBill(dataFile(u"wechat.xlsx"_s)));
+    chooseMissingCategories();
+    ImportModel *model = dialog.model();
+    const auto ticked = std::find_if(model->rows().cbegin(), model->rows().cend(),
+                                     [](const ImportRow &row) { return row.ticked; });
+    ASSERT_NE(ticked, model->rows().cend());
+    ASSERT_TRUE(ticked->categoryId);
+    const int first = int(ticked - model->rows().cbegin());
+    const qint64 gone = *ticked->categoryId;
+    const qint64 before = entries(temp.db());
+    temp.openAnother()->exec(
+        store::Statement {u"delete from s_fenlei where id=:id"_s, {{u"id"_s, gone}}});
+
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    const QStringList errors = messages.texts(widgets::ScriptedMessageService::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"缺少类别"_s)) << errors[0].toStdString();
+    EXPECT_EQ(entries(temp.db()), before);
+    for (const Choice &choice : model->choices(first, ImportModel::Category))
+        EXPECT_NE(choice.id, gone);
+    EXPECT_FALSE(dialog.findChild<QLabel *>(u"lblMissing"_s)->text().isEmpty());
+
+    messages.clear();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->rows()[row].categoryId == gone)
+            model->setData(model->index(row, ImportModel::Category),
+                           model->choices(row, ImportModel::Category).first().id,
+                           ImportModel::IdRole);
+    }
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(widgets::ScriptedMessageService::Kind::Error), QStringList());
     EXPECT_EQ(entries(temp.db()), before + 50);
 }
 

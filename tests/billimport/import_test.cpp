@@ -3,11 +3,13 @@
 #include "billimport/import_plan.h"
 #include "billimport/importer.h"
 #include "engine_param.h"
+#include "refused_writes.h"
 #include "store/query.h"
 #include "store/store_error.h"
 #include "temp_database.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace billimport;
@@ -280,19 +282,77 @@ TEST_P(Import, FailureMidwayLeavesTheBooksAsTheyWere)
     const QString state = booksState();
     const BookContext books(db);
     auto rows = planRows(bill, books, firstChoices(books));
-    // The 30th ticked row collides with an order number already remembered.
+    // The book refuses to remember the 30th ticked row's order number.
     int ticked = 0;
     QString victim;
     for (ImportRow &row : rows) {
         if (row.ticked && ++ticked == 30)
             victim = row.record.orderNumber;
     }
-    db.exec(store::Statement {u"insert into s_import (i_order) values (:o)"_s, {{u"o"_s, victim}}});
-    const QString withMarker = booksState();
+    testsupport::RefusedWrites refused(db,
+                                       {.name = u"refuse_marker"_s,
+                                        .table = u"s_import"_s,
+                                        .message = u"disk trouble"_s,
+                                        .column = u"i_order"_s,
+                                        .equals = victim});
     EXPECT_THROW(bookRows(db, bill.source, rows, books), store::StoreError);
-    EXPECT_EQ(booksState(), withMarker);
-    EXPECT_EQ(withMarker, state);
-    EXPECT_EQ(count(db, u"select count(*) from s_import"_s), 1);
+    EXPECT_EQ(booksState(), state);
+    EXPECT_EQ(count(db, u"select count(*) from s_import"_s), 0);
+    EXPECT_EQ(count(db, u"select count(*) from s_importrule"_s), 0);
+}
+
+// Another member of the book changes it between the planning and the booking: the
+// booking is refused in the program's words and writes nothing, instead of booking a
+// trade twice or an entry under a category or account that is gone.
+TEST_P(Import, ChangesByAnotherMemberSinceThePlanRefuseTheImport)
+{
+    const Bill bill = readBill(dataFile(u"wechat.csv"_s));
+    const struct
+    {
+        const char *name;
+        std::function<void(store::Connection &, const QVector<ImportRow> &)> change;
+        QString says;
+    } cases[] = {
+        {"the same trades imported",
+         [&](store::Connection &other, const QVector<ImportRow> &rows) {
+             const BookContext books(other);
+             bookRows(other, bill.source, rows, books);
+         },
+         u"已导入过"_s},
+        {"the chosen category deleted",
+         [](store::Connection &other, const QVector<ImportRow> &rows) {
+             other.exec(store::Statement {u"delete from s_fenlei where id=:id"_s,
+                                          {{u"id"_s, *rows[0].categoryId}}});
+         },
+         u"缺少类别"_s},
+        {"the chosen account deleted",
+         [](store::Connection &other, const QVector<ImportRow> &rows) {
+             other.exec(store::Statement {u"delete from z_zhanghu where id=:id"_s,
+                                          {{u"id"_s, *rows[0].accountId}}});
+         },
+         u"缺少账户"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDatabase fresh(GetParam());
+        const BookContext books(fresh.db());
+        const auto rows = planRows(bill, books, firstChoices(books));
+        ASSERT_TRUE(rows[0].ticked && rows[0].categoryId && rows[0].accountId);
+        const auto other = fresh.openAnother();
+        c.change(*other, rows);
+        const auto state = [&]() -> QString {
+            return scalar(fresh.db(), u"select count(*) || '/' || sum(s_jine) from s_shouru"_s)
+                + u'|' + scalar(fresh.db(), u"select count(*) from s_import"_s);
+        };
+        const QString before = state();
+        try {
+            bookRows(fresh.db(), bill.source, rows, books);
+            ADD_FAILURE() << "booked";
+        } catch (const ImportRefused &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // Rows that moved no money start unticked with their reason.
