@@ -24,6 +24,16 @@ QString keptValue(const char *alias)
            u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
 }
 
+// The same for the sum of several kept rows of one group: their units and counts add
+// up, so the figure and its type are those of the rows' values added one by one. Adding
+// whole numbers before the one division spares a division and a decimal addition per row.
+QString keptTotal(const char *alias)
+{
+    return u"CASE WHEN sum(%1.amounts) = 0 THEN NULL WHEN sum(%1.reals) = 0 AND sum(%1.units) "
+           u"% 10000 = 0 THEN sum(%1.units) / 10000 ELSE sum(%1.units) / 10000.0 END"_s.arg(
+               QString::fromLatin1(alias));
+}
+
 // The day sums of a class from the kept sums per day and class, instead of every
 // entry of the range. Like every tuned form here, plain SQL that either engine runs.
 QString journalNative(const char *column, QChar classLetter, const char *from, const char *to)
@@ -61,7 +71,8 @@ Range splitRange(const char *from, const char *to)
 }
 
 // Rows (category, amount) of the range :t1 to :t2 of the categories `categories`
-// picks: the kept months whole inside it and the entries of its ends.
+// picks: the kept months whole inside it, one row per category, and the entries of its
+// ends.
 QString categoryRows(const QString &categories)
 {
     const Range r = splitRange("t1", "t2");
@@ -69,8 +80,8 @@ QString categoryRows(const QString &categories)
         = u"SELECT e.f_fenleiid, e.s_jine FROM s_shouru AS e WHERE e.f_fenleiid IN (%1) AND "_s.arg(
             categories);
     return u"SELECT k.cat AS cat, %1 AS x FROM k_month_category AS k WHERE k.cat IN (%2) AND %3 "
-           u"UNION ALL %4%5 UNION ALL %4%6"_s.arg(keptValue("k"), categories, r.wholeMonths, ends,
-                                                  r.entries, r.tail);
+           u"GROUP BY k.cat UNION ALL %4%5 UNION ALL %4%6"_s.arg(
+               keptTotal("k"), categories, r.wholeMonths, ends, r.entries, r.tail);
 }
 
 // Sums per category of the categories `where` picks, grouped by `name` (p.f_name or
