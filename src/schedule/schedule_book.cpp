@@ -166,10 +166,12 @@ qint64 addRule(store::Connection &db, Rule rule, std::optional<BookedEntry> book
 
 int bookDueOf(store::Connection &db, qint64 id, const QDate &today)
 {
+    store::Transaction transaction(db);
+    // Read under the transaction, which keeps another member's program from changing
+    // the rule until the commit.
     const std::optional<RuleRow> row = findRule(db, id);
     if (!row || row->rule.paused || row->rule.confirm || row->rule.remindOnly)
         return 0;
-    store::Transaction transaction(db);
     int booked = 0;
     for (const Occurrence &o : dueOf(db, *row, today, CatchUpLimit))
         booked += settle(db, o, u'B', row->rule.amount) ? 1 : 0;
@@ -226,10 +228,13 @@ void deleteRule(store::Connection &db, qint64 id)
 DueCheck checkDue(store::Connection &db, const QDate &today)
 {
     DueCheck check;
-    const std::vector<RuleRow> rows = readRules(db, statements::dueRules(today));
-    if (rows.empty())
+    // Most checks find nothing due, and leave without writing.
+    if (readRules(db, statements::dueRules(today)).empty())
         return check;
     store::Transaction transaction(db);
+    // Read again under the transaction: on a family server another member's program may
+    // have booked, changed or paused the rules since, and keeps off them until the commit.
+    const std::vector<RuleRow> rows = readRules(db, statements::dueRules(today));
     int listed = 0;
     for (const RuleRow &row : rows) {
         const Rule &rule = row.rule;

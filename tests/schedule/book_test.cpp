@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -268,6 +269,57 @@ TEST_F(BookingAtOnce, TheSecondProgramBooksNothingAgain)
     EXPECT_EQ(second.toConfirm.size(), size_t(2));
     EXPECT_EQ(secondConfirmed, false);
     EXPECT_EQ(entries(), 4);
+}
+
+// One program pauses or changes a rule while a second checks the same day: the second
+// waits for the change, then books by the rule as it now stands.
+TEST_F(BookingAtOnce, TheSecondProgramBooksByTheRuleAsChanged)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(store::Connection &, Rule)> change;
+        qint64 booked;
+        qint64 sum;
+    } cases[] = {
+        {"paused", [](store::Connection &db, Rule rule) { setPaused(db, rule.id, true, May15); }, 0,
+         3000},
+        {"amount changed",
+         [](store::Connection &db, Rule rule) {
+             rule.amount = store::Money::fromUnits(3100 * store::Money::Scale);
+             changeRule(db, rule);
+         },
+         1, 6100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from s_shouru"));
+        deleteAllRules(db());
+        Rule daily = rent(QDate(2024, 5, 14));
+        daily.unit = Unit::Day;
+        daily.id = addRule(db(), daily);
+        ASSERT_EQ(checkDue(db(), QDate(2024, 5, 14)).booked, 1);
+        daily = findRule(db(), daily.id)->rule;
+        auto other = database.openAnother();
+        DueCheck second;
+        {
+            store::Transaction first(db());
+            c.change(db(), daily);
+            std::thread program([&] {
+                try {
+                    second = checkDue(*other, May15);
+                } catch (const std::exception &e) {
+                    second.failures << QString::fromUtf8(e.what());
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.commit();
+            program.join();
+        }
+        EXPECT_EQ(second.failures, QStringList());
+        EXPECT_EQ(second.booked, c.booked);
+        EXPECT_EQ(scalar(QStringLiteral("select sum(s_jine) from s_shouru")), c.sum);
+    }
 }
 
 TEST_P(Booking, RemindersAreListedNotBooked)
