@@ -4,6 +4,7 @@
 #include "store/connection.h"
 #include "store/query.h"
 #include "store/schema.h"
+#include "temp_database.h"
 #include "tool_fixture.h"
 
 #include <QDateTime>
@@ -78,6 +79,32 @@ TEST_F(ImportTool, SaysWhereTradesWentWithoutTheAppsAccount)
 }
 
 } // namespace
+
+// A server book named by its address: a dry run writes nothing, an import books the
+// bill once.
+TEST_F(ImportTool, BooksIntoAServerBookOnce)
+{
+    testsupport::TempDatabase server(store::Connection::Engine::Server);
+    const auto entries = [&] {
+        store::Query query(server.db());
+        query.open(store::Statement {u"select count(*) from s_shouru"_s, {}});
+        return query.field(0).asInteger();
+    };
+    const qint64 before = entries();
+    const ToolRun dry = run({server.path(), dataFile(u"alipay.csv"_s), u"--dry-run"_s});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.endsWith(u"\n60\t5\t4479.79\t45\t49138.67\n"_s)) << dry.out.toStdString();
+    EXPECT_EQ(entries(), before);
+
+    for (const QString &says :
+         {u"导入 50 笔：收入 5 笔 ￥4479.79，支出 45 笔 ￥49138.67；跳过 10 笔\n"_s,
+          u"导入 0 笔：收入 0 笔 ￥0.00，支出 0 笔 ￥0.00；跳过 60 笔\n"_s}) {
+        const ToolRun booked = run({server.path(), dataFile(u"alipay.csv"_s)});
+        ASSERT_EQ(booked.exitCode, 0) << booked.err.toStdString();
+        EXPECT_EQ(booked.out, says);
+    }
+    EXPECT_EQ(entries(), before + 50);
+}
 
 TEST_F(ImportTool, DryRunCountsAndWritesNothing)
 {
