@@ -195,8 +195,14 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
 
 qint64 addAccount(store::Connection &db, const QString &name)
 {
+    store::Transaction transaction(db);
+    // Another member of a server book may have made it since the user was asked.
+    if (const auto made = BookContext(db).accountNamed(name))
+        return *made;
     db.exec(statements::addAccount(name));
-    return db.lastInsertId();
+    const qint64 id = db.lastInsertId();
+    transaction.commit();
+    return id;
 }
 
 } // namespace billimport

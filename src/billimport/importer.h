@@ -53,7 +53,7 @@ ImportResult bookRows(store::Connection &db, BillSource source, const QVector<Im
                       const BookContext &books);
 
 // Adds an empty account of that name (the app's account, after the user agreed);
-// returns its id.
+// returns its id, or the id of the account of that name the book holds already.
 qint64 addAccount(store::Connection &db, const QString &name);
 
 class ImportRefused : public std::runtime_error

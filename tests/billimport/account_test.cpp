@@ -102,6 +102,20 @@ TEST_P(Accounts, TradesWithoutARuleGoToTheAppsAccount)
     }
 }
 
+// The app's account that another member made since the user was asked is taken, not
+// made a second time.
+TEST_P(Accounts, TheAppsAccountIsMadeOnce)
+{
+    const auto count = [&] {
+        store::Query query(db);
+        query.open(store::Statement {u"select count(*) from z_zhanghu where z_name='微信'"_s, {}});
+        return query.field(0).asInteger();
+    };
+    const qint64 made = addAccount(*temp.openAnother(), u"微信"_s);
+    EXPECT_EQ(addAccount(db, u"微信"_s), made);
+    EXPECT_EQ(count(), 1);
+}
+
 // The Alipay sample moves the 支付宝 account, not the cash.
 TEST_P(Accounts, AnAlipayBillMovesTheAlipayAccount)
 {
