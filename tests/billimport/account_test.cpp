@@ -22,7 +22,7 @@ QString dataFile(const QString &name)
 }
 
 // Every case reads the book: each runs on the file and on a server book.
-class Accounts : public testing::TestWithParam<enginetest::Engine>
+class Accounts : public testing::TestWithParam<testsupport::Engine>
 {
 protected:
     testsupport::TempDatabase temp {GetParam()};
@@ -152,4 +152,5 @@ TEST_P(Accounts, AChosenAccountIsLearnedADefaultIsNot)
             << row.record.method.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Accounts, enginetest::bothEngines(), enginetest::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, Accounts, testsupport::bothEngines(),
+                         testsupport::engineTestName);

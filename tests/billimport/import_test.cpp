@@ -38,7 +38,7 @@ QString scalar(store::Connection &db, const QString &sql)
 }
 
 // Every case books or reads the book: each runs on the file and on a server book.
-class Import : public testing::TestWithParam<enginetest::Engine>
+class Import : public testing::TestWithParam<testsupport::Engine>
 {
 protected:
     testsupport::TempDatabase temp {GetParam()};
@@ -468,7 +468,7 @@ void PrintTo(const RuleCase &testCase, std::ostream *out)
     *out << testCase.name;
 }
 
-class LearnedRules : public testing::TestWithParam<std::tuple<RuleCase, enginetest::Engine>>
+class LearnedRules : public testing::TestWithParam<std::tuple<RuleCase, testsupport::Engine>>
 {
 protected:
     testsupport::TempDatabase temp {std::get<1>(GetParam())};
@@ -526,7 +526,7 @@ TEST_P(LearnedRules, FillTheLaterBillsCategories)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Import, enginetest::bothEngines(), enginetest::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, Import, testsupport::bothEngines(), testsupport::engineTestName);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LearnedRules,
@@ -547,8 +547,8 @@ INSTANTIATE_TEST_SUITE_P(
             RuleCase {"OnlyAnIncomeRule",
                       {{{u"甲"_s, u"/"_s, u"收入"_s, 'I'}}},
                       {{u"甲"_s, u"/"_s, u"支出"_s, 0}, {u"甲"_s, u"/"_s, u"收入"_s, 'I'}}}),
-        enginetest::bothEngines()),
+        testsupport::bothEngines()),
     [](const testing::TestParamInfo<LearnedRules::ParamType> &param) {
         return std::string(std::get<0>(param.param).name) + "_"
-            + enginetest::nameOf(std::get<1>(param.param));
+            + testsupport::engineName(std::get<1>(param.param));
     });

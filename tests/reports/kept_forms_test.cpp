@@ -4,6 +4,7 @@
 // book.
 #include "reports/desktop_statements.h"
 #include "reports/report_statements.h"
+#include "statement_forms.h"
 #include "store/connection.h"
 #include "store/native_statement.h"
 #include "store/query.h"
@@ -23,55 +24,10 @@ using namespace Qt::StringLiterals;
 namespace sql = reports::report_sql;
 using Engine = store::Connection::Engine;
 
-store::Statement plain(store::Statement s)
-{
-    s.native.clear();
-    return s;
-}
-
-// The tuned form alone: a server book runs it as it stands, without falling back to the
-// plain text when the server does not take it.
-store::Statement tuned(store::Statement s)
-{
-    s.text.clear();
-    return s;
-}
-
-// The rows of a statement as text; names folded, since either spelling of a name that
-// compares equal may stand for its group.
-QStringList rowsOf(store::Connection &db, const store::Statement &statement, bool sorted)
-{
-    store::Query q(db);
-    q.open(statement);
-    QStringList rows;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < q.fieldCount(); ++c) {
-            const QVariant v = q.value(r, c);
-            cells << (v.isNull() ? u"NULL"_s
-                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
-                                                  v.toString().toUpper()));
-        }
-        rows << cells.join(u'|');
-    }
-    if (sorted)
-        rows.sort();
-    return rows;
-}
-
-QStringList tableRows(store::Connection &db, const QString &select)
-{
-    QStringList rows;
-    for (const QVariantList &row : store::selectNative(db, select)) {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << (v.isNull() ? u"NULL"_s
-                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
-                                                  v.toString().toUpper()));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+using formtest::plain;
+using formtest::rowsOf;
+using formtest::tableRows;
+using formtest::tuned;
 
 class KeptForms : public ::testing::TestWithParam<Engine>
 {

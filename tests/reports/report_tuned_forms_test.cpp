@@ -2,6 +2,7 @@
 // and the budget comparison give the rows of the plain statements on the file and on a
 // server book, and a file of the version before the month index gets it once.
 #include "reports/report_statements.h"
+#include "statement_forms.h"
 #include "store/connection.h"
 #include "store/data_module.h"
 #include "store/native_statement.h"
@@ -23,20 +24,9 @@ using namespace Qt::StringLiterals;
 namespace sql = reports::report_sql;
 using Engine = store::Connection::Engine;
 
-// A statement run as its plain text, without the tuned form.
-store::Statement plain(store::Statement s)
-{
-    s.native.clear();
-    return s;
-}
-
-// The tuned form alone: a server book runs it as it stands, without falling back to the
-// plain text when the server does not take it.
-store::Statement tuned(store::Statement s)
-{
-    s.text.clear();
-    return s;
-}
+using formtest::plain;
+using formtest::rowsOf;
+using formtest::tuned;
 
 // Every row of a table as text, in a fixed order; names folded, since either spelling
 // of a name that compares equal may stand for the group.
@@ -49,27 +39,6 @@ QStringList rowsOf(store::Connection &db, const QString &select)
             cells << (v.isNull() ? u"NULL"_s : v.toString());
         rows << cells.join(u'|');
     }
-    return rows;
-}
-
-// The rows of a statement with each value's type, in the order given or sorted.
-QStringList rowsOf(store::Connection &db, const store::Statement &statement, bool sorted)
-{
-    store::Query q(db);
-    q.open(statement);
-    QStringList rows;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < q.fieldCount(); ++c) {
-            const QVariant v = q.value(r, c);
-            cells << (v.isNull() ? u"NULL"_s
-                                 : u"%1:%2"_s.arg(QString::fromLatin1(v.typeName()),
-                                                  v.toString().toUpper()));
-        }
-        rows << cells.join(u'|');
-    }
-    if (sorted)
-        rows.sort();
     return rows;
 }
 

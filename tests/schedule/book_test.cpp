@@ -23,11 +23,11 @@ const QDate May15(2024, 5, 15);
 class BookingAtOnce : public ScheduleFixture
 {
 protected:
-    BookingAtOnce() : ScheduleFixture(enginetest::Engine::Server) { }
+    BookingAtOnce() : ScheduleFixture(testsupport::Engine::Server) { }
 };
 
 // Every case books on the book: each runs on the file and on a server book.
-class Booking : public ScheduleFixture, public ::testing::WithParamInterface<enginetest::Engine>
+class Booking : public ScheduleFixture, public ::testing::WithParamInterface<testsupport::Engine>
 {
 protected:
     Booking() : ScheduleFixture(GetParam()) { }
@@ -356,4 +356,4 @@ TEST_P(Booking, DeletingOrWipingTakesTheRecordAlong)
     EXPECT_EQ(entries(), 2); // booked entries stay
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Booking, enginetest::bothEngines(), enginetest::engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, Booking, testsupport::bothEngines(), testsupport::engineTestName);

@@ -14,7 +14,7 @@
 class ScheduleFixture : public ::testing::Test
 {
 protected:
-    explicit ScheduleFixture(enginetest::Engine engine = enginetest::Engine::File)
+    explicit ScheduleFixture(testsupport::Engine engine = testsupport::Engine::File)
         : database(engine)
     {
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine_param.h"
 #include "store/clock.h"
 #include "temp_database.h"
 #include "widgets/message_service.h"
@@ -10,12 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-#include <string>
 
 namespace testsupport {
-
-using Engine = store::Connection::Engine;
 
 // A page on a starter database (the file unless told) with scripted messages and a
 // clock fixed on 15 May 2024, opened at the size the main window gives a page and
@@ -76,24 +73,4 @@ protected:
     }
 };
 
-inline auto bothEngines()
-{
-    return ::testing::Values(Engine::File, Engine::Server);
-}
-
-inline std::string engineTestName(const ::testing::TestParamInfo<Engine> &info)
-{
-    return info.param == Engine::Server ? "Server" : "File";
-}
-
 } // namespace testsupport
-
-namespace store {
-
-// Names the engine in the test runner's messages.
-inline void PrintTo(Connection::Engine engine, std::ostream *os)
-{
-    *os << testsupport::engineName(engine);
-}
-
-} // namespace store
