@@ -1,6 +1,7 @@
 #include "ledger_statements.h"
 
 #include "store/connection.h"
+#include "store/kept_sums.h"
 
 namespace ledger::statements {
 namespace {
@@ -170,10 +171,9 @@ store::Statement sevenDays(EntryClass entryClass)
         u"select top 7 sum(s_jine) as aaa ,s_date from s_z_all where f_class =:fenlei "
         u"group by s_date order by s_date desc"_s,
         {{u"fenlei"_s, store::letter(entryClass)}}};
-    return plain.withNative(
-        u"SELECT CASE WHEN k.amounts = 0 THEN NULL WHEN k.reals = 0 AND k.units % 10000 = 0 "
-        u"THEN k.units / 10000 ELSE k.units / 10000.0 END AS aaa, k.d AS s_date FROM "
-        u"k_day_class AS k WHERE k.cls = :fenlei AND k.items <> 0 ORDER BY k.d DESC LIMIT 7"_s);
+    return plain.withNative(u"SELECT %1 AS aaa, k.d AS s_date FROM k_day_class AS k WHERE "
+                            u"k.cls = :fenlei AND k.items <> 0 ORDER BY k.d DESC LIMIT 7"_s.arg(
+                                store::kept::amountOf(u"k"_s)));
 }
 
 } // namespace ledger::statements

@@ -1,5 +1,7 @@
 #include "desktop_statements.h"
 
+#include "store/kept_sums.h"
+
 namespace reports::desktop_sql {
 namespace {
 
@@ -8,9 +10,7 @@ namespace {
 // filters: a few rows per category instead of every entry.
 QString topNative(QChar classLetter)
 {
-    const QString value = QStringLiteral(
-        "CASE WHEN a.amounts = 0 THEN NULL WHEN a.reals = 0 AND a.units % 10000 = 0 THEN "
-        "a.units / 10000 ELSE a.units / 10000.0 END");
+    const QString value = store::kept::amountOf(QStringLiteral("a"));
     return QStringLiteral("SELECT c.f_name AS xxname, sum(%1) AS jine FROM k_account AS a JOIN "
                           "s_fenlei AS c ON c.id = a.cat JOIN s_fenlei AS p ON p.id = c.f_id "
                           "WHERE p.f_class = '%2' AND a.uid IN (SELECT id FROM s_user) AND "

@@ -1,5 +1,7 @@
 #include "report_statements.h"
 
+#include "store/kept_sums.h"
+
 namespace reports::report_sql {
 
 using namespace Qt::StringLiterals;
@@ -16,24 +18,6 @@ store::Params range(const char *first, const char *second, const QDate &from, co
     return {{QString::fromLatin1(first), day(from)}, {QString::fromLatin1(second), day(to)}};
 }
 
-// A kept sum as a value the store's sum() adds exactly: NULL where only empty amounts
-// were booked, a whole number where every amount was one, else the nearest double.
-QString keptValue(const char *alias)
-{
-    return u"CASE WHEN %1.amounts = 0 THEN NULL WHEN %1.reals = 0 AND %1.units % 10000 = 0 "
-           u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(QString::fromLatin1(alias));
-}
-
-// The same for the sum of several kept rows of one group: their units and counts add
-// up, so the figure and its type are those of the rows' values added one by one. Adding
-// whole numbers before the one division spares a division and a decimal addition per row.
-QString keptTotal(const char *alias)
-{
-    return u"CASE WHEN sum(%1.amounts) = 0 THEN NULL WHEN sum(%1.reals) = 0 AND sum(%1.units) "
-           u"% 10000 = 0 THEN sum(%1.units) / 10000 ELSE sum(%1.units) / 10000.0 END"_s.arg(
-               QString::fromLatin1(alias));
-}
-
 // The day sums of a class from the kept sums per day and class, instead of every
 // entry of the range. Like every tuned form here, plain SQL that either engine runs.
 QString journalNative(const char *column, QChar classLetter, const char *from, const char *to)
@@ -41,7 +25,7 @@ QString journalNative(const char *column, QChar classLetter, const char *from, c
     return u"INSERT INTO s_ls (s_date, %1) SELECT k.d, %5 FROM k_day_class AS k WHERE k.cls = "
            u"'%4' AND k.d BETWEEN :%2 AND :%3"_s.arg(
                QString::fromLatin1(column), QString::fromLatin1(from), QString::fromLatin1(to),
-               QString(classLetter), keptValue("k"));
+               QString(classLetter), store::kept::amountOf(u"k"_s));
 }
 
 // A range :from to :to (day texts) read as whole months from kept month sums and as
@@ -81,7 +65,7 @@ QString categoryRows(const QString &categories)
             categories);
     return u"SELECT k.cat AS cat, %1 AS x FROM k_month_category AS k WHERE k.cat IN (%2) AND %3 "
            u"GROUP BY k.cat UNION ALL %4%5 UNION ALL %4%6"_s.arg(
-               keptTotal("k"), categories, r.wholeMonths, ends, r.entries, r.tail);
+               store::kept::totalOf(u"k"_s), categories, r.wholeMonths, ends, r.entries, r.tail);
 }
 
 // Sums per category of the categories `where` picks, grouped by `name` (p.f_name or
@@ -125,9 +109,9 @@ QString membersNative(const char *column, QChar classLetter, const char *from, c
     return u"INSERT INTO s_renls (sdate, sname, %1) SELECT g.m, u.sys_name, sum(g.x) FROM "
            u"(SELECT k.m AS m, k.uid AS uid, %2 AS x FROM k_month_member AS k WHERE k.cls = "
            u"'%3' AND %4 UNION ALL %5%6 UNION ALL %5%7) AS g JOIN s_user AS u ON u.id = g.uid "
-           u"GROUP BY g.m, u.sys_name"_s.arg(QString::fromLatin1(column), keptValue("k"),
-                                             QString(classLetter), r.wholeMonths, ends, r.entries,
-                                             r.tail);
+           u"GROUP BY g.m, u.sys_name"_s.arg(QString::fromLatin1(column),
+                                             store::kept::amountOf(u"k"_s), QString(classLetter),
+                                             r.wholeMonths, ends, r.entries, r.tail);
 }
 
 // The sums per top category of a class (bound as :sorz), and per second-level category

@@ -91,6 +91,18 @@ QStringList missing(Connection &connection, const QString &what, const QString &
 
 } // namespace detail
 
+QString amountOf(const QString &row)
+{
+    return u"CASE WHEN %1.amounts = 0 THEN NULL WHEN %1.reals = 0 AND %1.units % 10000 = 0 "
+           u"THEN %1.units / 10000 ELSE %1.units / 10000.0 END"_s.arg(row);
+}
+
+QString totalOf(const QString &row)
+{
+    return u"CASE WHEN sum(%1.amounts) = 0 THEN NULL WHEN sum(%1.reals) = 0 AND sum(%1.units) "
+           u"% 10000 = 0 THEN sum(%1.units) / 10000 ELSE sum(%1.units) / 10000.0 END"_s.arg(row);
+}
+
 namespace {
 
 using namespace detail;

@@ -31,6 +31,15 @@ namespace kept {
 // Creates the tables and triggers and fills them from the rows the file holds.
 void create(Connection &connection);
 
+// Engine SQL, for either engine, of the amount the kept row `row` (an alias) stands
+// for: NULL where only empty amounts were booked, a whole number where every amount
+// was one, else the nearest double, the figure and type the engine's sum of those
+// entries gives.
+QString amountOf(const QString &row);
+// The same for the kept rows of a group taken together (in a GROUP BY): their counts
+// are added first, one division per group.
+QString totalOf(const QString &row);
+
 // Fills the kept tables afresh from every row and derives the account totals from them
 // (the repair for a file whose kept sums went wrong). In one transaction.
 void rebuild(Connection &connection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "class_letter.h"
+#include "kept_sums.h"
 #include "statement.h"
 
 #include <QDate>
@@ -102,13 +103,14 @@ inline Statement budgetComparison(int year, int month)
         {{QStringLiteral("xyear"), QString::number(year)},
          {QStringLiteral("xmonth"), QString::number(month)},
          {QStringLiteral("ym"), QDate(year, month, 1).toString(QStringLiteral("yyyy-MM"))}}};
-    return plain.withNative(QStringLiteral(
-        "/* plan once */ SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, s_yushuan.y_x "
-        "FROM s_yushuan INNER JOIN (SELECT p.id AS xid, p.f_name AS f_name, sum(CASE WHEN "
-        "k.amounts = 0 THEN NULL WHEN k.reals = 0 AND k.units % 10000 = 0 THEN k.units / 10000 "
-        "ELSE k.units / 10000.0 END) AS xxmoney FROM k_month_category AS k JOIN s_fenlei AS c "
-        "ON c.id = k.cat JOIN s_fenlei AS p ON p.id = c.f_id WHERE k.m = :ym AND p.f_class = "
-        "'Z' GROUP BY p.id, p.f_name) AS s_ys_2 ON s_yushuan.f_id = s_ys_2.xid"));
+    return plain.withNative(
+        QStringLiteral(
+            "/* plan once */ SELECT s_ys_2.f_name, s_ys_2.xxmoney, s_yushuan.y_money, "
+            "s_yushuan.y_x FROM s_yushuan INNER JOIN (SELECT p.id AS xid, p.f_name AS f_name, "
+            "sum(%1) AS xxmoney FROM k_month_category AS k JOIN s_fenlei AS c ON c.id = k.cat "
+            "JOIN s_fenlei AS p ON p.id = c.f_id WHERE k.m = :ym AND p.f_class = 'Z' GROUP BY "
+            "p.id, p.f_name) AS s_ys_2 ON s_yushuan.f_id = s_ys_2.xid")
+            .arg(kept::amountOf(QStringLiteral("k"))));
 }
 
 // Borrowed, lent and balance summed over every account (the totals as last rebuilt).
