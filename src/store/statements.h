@@ -52,9 +52,10 @@ inline QString createEntryView()
 // -- figures that several pages show ------------------------------------------------------
 namespace store::statements {
 
-// Income or expenditure booked from :d1 to :d2, both included. The tuned form is the
-// same query, marked for the server to plan once: its ranges are a month or a year, and
-// planning the entry view each time would cost more than running it.
+// Income or expenditure booked from :d1 to :d2, both included. The tuned form adds up
+// the kept day sums of the class (the entry view's days, at most one row a day) instead
+// of the range's entries: the same exact sum, NULL where only empty amounts or nothing
+// was booked. Marked for the server to plan once: its plan does not depend on the range.
 inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate &to)
 {
     const Statement plain {
@@ -63,8 +64,9 @@ inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate 
         {{QStringLiteral("cls"), letter(entryClass)},
          {QStringLiteral("d1"), from},
          {QStringLiteral("d2"), to}}};
-    return plain.withNative(QStringLiteral("/* plan once */ SELECT sum(s_jine) AS a FROM s_z_all "
-                                           "WHERE f_class = :cls AND s_date BETWEEN :d1 AND :d2"));
+    return plain.withNative(QStringLiteral("/* plan once */ SELECT %1 AS a FROM k_day_class AS k "
+                                           "WHERE k.cls = :cls AND k.d BETWEEN :d1 AND :d2")
+                                .arg(kept::totalOf(QStringLiteral("k"))));
 }
 
 // The monthly budget of an expenditure top category.
