@@ -172,8 +172,10 @@ void restoreServerBook(store::Connection &server, const QString &backup, const Q
                                    backup, key, store::Connection::OpenMode::ReadOnly);
                                store::Transaction transaction(server);
                                emptyServerBook(*file, server);
-                               store::copyBook(*file, server, copyProgress(progress));
+                               const store::CopyReport report
+                                   = store::copyBook(*file, server, copyProgress(progress));
                                transaction.commit();
+                               store::settleServerTables(server, report);
                            });
     } catch (const store::StoreError &e) {
         throw MaintenanceError(e.message(), e.details());

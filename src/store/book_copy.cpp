@@ -940,6 +940,19 @@ CopyReport copyBook(Connection &from, Connection &to, const CopyProgressCallback
     return report;
 }
 
+void settleServerTables(Connection &server, const CopyReport &report)
+{
+    if (server.engine() != Connection::Engine::Server || server.inTransaction())
+        return;
+    try {
+        ServerLink link(server);
+        for (const TableFigures &table : report.tables)
+            if (table.targetRows >= BulkRows)
+                link.exec(u"VACUUM %1"_s.arg(table.table));
+    } catch (const StoreError &) {
+    }
+}
+
 bool holdsBook(Connection &connection)
 {
     if (connection.engine() == Connection::Engine::File)
@@ -968,6 +981,7 @@ CopyReport uploadBook(Connection &file, Connection &server, const CopyProgressCa
     createSchema(server);
     CopyReport report = copyBook(file, server, progress);
     transaction.commit();
+    settleServerTables(server, report);
     return report;
 }
 

@@ -55,6 +55,13 @@ using CopyProgressCallback = std::function<void(const CopyProgress &)>;
 // snapshot. One of the two is a file (a copy between two servers is refused).
 CopyReport copyBook(Connection &from, Connection &to, const CopyProgressCallback &progress = {});
 
+// After a copy into a server book has committed: marks the pages of its big tables as
+// visible to every transaction, as autovacuum would a minute or so later; until then each
+// index-only read of the new rows reads the table as well. The book is whole already, so
+// a failure here is left to the next statement. Nothing to do on a file or inside a
+// transaction.
+void settleServerTables(Connection &server, const CopyReport &report);
+
 // Whether the database of `connection` already holds a book of this program.
 bool holdsBook(Connection &connection);
 

@@ -217,6 +217,14 @@ TEST_F(BookCopy, RoundTripKeepsEveryRowAndValue)
 
     // The kept sums, copied as they stood, agree with the server's own fresh count.
     EXPECT_EQ(store::kept::differences(*server).join(u'\n').toStdString(), "");
+    // The entries' pages are visible to all at once: index-only reads skip the table.
+    EXPECT_EQ(ServerCluster::instance()
+                  .psql(ServerCluster::databaseName(m_address),
+                        QStringLiteral("SELECT relallvisible > 0 FROM pg_class WHERE relname = "
+                                       "'s_shouru'"))
+                  .trimmed()
+                  .toStdString(),
+              "t");
 
     // A new entry on the server takes an id the file never gave.
     {
