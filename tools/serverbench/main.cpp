@@ -197,13 +197,16 @@ std::unique_ptr<store::Connection> uploadBenchmark(const QString &password, qint
     auto server = store::openToolServer(uri);
     {
         auto book = store::Connection::open(file, password, store::Connection::OpenMode::ReadOnly);
+        // The whole wait: the schema, the copy, the commit and the vacuum after it.
+        t.restart();
         const store::CopyReport report = store::uploadBook(*book, *server);
-        out << QStringLiteral("uploaded %1 rows (%2 entries) in %3: %4 rows/s")
+        const qint64 ms = t.elapsed();
+        out << QStringLiteral("uploaded %1 rows (%2 entries) in %3 (the copy itself %4): %5 "
+                              "rows/s")
                    .arg(report.rows)
                    .arg(entries)
-                   .arg(seconds(report.milliseconds))
-                   .arg(qint64(double(report.rows) * 1000.0
-                               / double(std::max<qint64>(report.milliseconds, 1))))
+                   .arg(seconds(ms), seconds(report.milliseconds))
+                   .arg(qint64(double(report.rows) * 1000.0 / double(std::max<qint64>(ms, 1))))
             << Qt::endl;
     }
     return server;
