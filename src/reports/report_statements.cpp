@@ -41,13 +41,19 @@ struct Range
     QString tail;        // the same for the month of :to
 };
 
-Range splitRange(const char *from, const char *to)
+// Where `perCategory`, the months' upper bound compares substr(k.m, 1, 7), the same
+// text (a month is seven characters) that no index bounds: the server then plans a
+// kept table's rows of each category from its category-and-month index, in place of
+// every category's months of the range joined to the few it wants. The file still
+// reads its month index from the lower bound.
+Range splitRange(const char *from, const char *to, bool perCategory = false)
 {
     const QString f = u":"_s + QString::fromLatin1(from), t = u":"_s + QString::fromLatin1(to);
+    const QString month = perCategory ? u"substr(k.m, 1, 7)"_s : u"k.m"_s;
     const QString firstDay = u"substr(%1, 9, 2) = '01'"_s.arg(f);
     const QString sameMonth = u"substr(%1, 1, 7) = substr(%2, 1, 7)"_s.arg(f, t);
-    return {u"k.m >= substr(%1, 1, 7) AND k.m < substr(%2, 1, 7) AND (k.m > substr(%1, 1, 7) OR "
-            u"%3)"_s.arg(f, t, firstDay),
+    return {u"k.m >= substr(%1, 1, 7) AND %4 < substr(%2, 1, 7) AND (k.m > substr(%1, 1, 7) OR "
+            u"%3)"_s.arg(f, t, firstDay, month),
             u"e.s_date >= %1 AND e.s_date < substr(%1, 1, 7) || '-32' AND e.s_date <= %2 AND "
             u"NOT %3"_s.arg(f, t, firstDay),
             u"e.s_date >= substr(%2, 1, 7) || '-01' AND e.s_date <= %2 AND e.s_date >= %1 AND "
@@ -59,7 +65,7 @@ Range splitRange(const char *from, const char *to)
 // ends.
 QString categoryRows(const QString &categories)
 {
-    const Range r = splitRange("t1", "t2");
+    const Range r = splitRange("t1", "t2", true);
     const QString ends
         = u"SELECT e.f_fenleiid, e.s_jine FROM s_shouru AS e WHERE e.f_fenleiid IN (%1) AND "_s.arg(
             categories);
