@@ -190,7 +190,12 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The book may outlive the window: it tells no window that is gone.
+    if (m_services.data.isConnected())
+        m_services.data.connection().setLostListener({});
+}
 
 void MainWindow::buildCaptionStrip()
 {
@@ -569,9 +574,29 @@ void MainWindow::watchChangeNotices()
     store::Connection *db = nullptr;
     if (!widgets::runSilently([&] { db = &m_services.data.connection(); }) || !db)
         return;
+    // A statement of a page, or of a dialog's worker, may be the first to find the
+    // server gone; libpq then closes the socket watched here without a word.
+    db->setLostListener([window = QPointer<MainWindow>(this)] {
+        if (!window)
+            return;
+        if (QThread::currentThread() == window->thread()) {
+            window->serverLost();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            window.data(),
+            [window] {
+                if (window)
+                    window->serverLost();
+            },
+            Qt::QueuedConnection);
+    });
     const int socket = db->changeNoticeSocket();
-    if (socket < 0)
+    if (socket < 0) {
+        if (db->onServer())
+            serverLost();
         return;
+    }
     makeRefreshTimer();
     // A save refused over another member's change shows the page again with theirs.
     db->setConflictListener([window = QPointer<MainWindow>(this)] {
@@ -628,12 +653,7 @@ void MainWindow::takeChangeNotices()
         }
     }
     if (lost) {
-        // The server is away: watchAgain() asks every 2 s whether it answers (a page's
-        // statement may reach it first). Until then this socket is not watched.
-        delete m_notices;
-        m_notices = nullptr;
-        showStatus(serverLostText());
-        QTimer::singleShot(2000, this, [this] { watchAgain(); });
+        serverLost();
         return;
     }
     // A connection made again listens on a socket of its own.
@@ -647,6 +667,29 @@ void MainWindow::takeChangeNotices()
     // Several notices of one save (a batch of tables) make one refresh.
     if (!m_refreshTimer->isActive())
         m_refreshTimer->start(150);
+}
+
+void MainWindow::serverLost()
+{
+    if (m_closed)
+        return;
+    // Until the server answers again this socket is not watched (libpq may have closed
+    // it already); a page's statement fails at once meanwhile instead of waiting.
+    if (m_notices) {
+        m_notices->setEnabled(false);
+        m_notices->deleteLater();
+        m_notices = nullptr;
+    }
+    showStatus(serverLostText());
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        widgets::connectGuarded(m_retryTimer, &QTimer::timeout, this, m_services.messages,
+                                [this] { watchAgain(); });
+    }
+    // One chain of probes at a time: a probe under way schedules the next itself.
+    if (!m_probing)
+        m_retryTimer->start(2000);
 }
 
 void MainWindow::watchAgain()
@@ -682,9 +725,10 @@ void MainWindow::probeAnswered(bool answers, const std::weak_ptr<const void> &bo
         return;
     // A dialog's work may be using the connection on a worker thread.
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(250, this, [this] { watchAgain(); });
+        m_retryTimer->start(250);
         return;
     }
+    // Only after a yes is the connection made again here: the server answers quickly.
     if (answers) {
         try {
             db.takeChangeNotices();
@@ -693,7 +737,7 @@ void MainWindow::probeAnswered(bool answers, const std::weak_ptr<const void> &bo
     }
     // A statement of a page may have reached the server meanwhile, whatever the answer.
     if (db.changeNoticeSocket() < 0) {
-        QTimer::singleShot(2000, this, [this] { watchAgain(); });
+        m_retryTimer->start(2000);
         return;
     }
     watchChangeNotices();

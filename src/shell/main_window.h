@@ -119,6 +119,9 @@ private:
     void watchChangeNotices();
     void takeChangeNotices();
     void watchAgain();
+    // The server book's connection was found lost: said on the status line, and a
+    // worker asks every 2 s whether the server answers again.
+    void serverLost();
     void probeAnswered(bool answers, const std::weak_ptr<const void> &book);
     void refreshForOthers();
     void makeRefreshTimer();
@@ -153,6 +156,7 @@ private:
     bool m_reloadAfterConflict = false;   // a save was refused over another's change
     std::function<bool()> m_serverProbe;  // replaces the book's own (tests)
     bool m_probing = false;               // a worker asks whether the lost server answers
+    QTimer *m_retryTimer = nullptr;       // the next probe of a lost server
     bool m_closed = false;                // no more retries: the window was closed
 };
 

@@ -444,11 +444,16 @@ void ServerSession::ensureConnected()
 {
     if (PQstatus(m_conn) == CONNECTION_OK)
         return;
-    if (m_transactionOpen)
+    // A connect to a server that is away waits for its whole timeout: tried only once a
+    // probe has said since the loss that the server answers.
+    if (m_transactionOpen || !m_lossNoted || !(m_reach->load() & 1))
         raiseLost(trimmed(PQerrorMessage(m_conn)));
     PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK)
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        noteLost();
         raiseLost(trimmed(PQerrorMessage(m_conn)));
+    }
+    m_lossNoted = false;
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     // A new backend: what the catalog said still holds, the statement forms too, but
     // nothing is prepared on it yet.
@@ -462,14 +467,31 @@ void ServerSession::ensureConnected()
 std::function<bool()> ServerSession::probe() const
 {
     // Its own copy of the address, no password: a ping needs no login.
-    return [uri = m_uri] {
+    return [uri = m_uri, reach = m_reach] {
+        quint64 before = reach->load();
         const ConnectOptions options(uri);
-        return PQpingParams(options.keywords.data(), options.values.data(), 1) == PQPING_OK;
+        const bool answers
+            = PQpingParams(options.keywords.data(), options.values.data(), 1) == PQPING_OK;
+        // Kept only when no loss came while it asked.
+        reach->compare_exchange_strong(before, answers ? before | 1 : before & ~quint64(1));
+        return answers;
     };
+}
+
+void ServerSession::noteLost() const
+{
+    // The next even number: one loss more, and not known to answer.
+    quint64 reach = m_reach->load();
+    while (!m_reach->compare_exchange_weak(reach, (reach | 1) + 1)) { }
+    m_lossNoted = true;
+    if (afterLoss)
+        afterLoss();
 }
 
 void ServerSession::raiseLost(const QString &details) const
 {
+    if (!m_lossNoted && PQstatus(m_conn) != CONNECTION_OK)
+        noteLost();
     throw StoreError(StoreError::Kind::ServerUnreachable, lostMessage(), details);
 }
 
@@ -742,15 +764,16 @@ void ServerSession::pollNotices()
 
 void ServerSession::receive()
 {
-    if (PQstatus(m_conn) == CONNECTION_OK)
-        PQconsumeInput(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_OK && !PQconsumeInput(m_conn)
+        && PQstatus(m_conn) != CONNECTION_OK && !m_lossNoted)
+        noteLost();
     pollNotices();
 }
 
 QStringList ServerSession::takeChangedTables()
 {
-    // The watcher learns of a lost server here, and a server that is back is
-    // reached again here (on a new socket) when no transaction went with it.
+    // The watcher learns of a lost server here, and a server that is back (as the probe
+    // said) is reached again here (on a new socket) when no transaction went with it.
     ensureConnected();
     if (!PQconsumeInput(m_conn) && PQstatus(m_conn) != CONNECTION_OK)
         raiseLost(trimmed(PQerrorMessage(m_conn)));
@@ -848,6 +871,12 @@ void Connection::setReconnectListener(std::function<void()> listener)
 {
     if (m_server)
         m_server->afterReconnect = std::move(listener);
+}
+
+void Connection::setLostListener(std::function<void()> listener)
+{
+    if (m_server)
+        m_server->afterLoss = std::move(listener);
 }
 
 std::function<bool()> Connection::serverProbe() const

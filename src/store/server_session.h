@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,10 +71,12 @@ public:
     bool inTransaction() const;
 
     // Before a command: a lost connection is made again when no transaction was open
-    // on it; otherwise (or if the server is still away) ServerUnreachable.
+    // on it and the probe said since the loss that the server answers; otherwise
+    // ServerUnreachable at once, without waiting for a connect that may time out.
     void ensureConnected();
     // Whether the server answers now, asked on a connection of its own (see
-    // Connection::serverProbe()).
+    // Connection::serverProbe()). Its answer, unless a newer loss came meanwhile,
+    // decides whether ensureConnected() may connect again.
     std::function<bool()> probe() const;
 
     // Runs a numbered statement with the values named by `params`; a write outside a
@@ -116,6 +119,9 @@ public:
     // Called when a lost connection has been made again: the server session is new and
     // holds none of the settings this program gave the old one.
     std::function<void()> afterReconnect;
+    // Called once when the connection is found lost (and again when connecting anew
+    // fails), on the thread of the statement that found it.
+    std::function<void()> afterLoss;
 
     // Whether a tuned engine form runs on the server: unknown, yes or no.
     QHash<QString, bool> nativeWorks;
@@ -123,6 +129,8 @@ public:
 
 private:
     void setUp();
+    // The connection is gone: no connect is tried until a probe says the server answers.
+    void noteLost() const;
     ServerResult exec(const ServerSql &sql, const std::vector<QVariant> &values);
     ServerResult send(const ServerSql &sql, const std::vector<QVariant> &values, bool textTypes);
     // The name of the statement prepared for `key` on this backend, prepared now when it
@@ -147,6 +155,11 @@ private:
     // A transaction of ours is open: if the connection goes, it went with it, and no
     // later statement may run outside it as if nothing happened.
     bool m_transactionOpen = false;
+    // Whether the server may be reached: bit 0 says it answered when last asked, the
+    // other bits count the losses (a probe's answer about an older loss is not taken).
+    // Shared with the probes, which run on other threads.
+    std::shared_ptr<std::atomic<quint64>> m_reach = std::make_shared<std::atomic<quint64>>(1);
+    mutable bool m_lossNoted = false; // the present loss has been told
     qint64 m_otherChanges = 0;
     qint64 m_ownChanges = 0;
     qint64 m_lastInsertId = 0;

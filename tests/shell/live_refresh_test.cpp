@@ -28,6 +28,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,34 @@ using namespace Qt::StringLiterals;
 using shell::MainWindow;
 using shell::PageId;
 using testsupport::ServerCluster;
+
+// A socket that takes connections and never answers: a server that is away as a
+// host that drops its packets is, so that a connect waits for its whole timeout.
+class SilentSocket
+{
+public:
+    explicit SilentSocket(const QString &path) : m_path(path.toLocal8Bit())
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, m_path.constData(), sizeof address.sun_path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_fd, 16) != 0)
+            ADD_FAILURE() << "no silent socket at " << m_path.constData();
+    }
+    ~SilentSocket()
+    {
+        ::close(m_fd);
+        ::unlink(m_path.constData());
+    }
+    SilentSocket(const SilentSocket &) = delete;
+    SilentSocket &operator=(const SilentSocket &) = delete;
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 // The cluster's socket seen through a link in a folder of the test's own: cutting the
 // link takes the server away from this address alone, while the cluster runs on for
@@ -55,7 +86,17 @@ public:
         return address;
     }
     void cut() { QFile::remove(m_link); }
-    void restore() { QFile::link(m_target, m_link); }
+    // Away with connects left waiting instead of refused.
+    void silence()
+    {
+        cut();
+        m_silent = std::make_unique<SilentSocket>(m_link);
+    }
+    void restore()
+    {
+        m_silent.reset();
+        QFile::link(m_target, m_link);
+    }
 
 private:
     static QString socketName() { return u".s.PGSQL.%1"_s.arg(ServerCluster::instance().port()); }
@@ -66,6 +107,7 @@ private:
     QTemporaryDir m_dir;
     QString m_target;
     QString m_link;
+    std::unique_ptr<SilentSocket> m_silent;
 };
 
 store::ServerAddress uploadedBook()
@@ -292,6 +334,50 @@ TEST_F(LiveRefresh, AServerAwayIsAskedOffTheWindowAndWatchedAgainWhenBack)
     EXPECT_FALSE(probes->onWindowThread);
     EXPECT_FALSE(probes->waitedInVain);
     EXPECT_TRUE(messages.isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+// A page's statement is the first to find the server gone (libpq closes the socket the
+// window watches, without a word): the window says so at once, the page's reloads and
+// saves fail at once instead of waiting for a connect to a server that does not answer,
+// and once the server is back the window is connected and watching again by itself.
+TEST_F(LiveRefresh, AServerFoundGoneByAPageFreezesNothingAndIsReachedAgain)
+{
+    window->navigate(u"Label9"_s);
+    QTest::qWait(100);
+    store::Connection &db = data.connection();
+    const auto addEntry = [&] {
+        db.exec(u"insert into s_jie (j_class,j_date,z_id,j_chuMoney,j_ruMoney,j_yuMoney) "
+                u"values ('S','2026-06-03',1,10,0,10)"_s);
+    };
+
+    link.silence();
+    other->exec(u"select pg_terminate_backend(pid, 5000) from pg_stat_activity "
+                u"where datname = current_database() and pid <> pg_backend_pid()"_s);
+    EXPECT_THROW(addEntry(), store::StoreError);
+    for (int i = 0; i < 50 && window->statusText() != MainWindow::serverLostText(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(window->statusText(), MainWindow::serverLostText());
+
+    QElapsedTimer took;
+    took.start();
+    window->navigate(u"Label15"_s); // a page that reads the book
+    try {
+        addEntry();
+        ADD_FAILURE() << "saved on a lost connection";
+    } catch (const store::StoreError &e) {
+        EXPECT_EQ(e.kind(), store::StoreError::Kind::ServerUnreachable);
+    }
+    EXPECT_LT(took.elapsed(), 1000) << "the window waited for a connect";
+
+    link.restore();
+    const QPointer<QWidget> shown = window->currentPage();
+    otherMemberBooks();
+    EXPECT_LT(waitForNewPage(shown, 6000), 6000);
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();
+    EXPECT_NO_THROW(addEntry());
+    const QPointer<QWidget> again = window->currentPage();
+    otherMemberBooks();
+    EXPECT_LT(waitForNewPage(again, 1500), 1000) << "watched again";
 }
 
 // Which book a start opens: --server names a saved server (or a URI), else the saved

@@ -225,7 +225,9 @@ TEST_F(ServerEngine, ASaveOverAnotherMembersChangeIsRefused)
 }
 
 // The server goes away under a connection (its backend is ended): the next statement
-// says so, nothing is half written, and the one after works on a new session.
+// says so, nothing is half written, the ones after fail at once as well (a connect to a
+// server that is away would wait for its timeout), and once the probe says the server
+// answers the next statement works on a new session.
 TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
 {
     auto admin = second();
@@ -233,14 +235,22 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
         const qint64 pid = scalar(*db, u"select pg_backend_pid()"_s).toLongLong();
         admin->exec(u"select pg_terminate_backend(:p)"_s, {{u"p"_s, pid}});
     };
+    int losses = 0;
+    db->setLostListener([&] { ++losses; });
+    const std::function<bool()> probe = db->serverProbe();
     kill();
-    try {
-        db->exec(u"insert into t_plain (a, b) values ('x', 1)"_s);
-        FAIL() << "accepted on a lost connection";
-    } catch (const StoreError &e) {
-        EXPECT_EQ(e.kind(), StoreError::Kind::ServerUnreachable);
-        EXPECT_TRUE(e.message().contains(u"连接已断开"_s)) << e.message().toStdString();
+    for (const QString &row : {u"x"_s, u"y"_s}) {
+        try {
+            db->exec(u"insert into t_plain (a, b) values (:a, 1)"_s, {{u"a"_s, row}});
+            FAIL() << "accepted on a lost connection";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::ServerUnreachable);
+            EXPECT_TRUE(e.message().contains(u"连接已断开"_s)) << e.message().toStdString();
+        }
     }
+    EXPECT_EQ(db->changeNoticeSocket(), -1) << "connected again before the probe said yes";
+    EXPECT_EQ(losses, 1) << "the loss is told once";
+    ASSERT_TRUE(probe());
     db->exec(u"insert into t_plain (a, b) values ('after', 1)"_s);
 
     {
@@ -252,6 +262,7 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
         EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('half', 4)"_s), StoreError);
         EXPECT_THROW(transaction.commit(), StoreError);
     } // its rollback finds no session: nothing to undo, nothing thrown
+    ASSERT_TRUE(probe());
     EXPECT_EQ(scalar(*db, u"select string_agg(a, ',') from t_plain"_s).toString(), u"after"_s);
 
     // The watcher of change notices learns of the loss, and connects again itself.
@@ -267,8 +278,11 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
     }
     EXPECT_TRUE(lost);
     EXPECT_EQ(db->changeNoticeSocket(), -1);
+    EXPECT_THROW(db->takeChangeNotices(), StoreError);
+    ASSERT_TRUE(probe());
     EXPECT_NO_THROW(db->takeChangeNotices());
     EXPECT_GE(db->changeNoticeSocket(), 0);
+    EXPECT_EQ(losses, 3);
 
     // Change notices still arrive on the new session.
     admin->exec(u"insert into t_entry (amount) values (1)"_s);
@@ -425,7 +439,8 @@ TEST_F(ServerEngine, PreparedStatementsFollowTheSessionAndTheSchema)
     auto admin = second();
     admin->exec(u"select pg_terminate_backend(:p)"_s,
                 {{u"p"_s, scalar(*db, u"select pg_backend_pid()"_s).toLongLong()}});
-    EXPECT_THROW(columns(), StoreError); // the loss is reported once
+    EXPECT_THROW(columns(), StoreError); // the loss is reported
+    ASSERT_TRUE(db->serverProbe()());    // and the server answers again
     EXPECT_EQ(columns(), 2);
     EXPECT_EQ(scalar(*db, u"select b from t_plain where a = :a"_s, {{u"a"_s, u"x"_s}}), 1);
 
