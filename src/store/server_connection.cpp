@@ -158,6 +158,88 @@ bool comparesRange(QString code)
     return code.contains(u'<') || code.contains(u'>') || code.contains(words);
 }
 
+// The parts of a list that commas split outside parentheses and quotes.
+QStringList topLevelParts(const QString &list)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            parts << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    parts << list.mid(start).trimmed();
+    return parts;
+}
+
+QString unquoted(QString name)
+{
+    name = name.trimmed();
+    if (name.size() > 1 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name;
+}
+
+// The column that value $number is written to by an INSERT ... VALUES or in the SET of an
+// UPDATE; empty when it is not written to a column as it stands.
+QString columnWrittenBy(const QByteArray &sql, int number)
+{
+    static const QRegularExpression insert(
+        QStringLiteral(R"(^\s*insert\s+into\s+[^(]+\(([^)]*)\)\s*values\s*\((.*)\))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression update(
+        QStringLiteral(R"(^\s*update\s+\S+\s+set\s+(.*?)(?:\s+where\s|\s+returning\s|$))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString text = QString::fromUtf8(sql);
+    const QString value = u'$' + QString::number(number);
+    if (const QRegularExpressionMatch m = insert.match(text); m.hasMatch()) {
+        const QStringList columns = topLevelParts(m.captured(1));
+        const QStringList values = topLevelParts(m.captured(2));
+        const qsizetype at = values.indexOf(value);
+        return at >= 0 && at < columns.size() ? unquoted(columns[at]) : QString();
+    }
+    if (const QRegularExpressionMatch m = update.match(text); m.hasMatch()) {
+        for (const QString &set : topLevelParts(m.captured(1))) {
+            const qsizetype equals = set.indexOf(u'=');
+            if (equals > 0 && set.mid(equals + 1).trimmed() == value)
+                return unquoted(set.left(equals));
+        }
+    }
+    return {};
+}
+
+// Text written into a number column: the server refuses it as it reads the value (it
+// never gets to the column's rule), the file by the column's rule. Worded as the file
+// words it; empty for any other refusal.
+QString notANumberInFileWords(const QByteArray &sql, const PGresult *result)
+{
+    if (qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), "22P02") != 0)
+        return {};
+    // "unnamed portal parameter $3 = '...'" (its words may be the server's language).
+    static const QRegularExpression parameter(QStringLiteral(R"(\$(\d+)\b)"));
+    const QRegularExpressionMatch m
+        = parameter.match(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT)));
+    if (!m.hasMatch())
+        return {};
+    const QString column = columnWrittenBy(sql, m.captured(1).toInt());
+    return column.isEmpty()
+        ? QString()
+        : QStringLiteral("CHECK constraint failed: %1 is not a number").arg(column);
+}
+
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80;
@@ -696,6 +778,8 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
             ServerResult(PQexec(m_conn, "ROLLBACK"));
             rolledBack();
         }
+        if (const QString words = notANumberInFileWords(sql.text, r.get()); !words.isEmpty())
+            throw StoreError(StoreError::Kind::Statement, words);
         raise(r.get());
     }
     account(r.get());

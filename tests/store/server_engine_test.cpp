@@ -374,6 +374,63 @@ TEST_F(ServerEngine, TunedFormsFallBackToTheTranslation)
     EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
 }
 
+// Text typed into a number column is refused in the words the file gives for the column's
+// rule, whichever way it is written; nothing is written.
+TEST_F(ServerEngine, TextInANumberColumnIsRefusedAsOnTheFile)
+{
+    db->exec(u"insert into t_entry (amount, n, note) values (1, 1, 'kept')"_s);
+    // A cell of a grid over the table; column 2 is amount, 3 is n.
+    const auto grid = [&](int column, bool newRow) {
+        Query q(*db);
+        q.setSql(u"select id, note, amount, n from t_entry"_s);
+        q.open();
+        const int row = newRow ? q.append() : 0;
+        q.setValue(row, 1, u"typed"_s);
+        q.setValue(row, column, u"十二"_s);
+        q.updateBatch();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        const char *column;
+    } cases[] = {
+        {"grid edit", [&] { grid(2, false); }, "amount"},
+        {"grid row", [&] { grid(3, true); }, "n"},
+        {"statement",
+         [&] {
+             db->exec(u"update t_entry set note = :t, amount = :a"_s,
+                      {{u"t"_s, u"x"_s}, {u"a"_s, u"abc"_s}});
+         },
+         "amount"},
+        {"insert",
+         [&] {
+             db->exec(u"insert into t_entry (note, n) values ('x', :n)"_s, {{u"n"_s, u"1,2"_s}});
+         },
+         "n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write();
+            ADD_FAILURE() << "text accepted";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::Statement);
+            EXPECT_EQ(e.message(),
+                      u"CHECK constraint failed: %1 is not a number"_s.arg(QLatin1String(c.column)))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(scalar(*db, u"select string_agg(note, ',') from t_entry"_s).toString(), u"kept"_s);
+    // A value that is not written to a column keeps the server's own words.
+    try {
+        scalar(*db, u"select count(*) from t_entry where amount = :a"_s, {{u"a"_s, u"abc"_s}});
+        ADD_FAILURE() << "text compared as a number";
+    } catch (const StoreError &e) {
+        EXPECT_FALSE(e.message().contains(u"constraint"_s)) << e.message().toStdString();
+    }
+}
+
 // New rows of a query are written with the table's counter and read their ids back.
 TEST_F(ServerEngine, AppendedRowsReadTheirIdsBack)
 {
