@@ -271,6 +271,22 @@ int run(int argc, char **argv)
                .arg(QStringLiteral("ratio"), 6)
                .arg(QStringLiteral("target"), 8)
                .arg(QStringLiteral("result"));
+    {
+        // What any statement costs on each engine, the server's round trip included: a
+        // query that takes less on the file cannot come within twice its time.
+        const auto trivial = [](int) {
+            return std::vector<store::Statement> {{QStringLiteral("select 1"), {}}};
+        };
+        Case fileTrivial = queryCase(QStringLiteral("round trip (select 1)"), *file, trivial, 0);
+        Case serverTrivial
+            = queryCase(QStringLiteral("round trip (select 1)"), *server, trivial, 0);
+        const auto [f, s] = measure(fileTrivial, serverTrivial, runs);
+        out << QStringLiteral("%1 %2 %3 %4   (for reference: the least a statement takes)\n")
+                   .arg(fileTrivial.name, -32)
+                   .arg(1, 7)
+                   .arg(f.ms, 9, 'f', 3)
+                   .arg(s.ms, 10, 'f', 3);
+    }
     bool allWell = true;
     for (size_t i = 0; i < onFile.size(); ++i) {
         const auto [f, s] = measure(onFile[i], onServer[i], runs);
