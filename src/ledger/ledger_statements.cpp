@@ -3,6 +3,8 @@
 #include "store/connection.h"
 #include "store/kept_sums.h"
 
+#include <algorithm>
+
 namespace ledger::statements {
 namespace {
 
@@ -12,10 +14,38 @@ const QString PickerColumns = u"select  f_name as 项目 ,f_pinyin as 助记码 
 const QString ListColumns
     = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
       u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
+// The same columns read from the tables the entry view joins, for the tuned search.
+// The class is the top category's, as in the view.
+const QString TunedListColumns
+    = u"SELECT e.id AS 编号, e.s_date AS 时间, c.f_name AS 项目, u.sys_name AS 收付款人, "
+      u"e.s_jine AS 金额, a.z_name AS 账户, e.s_other AS 备注 FROM s_shouru AS e "
+      u"INNER JOIN s_fenlei AS c ON c.id = e.f_fenleiid INNER JOIN s_fenlei AS p ON p.id = "
+      u"c.f_id INNER JOIN s_user AS u ON u.id = e.s_userid INNER JOIN z_zhanghu AS a ON a.id = "
+      u"e.s_zhanghuid WHERE p.f_class = :cls AND "_s;
 
 bool isExpenditure(EntryClass entryClass)
 {
     return entryClass == EntryClass::Expenditure;
+}
+
+bool hasAsciiLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+// The typed text as a pattern that matches it anywhere. Letters A-Z go in lower case:
+// both engines compare them without case (and nothing else), so the rows stay the
+// same, and the tuned search can fold the rows' text alone.
+QString searchPattern(const QString &text)
+{
+    QString pattern = u'%' + text + u'%';
+    for (QChar &c : pattern) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return pattern;
 }
 
 } // namespace
@@ -107,23 +137,38 @@ store::Statement deleteEntry(qint64 id)
 
 store::Statement dayList(EntryClass entryClass, const QDate &day)
 {
-    return {ListColumns + u"f_class=:cls and s_date=:day"_s,
+    // In the order the entries were written: sorting a day's few rows costs nothing.
+    return {ListColumns + u"f_class=:cls and s_date=:day order by id"_s,
             {{u"cls"_s, store::letter(entryClass)}, {u"day"_s, day}}};
 }
 
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to)
 {
-    return {ListColumns
-                + u"f_name+s_other like :pattern and f_class=:cls and s_date between :d1 and :d2"_s,
-            {{u"pattern"_s, QString(u'%' + text + u'%')},
-             {u"cls"_s, store::letter(entryClass)},
-             {u"d1"_s, from},
-             {u"d2"_s, to}}};
+    const store::Statement plain {
+        ListColumns
+            + u"f_name+s_other like :pattern and f_class=:cls and s_date between :d1 and :d2"_s,
+        {{u"pattern"_s, searchPattern(text)},
+         {u"cls"_s, store::letter(entryClass)},
+         {u"d1"_s, from},
+         {u"d2"_s, to}}};
+    // The dialect's LIKE ignores the case of letters, so the server runs the text as
+    // ILIKE, which folds the pattern and the text of every row: a third of the search.
+    // The tuned form folds the rows' text only when the pattern holds a letter (which
+    // it holds in lower case); a pattern without one matches the same either way.
+    const QString matched
+        = hasAsciiLetter(text) ? u"lower(c.f_name || e.s_other)"_s : u"(c.f_name || e.s_other)"_s;
+    return plain.withNative(TunedListColumns + matched
+                            + u" LIKE :pattern AND e.s_date BETWEEN :d1 AND :d2"_s);
 }
 
 store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to)
 {
+    // One day's range is that day's list, in the order written (the page opens on it).
+    // Longer ranges keep the order of the engine's plan: ordering them would make the
+    // file read every row of a year before showing the first.
+    if (from == to)
+        return dayList(entryClass, from);
     return {ListColumns + u"f_class=:cls and s_date between :d1 and :d2"_s,
             {{u"cls"_s, store::letter(entryClass)}, {u"d1"_s, from}, {u"d2"_s, to}}};
 }
@@ -143,7 +188,7 @@ store::Statement textTotal(EntryClass entryClass, const QString &text, const QDa
 {
     return {u"select sum(s_jine) as total from s_z_all where f_name+s_other like :pattern and "
             u"f_class=:cls and s_date between :d1 and :d2"_s,
-            {{u"pattern"_s, QString(u'%' + text + u'%')},
+            {{u"pattern"_s, searchPattern(text)},
              {u"cls"_s, store::letter(entryClass)},
              {u"d1"_s, from},
              {u"d2"_s, to}}};

@@ -54,11 +54,14 @@ store::Statement updateEntry(const EntryValues &v, qint64 id); // the class stay
 store::Statement deleteEntry(qint64 id);
 
 // -- entry list and chart ---------------------------------------------------------------
+// One day's entries in the order they were written.
 store::Statement dayList(EntryClass entryClass, const QDate &day);
 // The text is matched anywhere in category name + note; '%' and '_' in it act as
 // the wildcards of the pattern.
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,
                             const QDate &to);
+// The searches list in the order of the engine's plan; a range of one day is the day
+// list.
 store::Statement searchRange(EntryClass entryClass, const QDate &from, const QDate &to);
 // The sum of 金额 over the rows searchRange lists, from the kept day sums (NULL when
 // the range has no entries).

@@ -215,11 +215,11 @@ TEST_P(ListTest, RowNumbersWhileAClickLoadsTheId)
     EXPECT_EQ(edit(u"Edit1")->text(), note == u"c"_s ? u"3"_s : u"2.25"_s);
 }
 
-// The day list and the searches show the entries by day, each day's in the order they
-// were written, whatever their categories, amounts or later corrections.
-// Disabled: the list statements have no ORDER BY, so each engine gives the order of its
-// plan (the file's by category, member, account and amount; the server's by its join).
-TEST_P(ListTest, DISABLED_ListsShowEntriesByDayInTheOrderWritten)
+// The day list, and the search of one day the page opens on, show the day's entries in
+// the order they were written, whatever their categories, amounts or later corrections
+// (the file's index would give them by category, member, account and amount; the
+// server's join by its hash).
+TEST_P(ListTest, DayListShowsEntriesInTheOrderWritten)
 {
     addEntry(u"烟酒茶"_s, u"30"_s, today(), u"一"_s);
     addEntry(u"买菜"_s, u"20"_s, today(), u"二"_s);
@@ -233,12 +233,11 @@ TEST_P(ListTest, DISABLED_ListsShowEntriesByDayInTheOrderWritten)
             shown << listCell(r, u"备注"_s);
         return shown;
     };
-    open();
-    EXPECT_EQ(notes(), (QStringList {u"一"_s, u"二"_s, u"三"_s, u"四"_s}));
-    click(u"Button7");
-    date(u"DateTimePicker3")->setDate(QDate(2012, 3, 1));
-    click(u"Button9");
-    EXPECT_EQ(notes(), (QStringList {u"早"_s, u"一"_s, u"二"_s, u"三"_s, u"四"_s}));
+    const QStringList written {u"一"_s, u"二"_s, u"三"_s, u"四"_s};
+    open(); // opens on the search of today
+    EXPECT_EQ(notes(), written);
+    click(u"Button28"); // the day list's reload, as after a save
+    EXPECT_EQ(notes(), written);
 }
 
 TEST_P(ListTest, FooterBelowTheRowsAndTheLastRowReachable)

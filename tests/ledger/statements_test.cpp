@@ -76,6 +76,92 @@ TEST_P(LedgerStatements, SevenDayChartTakesTheFastPath)
     }
 }
 
+// The text search carries a tuned engine form that binds the statement's values and
+// gives the plain text's rows (in any order). The book holds what the forms may treat
+// differently: letters in either case, a note that is NULL, text that runs from the
+// category's name into the note, wildcards, a top category whose class letter is in
+// lower case.
+TEST_P(LedgerStatements, TextSearchTakesTheFastPathWithThePlainRows)
+{
+    constexpr auto Expenditure = store::EntryClass::Expenditure;
+    constexpr auto Income = store::EntryClass::Income;
+    store::Connection &db = database.db();
+    db.exec({u"insert into s_fenlei (f_id,f_class,f_name) values (0,'z',:n)"_s,
+             {{u"n"_s, u"小写类"_s}}});
+    db.exec({u"insert into s_fenlei (f_id,f_class,f_name) values (:top,'z',:n)"_s,
+             {{u"top"_s, idOf(u"小写类"_s)}, {u"n"_s, u"Éclair店"_s}}});
+    const QDate day(2012, 3, 5);
+    const struct
+    {
+        const char16_t *category;
+        QVariant note;
+        store::EntryClass cls;
+        QDate date;
+    } entries[] = {
+        {u"烟酒茶", u"Tom's 50% OFF"_s, Expenditure, day},
+        {u"买菜", u"超市"_s, Expenditure, day},
+        {u"买菜", QVariant(), Expenditure, day}, // no note
+        {u"Éclair店", u"tom"_s, Expenditure, day},
+        {u"早午晚餐", u"éclair 超市"_s, Expenditure, day.addDays(1)},
+        {u"工资", u"超市 TOM"_s, Income, day},
+        {u"买菜", u"超市"_s, Expenditure, day.addYears(1)},
+    };
+    for (const auto &e : entries) {
+        statements::EntryValues v = entry(QString::fromUtf16(e.category), {}, e.date);
+        ASSERT_NE(v.categoryId, 0);
+        db.exec(statements::insertEntry(v, e.cls));
+        db.exec({u"update s_shouru set s_other=:o where id=:id"_s,
+                 {{u"o"_s, e.note}, {u"id"_s, db.lastInsertId()}}});
+    }
+    // Every column of every row.
+    const auto rows = [this](const store::Statement &statement) {
+        store::Query q(database.db());
+        q.open(statement);
+        QStringList shown;
+        for (int row = 0; row < q.recordCount(); ++row) {
+            QStringList values;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                values << q.value(row, c).toString();
+            shown << values.join(u'|');
+        }
+        return shown;
+    };
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    // The rows of the tuned form alone (no text to fall back to if an engine refused
+    // it) and of the plain text, each as it is run.
+    const auto tunedAndPlain = [&rows](const store::Statement &statement) {
+        EXPECT_FALSE(statement.native.isEmpty()) << statement.text.toStdString();
+        for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
+            EXPECT_TRUE(statement.native.contains(u':' + it.key())) << it.key().toStdString();
+        return std::pair {rows({QString(), statement.params, statement.native}),
+                          rows({statement.text, statement.params})};
+    };
+
+    const struct
+    {
+        const char16_t *text;
+        int expenditure; // rows found in the expenditure search
+    } searches[] = {
+        {u"超市", 2},  {u"tom", 2},  {u"TOM", 2}, {u"É", 1}, {u"é", 1},    {u"菜超", 1},
+        {u"茶Tom", 1}, {u"50%o", 1}, {u"_om", 2}, {u"'", 1}, {u"没有", 0},
+    };
+    const QDate from(2012, 3, 1), to(2012, 3, 31);
+    for (const auto &search : searches) {
+        const QString text = QString::fromUtf16(search.text);
+        SCOPED_TRACE(text.toStdString());
+        for (const store::EntryClass cls : {Expenditure, Income}) {
+            const auto [shown, plain] = tunedAndPlain(statements::searchText(cls, text, from, to));
+            EXPECT_EQ(sorted(shown), sorted(plain));
+            if (cls == Expenditure) {
+                EXPECT_EQ(shown.size(), search.expenditure);
+            }
+        }
+    }
+}
+
 TEST_P(LedgerStatements, ListsOfTheEditorAndThePicker)
 {
     EXPECT_EQ(column(statements::memberList(), u"Sys_name"_s), QStringList {u"管理员"_s});
