@@ -14,8 +14,8 @@ const QString PickerColumns = u"select  f_name as 项目 ,f_pinyin as 助记码 
 const QString ListColumns
     = u"select id as 编号,s_date as 时间 ,f_name as 项目,sys_name as 收付款人,"
       u"s_jine as 金额,z_name as 账户,s_other as 备注 from s_z_all where "_s;
-// The same columns read from the tables the entry view joins, for the tuned search.
-// The class is the top category's, as in the view.
+// The same columns read from the tables the entry view joins, for the tuned forms of
+// the lists. The class is the top category's, as in the view.
 const QString TunedListColumns
     = u"SELECT e.id AS 编号, e.s_date AS 时间, c.f_name AS 项目, u.sys_name AS 收付款人, "
       u"e.s_jine AS 金额, a.z_name AS 账户, e.s_other AS 备注 FROM s_shouru AS e "
@@ -137,9 +137,12 @@ store::Statement deleteEntry(qint64 id)
 
 store::Statement dayList(EntryClass entryClass, const QDate &day)
 {
-    // In the order the entries were written: sorting a day's few rows costs nothing.
-    return {ListColumns + u"f_class=:cls and s_date=:day order by id"_s,
-            {{u"cls"_s, store::letter(entryClass)}, {u"day"_s, day}}};
+    // In the order the entries were written. Ordered, the view's form makes the file
+    // look the day up once per category in an index that does not cover the list; the
+    // tuned form reads the day's entries from the date index once and sorts them.
+    const store::Statement plain {ListColumns + u"f_class=:cls and s_date=:day order by id"_s,
+                                  {{u"cls"_s, store::letter(entryClass)}, {u"day"_s, day}}};
+    return plain.withNative(TunedListColumns + u"e.s_date = :day ORDER BY e.id"_s);
 }
 
 store::Statement searchText(EntryClass entryClass, const QString &text, const QDate &from,

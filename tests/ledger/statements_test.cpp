@@ -76,12 +76,12 @@ TEST_P(LedgerStatements, SevenDayChartTakesTheFastPath)
     }
 }
 
-// The text search carries a tuned engine form that binds the statement's values and
-// gives the plain text's rows (in any order). The book holds what the forms may treat
-// differently: letters in either case, a note that is NULL, text that runs from the
-// category's name into the note, wildcards, a top category whose class letter is in
-// lower case.
-TEST_P(LedgerStatements, TextSearchTakesTheFastPathWithThePlainRows)
+// The day list and the text search carry tuned engine forms that bind the statement's
+// values and give the plain text's rows: the day list's in the same order (the order
+// written), the search's in any. The book holds what the forms may treat differently:
+// letters in either case, a note that is NULL, text that runs from the category's name
+// into the note, wildcards, a top category whose class letter is in lower case.
+TEST_P(LedgerStatements, EntryListsTakeTheFastPathWithThePlainRows)
 {
     constexpr auto Expenditure = store::EntryClass::Expenditure;
     constexpr auto Income = store::EntryClass::Income;
@@ -139,6 +139,12 @@ TEST_P(LedgerStatements, TextSearchTakesTheFastPathWithThePlainRows)
         return std::pair {rows({QString(), statement.params, statement.native}),
                           rows({statement.text, statement.params})};
     };
+
+    for (const store::EntryClass cls : {Expenditure, Income}) {
+        const auto [shown, plain] = tunedAndPlain(statements::dayList(cls, day));
+        EXPECT_EQ(shown, plain);
+        EXPECT_EQ(shown.size(), cls == Expenditure ? 4 : 1);
+    }
 
     const struct
     {
