@@ -107,7 +107,8 @@ public:
     // Whether a server book's server answers now, without touching this connection:
     // asked on a connection of its own, which may wait up to the connect timeout. The
     // callable holds a copy of the address (no password) and may run on any thread.
-    // A lost connection is made again only after it said yes. Empty on a file.
+    // While a lost listener is set, a lost connection is made again only after it said
+    // yes. Empty on a file.
     std::function<bool()> serverProbe() const;
     // Told when a save is refused over another member's change (StoreError Conflict),
     // so that the window can show the page again with what the book now holds.
@@ -125,8 +126,10 @@ public:
     // settings given to the old one. Nothing on a file.
     void setReconnectListener(std::function<void()> listener);
     // Told when a server book's connection is found lost (by a statement, a read of
-    // notices or a failed connect), on the thread that found it. From then on statements
-    // fail at once with ServerUnreachable until the server probe says it answers again.
+    // notices or a failed connect), on the thread that found it. While one listens,
+    // statements fail at once with ServerUnreachable after a loss until the server probe
+    // says it answers again (the listener sees that the probe runs); without one, the
+    // next statement connects again, which may wait up to the connect timeout.
     void setLostListener(std::function<void()> listener);
     ~Connection();
     Connection(const Connection &) = delete;

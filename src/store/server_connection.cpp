@@ -526,9 +526,12 @@ void ServerSession::ensureConnected()
 {
     if (PQstatus(m_conn) == CONNECTION_OK)
         return;
-    // A connect to a server that is away waits for its whole timeout: tried only once a
-    // probe has said since the loss that the server answers.
-    if (m_transactionOpen || !m_lossNoted || !(m_reach->load() & 1))
+    // A connect to a server that is away waits for its whole timeout. Where someone
+    // listens for the loss (the main window, which probes), it is tried only once a
+    // probe has said since the loss that the server answers; without one (the login, a
+    // tool) the next statement tries it, as nobody else would.
+    const bool probed = bool(afterLoss);
+    if (m_transactionOpen || (probed && (!m_lossNoted || !(m_reach->load() & 1))))
         raiseLost(trimmed(PQerrorMessage(m_conn)));
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) {

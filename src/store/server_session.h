@@ -71,8 +71,9 @@ public:
     bool inTransaction() const;
 
     // Before a command: a lost connection is made again when no transaction was open
-    // on it and the probe said since the loss that the server answers; otherwise
-    // ServerUnreachable at once, without waiting for a connect that may time out.
+    // on it and, where afterLoss listens, the probe said since the loss that the server
+    // answers; otherwise ServerUnreachable at once, without waiting for a connect that
+    // may time out.
     void ensureConnected();
     // Whether the server answers now, asked on a connection of its own (see
     // Connection::serverProbe()). Its answer, unless a newer loss came meanwhile,

@@ -228,6 +228,18 @@ TEST_F(ServerEngine, ASaveOverAnotherMembersChangeIsRefused)
 // says so, nothing is half written, the ones after fail at once as well (a connect to a
 // server that is away would wait for its timeout), and once the probe says the server
 // answers the next statement works on a new session.
+// Before the main window listens (the login) and in the tools nobody probes: the
+// statement after the one that found the connection lost connects again itself.
+TEST_F(ServerEngine, WithNobodyListeningTheNextStatementConnectsAgain)
+{
+    auto admin = second();
+    const qint64 pid = scalar(*db, u"select pg_backend_pid()"_s).toLongLong();
+    admin->exec(u"select pg_terminate_backend(:p)"_s, {{u"p"_s, pid}});
+    EXPECT_THROW(db->exec(u"insert into t_plain (a, b) values ('lost', 1)"_s), StoreError);
+    EXPECT_NO_THROW(db->exec(u"insert into t_plain (a, b) values ('again', 1)"_s));
+    EXPECT_EQ(scalar(*db, u"select string_agg(a, ',') from t_plain"_s).toString(), u"again"_s);
+}
+
 TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
 {
     auto admin = second();
