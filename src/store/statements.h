@@ -55,7 +55,10 @@ namespace store::statements {
 // Income or expenditure booked from :d1 to :d2, both included. The tuned form adds up
 // the kept day sums of the class (the entry view's days, at most one row a day) instead
 // of the range's entries: the same exact sum, NULL where only empty amounts or nothing
-// was booked. Marked for the server to plan once: its plan does not depend on the range.
+// was booked. A kept day count past the end of the whole numbers (on the file: amounts
+// written beyond what the pages accept) is no longer exact, so a range with a day near
+// it reads the entries instead, whose sum the program then refuses to show as beyond
+// its range. Marked for the server to plan once: its plan does not depend on the range.
 inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate &to)
 {
     const Statement plain {
@@ -64,9 +67,12 @@ inline Statement classSum(EntryClass entryClass, const QDate &from, const QDate 
         {{QStringLiteral("cls"), letter(entryClass)},
          {QStringLiteral("d1"), from},
          {QStringLiteral("d2"), to}}};
-    return plain.withNative(QStringLiteral("/* plan once */ SELECT %1 AS a FROM k_day_class AS k "
-                                           "WHERE k.cls = :cls AND k.d BETWEEN :d1 AND :d2")
-                                .arg(kept::totalOf(QStringLiteral("k"))));
+    return plain.withNative(
+        QStringLiteral("/* plan once */ SELECT CASE WHEN coalesce(max(abs(k.units)), 0) < "
+                       "900000000000000000 THEN %1 ELSE (SELECT sum(s_jine) FROM s_z_all WHERE "
+                       "f_class = :cls AND s_date BETWEEN :d1 AND :d2) END AS a FROM k_day_class "
+                       "AS k WHERE k.cls = :cls AND k.d BETWEEN :d1 AND :d2")
+            .arg(kept::totalOf(QStringLiteral("k"))));
 }
 
 // The monthly budget of an expenditure top category.
