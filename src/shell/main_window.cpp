@@ -687,9 +687,11 @@ void MainWindow::serverLost()
         widgets::connectGuarded(m_retryTimer, &QTimer::timeout, this, m_services.messages,
                                 [this] { watchAgain(); });
     }
-    // One chain of probes at a time: a probe under way schedules the next itself.
+    // One chain of probes at a time: a probe under way schedules the next itself. The
+    // first asks soon: a server that restarted answers again within moments, and the
+    // page the user opens meanwhile is refused until then.
     if (!m_probing)
-        m_retryTimer->start(2000);
+        m_retryTimer->start(250);
 }
 
 void MainWindow::watchAgain()
