@@ -158,7 +158,11 @@ store::Statement searchText(EntryClass entryClass, const QString &text, const QD
     // The dialect's LIKE ignores the case of letters, so the server runs the text as
     // ILIKE, which folds the pattern and the text of every row: a third of the search.
     // The tuned form folds the rows' text only when the pattern holds a letter (which
-    // it holds in lower case); a pattern without one matches the same either way.
+    // it holds in lower case); a pattern without one matches the same either way. A
+    // backslash would be the server's escape in the tuned form's LIKE, which either
+    // engine runs as it stands: such a text keeps the translated statement.
+    if (text.contains(u'\\'))
+        return plain;
     const QString matched
         = hasAsciiLetter(text) ? u"lower(c.f_name || e.s_other)"_s : u"(c.f_name || e.s_other)"_s;
     return plain.withNative(TunedListColumns + matched

@@ -192,6 +192,32 @@ std::vector<Tokens> splitArgs(const Tokens &t, qsizetype from, qsizetype to)
     return args;
 }
 
+// Where the operand that starts at `from` ends: the first keyword, comma or closing
+// parenthesis outside its own parentheses (or the end).
+size_t endOfOperand(const Tokens &t, size_t from)
+{
+    static const char16_t *const Ends[]
+        = {u"and",   u"or",     u"not",   u"then",  u"else",   u"end", u"when", u"order",
+           u"group", u"having", u"union", u"limit", u"escape", u"is",  u"in",   u"between"};
+    int depth = 0;
+    for (size_t i = from; i < t.size(); ++i) {
+        if (t[i].type == Token::Punct && t[i].text == u"(") {
+            ++depth;
+        } else if (t[i].type == Token::Punct && (t[i].text == u")" || t[i].text == u",")) {
+            if (depth == 0)
+                return i;
+            if (t[i].text == u")")
+                --depth;
+        } else if (depth == 0 && t[i].type == Token::Word) {
+            for (const char16_t *end : Ends) {
+                if (isWord(t[i], end))
+                    return i;
+            }
+        }
+    }
+    return t.size();
+}
+
 Token word(const QString &w)
 {
     return {Token::Word, w};
@@ -822,10 +848,16 @@ QString Dialect::translate(const QString &statement, Target target)
         nameSubqueries(t);
         rewriteNullOrder(t);
         // The dialect's LIKE ignores the case of letters, as the file's does; the
-        // server's compares them unless told.
-        for (Token &tok : t) {
-            if (isWord(tok, u"like"))
-                tok.text = QStringLiteral("ILIKE");
+        // server's compares them unless told. Nor does a backslash escape anything in
+        // the file's patterns, where the server's takes it as the escape by default.
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (!isWord(t[i], u"like"))
+                continue;
+            t[i].text = QStringLiteral("ILIKE");
+            const size_t patternEnd = endOfOperand(t, i + 1);
+            if (patternEnd > i + 1 && !(patternEnd < t.size() && isWord(t[patternEnd], u"escape")))
+                t.insert(t.begin() + qsizetype(patternEnd),
+                         {word(QStringLiteral("ESCAPE")), Token {Token::String, QString()}});
         }
     }
     return emit(t, server);

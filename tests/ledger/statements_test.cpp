@@ -105,6 +105,7 @@ TEST_P(LedgerStatements, EntryListsTakeTheFastPathWithThePlainRows)
         {u"早午晚餐", u"éclair 超市"_s, Expenditure, day.addDays(1)},
         {u"工资", u"超市 TOM"_s, Income, day},
         {u"买菜", u"超市"_s, Expenditure, day.addYears(1)},
+        {u"买菜", u"C:\\票据"_s, Expenditure, day},
     };
     for (const auto &e : entries) {
         statements::EntryValues v = entry(QString::fromUtf16(e.category), {}, e.date);
@@ -143,7 +144,7 @@ TEST_P(LedgerStatements, EntryListsTakeTheFastPathWithThePlainRows)
     for (const store::EntryClass cls : {Expenditure, Income}) {
         const auto [shown, plain] = tunedAndPlain(statements::dayList(cls, day));
         EXPECT_EQ(shown, plain);
-        EXPECT_EQ(shown.size(), cls == Expenditure ? 4 : 1);
+        EXPECT_EQ(shown.size(), cls == Expenditure ? 5 : 1);
     }
 
     const struct
@@ -166,6 +167,11 @@ TEST_P(LedgerStatements, EntryListsTakeTheFastPathWithThePlainRows)
             }
         }
     }
+    // A backslash is a plain character in the file's patterns; the server's LIKE would
+    // take it as its escape, so such a text runs the translated statement.
+    const store::Statement backslash = statements::searchText(Expenditure, u":\\票"_s, from, to);
+    EXPECT_TRUE(backslash.native.isEmpty());
+    EXPECT_EQ(rows(backslash).size(), 1);
 }
 
 TEST_P(LedgerStatements, ListsOfTheEditorAndThePicker)
