@@ -193,7 +193,7 @@ protected:
 
 TEST_F(BookCopy, RoundTripKeepsEveryRowAndValue)
 {
-    fillBook(m_file.db(), 5000);
+    fillBook(m_file.db(), 100000);
     const qint64 counter = number(m_file.db(),
                                   QStringLiteral("SELECT seq FROM sqlite_sequence "
                                                  "WHERE name = 's_shouru'"));
