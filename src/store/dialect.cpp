@@ -197,8 +197,10 @@ std::vector<Tokens> splitArgs(const Tokens &t, qsizetype from, qsizetype to)
 size_t endOfOperand(const Tokens &t, size_t from)
 {
     static const char16_t *const Ends[]
-        = {u"and",   u"or",     u"not",   u"then",  u"else",   u"end", u"when", u"order",
-           u"group", u"having", u"union", u"limit", u"escape", u"is",  u"in",   u"between"};
+        = {u"and",     u"or",     u"not",   u"then",  u"else",   u"end",    u"when", u"order",
+           u"group",   u"having", u"union", u"limit", u"offset", u"escape", u"is",   u"in",
+           u"between", u"like",   u"ilike", u"as",    u"from",   u"where",  u"on",   u"join",
+           u"inner",   u"left",   u"right", u"full",  u"cross",  u"asc",    u"desc", u"collate"};
     int depth = 0;
     for (size_t i = from; i < t.size(); ++i) {
         if (t[i].type == Token::Punct && t[i].text == u"(") {

@@ -65,6 +65,11 @@ const Construct Constructs[] = {
      u"select count(*) from s_fenlei where id=2 and 'a\\b'+f_name like :t",
      {{u"t"_s, u"a\\b早%"_s}},
      u"1"},
+    {"a pattern before an alias",
+     u"select count(*) from (select 'a\\b'+f_name like :t as hit from s_fenlei where id=2) "
+     u"where hit",
+     {{u"t"_s, u"a\\b早%"_s}},
+     u"1"},
     {"format in both letter cases",
      u"select format(s_date,'yyyy-mm'), format(s_date,'YYYY-MM') from s_z_all where f_class='S'",
      {},
