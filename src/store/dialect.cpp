@@ -192,34 +192,6 @@ std::vector<Tokens> splitArgs(const Tokens &t, qsizetype from, qsizetype to)
     return args;
 }
 
-// Where the operand that starts at `from` ends: the first keyword, comma or closing
-// parenthesis outside its own parentheses (or the end).
-size_t endOfOperand(const Tokens &t, size_t from)
-{
-    static const char16_t *const Ends[]
-        = {u"and",     u"or",     u"not",   u"then",  u"else",   u"end",    u"when", u"order",
-           u"group",   u"having", u"union", u"limit", u"offset", u"escape", u"is",   u"in",
-           u"between", u"like",   u"ilike", u"as",    u"from",   u"where",  u"on",   u"join",
-           u"inner",   u"left",   u"right", u"full",  u"cross",  u"asc",    u"desc", u"collate"};
-    int depth = 0;
-    for (size_t i = from; i < t.size(); ++i) {
-        if (t[i].type == Token::Punct && t[i].text == u"(") {
-            ++depth;
-        } else if (t[i].type == Token::Punct && (t[i].text == u")" || t[i].text == u",")) {
-            if (depth == 0)
-                return i;
-            if (t[i].text == u")")
-                --depth;
-        } else if (depth == 0 && t[i].type == Token::Word) {
-            for (const char16_t *end : Ends) {
-                if (isWord(t[i], end))
-                    return i;
-            }
-        }
-    }
-    return t.size();
-}
-
 Token word(const QString &w)
 {
     return {Token::Word, w};
@@ -325,12 +297,15 @@ bool sameTokens(const Tokens &a, const Tokens &b)
     return true;
 }
 
-// Where the right side of a comparison ends: at the next AND, OR or clause word, or
-// a closing parenthesis or comma of this depth.
+// Where the right side of a comparison (or a LIKE's pattern) ends: at the next AND,
+// OR, operator word or clause word, or a closing parenthesis or comma of this depth.
 qsizetype operandEnd(const Tokens &t, qsizetype from)
 {
-    static const char16_t *const stops[] = {u"and",   u"or",    u"group", u"order", u"having",
-                                            u"limit", u"union", u"then",  u"else",  u"end"};
+    static const char16_t *const stops[]
+        = {u"and",     u"or",     u"not",   u"then",  u"else",   u"end",    u"when", u"order",
+           u"group",   u"having", u"union", u"limit", u"offset", u"escape", u"is",   u"in",
+           u"between", u"like",   u"ilike", u"as",    u"from",   u"where",  u"on",   u"join",
+           u"inner",   u"left",   u"right", u"full",  u"cross",  u"asc",    u"desc", u"collate"};
     int depth = 0;
     for (qsizetype i = from; i < qsizetype(t.size()); ++i) {
         if (isPunct(t[i], u"(")) {
@@ -852,13 +827,13 @@ QString Dialect::translate(const QString &statement, Target target)
         // The dialect's LIKE ignores the case of letters, as the file's does; the
         // server's compares them unless told. Nor does a backslash escape anything in
         // the file's patterns, where the server's takes it as the escape by default.
-        for (size_t i = 0; i < t.size(); ++i) {
+        for (qsizetype i = 0; i < qsizetype(t.size()); ++i) {
             if (!isWord(t[i], u"like"))
                 continue;
             t[i].text = QStringLiteral("ILIKE");
-            const size_t patternEnd = endOfOperand(t, i + 1);
-            if (patternEnd > i + 1 && !(patternEnd < t.size() && isWord(t[patternEnd], u"escape")))
-                t.insert(t.begin() + qsizetype(patternEnd),
+            const qsizetype end = operandEnd(t, i + 1);
+            if (end > i + 1 && !(end < qsizetype(t.size()) && isWord(t[end], u"escape")))
+                t.insert(t.begin() + end,
                          {word(QStringLiteral("ESCAPE")), Token {Token::String, QString()}});
         }
     }
