@@ -580,7 +580,8 @@ void ServerSession::raiseLost(const QString &details) const
     throw StoreError(StoreError::Kind::ServerUnreachable, lostMessage(), details);
 }
 
-void ServerSession::raise(const PGresult *result, const QString &context) const
+void ServerSession::raise(const PGresult *result, const QString &context,
+                          const QByteArray &sql) const
 {
     if (PQstatus(m_conn) == CONNECTION_BAD)
         raiseLost(trimmed(PQerrorMessage(m_conn)));
@@ -588,8 +589,12 @@ void ServerSession::raise(const PGresult *result, const QString &context) const
         = result ? trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) : QString();
     if (message.isEmpty())
         message = result ? trimmed(PQresultErrorMessage(result)) : trimmed(PQerrorMessage(m_conn));
-    if (const QString words = refusalInFileWords(result); !words.isEmpty())
-        message = words; // the book's rules are worded as on the file
+    // The book's rules are worded as on the file.
+    QString words = refusalInFileWords(result);
+    if (words.isEmpty() && result && !sql.isEmpty())
+        words = notANumberInFileWords(sql, result);
+    if (!words.isEmpty())
+        message = words;
     if (!context.isEmpty())
         message = context + QStringLiteral("：") + message;
     const QByteArray state
@@ -781,9 +786,7 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
             ServerResult(PQexec(m_conn, "ROLLBACK"));
             rolledBack();
         }
-        if (const QString words = notANumberInFileWords(sql.text, r.get()); !words.isEmpty())
-            throw StoreError(StoreError::Kind::Statement, words);
-        raise(r.get());
+        raise(r.get(), {}, sql.text);
     }
     account(r.get());
     if (own)

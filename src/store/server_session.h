@@ -106,8 +106,11 @@ public:
     qint64 lastInsertId() const { return m_lastInsertId; }
 
     // Raises the failure of `result` (or of the connection): ServerUnreachable when the
-    // connection is gone, DiskFull, else Statement with the server's own words.
-    [[noreturn]] void raise(const PGresult *result, const QString &context = {}) const;
+    // connection is gone, DiskFull, else Statement with the server's own words, or the
+    // file's where the book's rules were broken (`sql`, the statement refused, names the
+    // column a value was written to).
+    [[noreturn]] void raise(const PGresult *result, const QString &context = {},
+                            const QByteArray &sql = {}) const;
     [[noreturn]] void raiseLost(const QString &details) const;
 
     // The table and column behind a result column, from the catalog (cached).
