@@ -2,6 +2,7 @@
 // page holding unsaved edits is left alone until they are settled; a server that goes
 // away is watched again once it is back.
 #include "server_cluster.h"
+#include "server_socket_link.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "store/book_copy.h"
@@ -14,9 +15,7 @@
 #include "widgets/pending_edits.h"
 #include "widgets/query_model.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
@@ -28,9 +27,6 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,77 +34,6 @@ using namespace Qt::StringLiterals;
 using shell::MainWindow;
 using shell::PageId;
 using testsupport::ServerCluster;
-
-// A socket that takes connections and never answers: a server that is away as a
-// host that drops its packets is, so that a connect waits for its whole timeout.
-class SilentSocket
-{
-public:
-    explicit SilentSocket(const QString &path) : m_path(path.toLocal8Bit())
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, m_path.constData(), sizeof address.sun_path);
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_fd, 16) != 0)
-            ADD_FAILURE() << "no silent socket at " << m_path.constData();
-    }
-    ~SilentSocket()
-    {
-        ::close(m_fd);
-        ::unlink(m_path.constData());
-    }
-    SilentSocket(const SilentSocket &) = delete;
-    SilentSocket &operator=(const SilentSocket &) = delete;
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-};
-
-// The cluster's socket seen through a link in a folder of the test's own: cutting the
-// link takes the server away from this address alone, while the cluster runs on for
-// every other test of the process.
-class ServerLink
-{
-public:
-    ServerLink()
-        : m_target(QDir(ServerCluster::instance().socketDir()).filePath(socketName()))
-        , m_link(QDir(m_dir.path()).filePath(socketName()))
-    {
-        restore();
-    }
-    // `address` reached through the link instead.
-    store::ServerAddress reach(store::ServerAddress address) const
-    {
-        address.uri.replace(encoded(ServerCluster::instance().socketDir()), encoded(m_dir.path()));
-        return address;
-    }
-    void cut() { QFile::remove(m_link); }
-    // Away with connects left waiting instead of refused.
-    void silence()
-    {
-        cut();
-        m_silent = std::make_unique<SilentSocket>(m_link);
-    }
-    void restore()
-    {
-        m_silent.reset();
-        QFile::link(m_target, m_link);
-    }
-
-private:
-    static QString socketName() { return u".s.PGSQL.%1"_s.arg(ServerCluster::instance().port()); }
-    static QString encoded(const QString &folder)
-    {
-        return QString::fromLatin1(QUrl::toPercentEncoding(folder));
-    }
-    QTemporaryDir m_dir;
-    QString m_target;
-    QString m_link;
-    std::unique_ptr<SilentSocket> m_silent;
-};
 
 store::ServerAddress uploadedBook()
 {
@@ -163,7 +88,7 @@ protected:
         return waited.elapsed();
     }
 
-    ServerLink link;
+    testsupport::ServerSocketLink link;
     store::ServerAddress address;
     store::DataModule data;
     widgets::ScriptedMessageService messages;

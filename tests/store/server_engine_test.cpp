@@ -1,6 +1,7 @@
 // The server engine: a book on a family server (PostgreSQL) behind the same
 // statements, queries and transactions as the file, on the tests' throwaway cluster.
 #include "server_cluster.h"
+#include "server_socket_link.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/native_statement.h"
@@ -11,12 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -312,27 +310,21 @@ TEST_F(ServerEngine, ALostConnectionIsReportedAndMadeAgain)
 // while the book's address reaches nothing, yes once it does again. A file has no probe.
 TEST_F(ServerEngine, TheProbeSaysWhetherTheServerAnswers)
 {
-    // The cluster's socket seen through a link of the test's own: cutting it takes the
-    // server away from this address alone, the cluster runs on for the other tests.
-    const QString socket = u".s.PGSQL.%1"_s.arg(ServerCluster::instance().port());
-    const QString socketDir = ServerCluster::instance().socketDir();
-    const QTemporaryDir dir;
-    const QString link = dir.filePath(socket);
-    ASSERT_TRUE(QFile::link(QDir(socketDir).filePath(socket), link));
-    store::ServerAddress linked = address;
-    linked.uri.replace(QString::fromLatin1(QUrl::toPercentEncoding(socketDir)),
-                       QString::fromLatin1(QUrl::toPercentEncoding(dir.path())));
-    const std::function<bool()> probe = Connection::openServer(linked)->serverProbe();
+    // Away from this address alone, the cluster runs on for the other tests.
+    testsupport::ServerSocketLink link;
+    ASSERT_TRUE(link.isLinked());
+    const std::function<bool()> probe = Connection::openServer(link.reach(address))->serverProbe();
     ASSERT_TRUE(probe);
     const auto onWorker = [&] { return std::async(std::launch::async, probe).get(); };
 
     EXPECT_TRUE(onWorker());
-    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(link.cut());
     EXPECT_FALSE(onWorker());
     EXPECT_FALSE(probe());
-    ASSERT_TRUE(QFile::link(QDir(socketDir).filePath(socket), link));
+    ASSERT_TRUE(link.restore());
     EXPECT_TRUE(onWorker());
 
+    const QTemporaryDir dir;
     EXPECT_FALSE(Connection::create(dir.filePath(u"book.dll"_s), u"pw"_s)->serverProbe());
 }
 
