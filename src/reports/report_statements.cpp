@@ -46,14 +46,16 @@ struct Range
 // kept table's rows of each category from its category-and-month index, in place of
 // every category's months of the range joined to the few it wants. The file still
 // reads its month index from the lower bound.
+// The kept months' bounds are subqueries, worked out once per run: a plan the server
+// keeps for any values would otherwise cut the texts again at every kept row.
 Range splitRange(const char *from, const char *to, bool perCategory = false)
 {
     const QString f = u":"_s + QString::fromLatin1(from), t = u":"_s + QString::fromLatin1(to);
     const QString month = perCategory ? u"substr(k.m, 1, 7)"_s : u"k.m"_s;
     const QString firstDay = u"substr(%1, 9, 2) = '01'"_s.arg(f);
     const QString sameMonth = u"substr(%1, 1, 7) = substr(%2, 1, 7)"_s.arg(f, t);
-    return {u"k.m >= substr(%1, 1, 7) AND %4 < substr(%2, 1, 7) AND (k.m > substr(%1, 1, 7) OR "
-            u"%3)"_s.arg(f, t, firstDay, month),
+    return {u"k.m >= (SELECT substr(%1, 1, 7)) AND %4 < (SELECT substr(%2, 1, 7)) AND (k.m > "
+            u"(SELECT substr(%1, 1, 7)) OR (SELECT %3))"_s.arg(f, t, firstDay, month),
             u"e.s_date >= %1 AND e.s_date < substr(%1, 1, 7) || '-32' AND e.s_date <= %2 AND "
             u"NOT %3"_s.arg(f, t, firstDay),
             u"e.s_date >= substr(%2, 1, 7) || '-01' AND e.s_date <= %2 AND e.s_date >= %1 AND "
