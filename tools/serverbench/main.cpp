@@ -49,8 +49,10 @@ Case queryCase(const QString &name, store::Connection &db,
 {
     Case c {name, 0, {}, {}, {}, {}};
     std::vector<bench::QueryPtr> queries;
-    for (size_t i = 0; i < statements(0).size(); ++i)
+    for (const store::Statement &s : statements(0)) {
+        c.statements << s.text;
         queries.push_back(bench::makeQuery(db));
+    }
     c.ours = [queries, statements, first, second](int run) {
         const std::vector<store::Statement> all = statements(run);
         Stopwatch sw;
@@ -271,9 +273,10 @@ int run(int argc, char **argv)
                .arg(QStringLiteral("ratio"), 6)
                .arg(QStringLiteral("target"), 8)
                .arg(QStringLiteral("result"));
+    // What any statement costs on each engine, the server's round trip included: a
+    // query that takes less on the file cannot come within twice its time.
+    double roundTrip = 0;
     {
-        // What any statement costs on each engine, the server's round trip included: a
-        // query that takes less on the file cannot come within twice its time.
         const auto trivial = [](int) {
             return std::vector<store::Statement> {{QStringLiteral("select 1"), {}}};
         };
@@ -281,6 +284,7 @@ int run(int argc, char **argv)
         Case serverTrivial
             = queryCase(QStringLiteral("round trip (select 1)"), *server, trivial, 0);
         const auto [f, s] = measure(fileTrivial, serverTrivial, runs);
+        roundTrip = std::max(0.0, s.ms - f.ms);
         out << QStringLiteral("%1 %2 %3 %4   (for reference: the least a statement takes)\n")
                    .arg(fileTrivial.name, -32)
                    .arg(1, 7)
@@ -305,14 +309,24 @@ int run(int argc, char **argv)
         const bool fast = save ? s.ms <= 50 : ratio <= 2.0;
         const bool same = bench::sameOutcome(f.outcome, s.outcome);
         allWell = allWell && fast && same;
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        // A miss that the round trips alone explain: the server's time less one round
+        // trip per statement is within twice the file's.
+        const qsizetype statements = std::max<qsizetype>(1, onFile[i].statements.size());
+        const double beyond = f.ms > 0 ? (s.ms - double(statements) * roundTrip) / f.ms : 0;
+        const QString note = !fast && beyond <= 2.0
+            ? QStringLiteral(" (%1 round trip%2; %3 beyond)")
+                  .arg(statements)
+                  .arg(statements == 1 ? QString() : QStringLiteral("s"))
+                  .arg(beyond, 0, 'f', 2)
+            : QString();
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
                    .arg(s.outcome.rows, 7)
                    .arg(f.ms, 9, 'f', 2)
                    .arg(s.ms, 10, 'f', 2)
                    .arg(ratio, 6, 'f', 2)
                    .arg(save ? QStringLiteral("<=50ms") : QStringLiteral("<=2x"), 8)
                    .arg(fast ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
-                   .arg(same ? QStringLiteral("same") : QStringLiteral("MISMATCH"));
+                   .arg(same ? QStringLiteral("same") : QStringLiteral("MISMATCH"), note);
         out.flush();
     }
     onFile.clear();
