@@ -419,11 +419,16 @@ QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding
 namespace {
 
 // The options every connection to the book is made with; the password only when given.
+// Over the network, a server whose computer went off or out of reach answers nothing:
+// a statement sent then would wait for the system's retries, a quarter of an hour,
+// with the window frozen. Unanswered data and an unanswered check of a quiet
+// connection end it after about ten seconds instead, and the loss is handled as any
+// other. The address's own values come after these and win.
 struct ConnectOptions
 {
     explicit ConnectOptions(const std::string &uri, const std::string *password = nullptr)
     {
-        values[1] = uri.c_str();
+        values[UriAt] = uri.c_str();
         if (password && !password->empty()) {
             keywords.push_back("password");
             values.push_back(password->c_str());
@@ -431,9 +436,11 @@ struct ConnectOptions
         keywords.push_back(nullptr);
         values.push_back(nullptr);
     }
-    std::vector<const char *> keywords {"connect_timeout", "dbname", "client_encoding",
-                                        "application_name"};
-    std::vector<const char *> values {"5", nullptr, "UTF8", "pelora"};
+    static constexpr size_t UriAt = 5;
+    std::vector<const char *> keywords {
+        "connect_timeout",  "tcp_user_timeout", "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "dbname",           "client_encoding", "application_name"};
+    std::vector<const char *> values {"5", "10000", "5", "2", "3", nullptr, "UTF8", "pelora"};
 };
 
 } // namespace
