@@ -128,6 +128,18 @@ bool isWriteCommand(const QString &sql)
     return false;
 }
 
+// A write to one of the session's own temporary tables (the undo log's, in pg_temp):
+// no other member sees those rows, so it takes neither the book's write lock nor a
+// transaction of its own (a statement is one anyway), and costs one round trip, not
+// three, nor a wait for another member's save.
+bool writesSessionTable(const QString &sql)
+{
+    static const QRegularExpression target(
+        QStringLiteral("^\\s*(insert\\s+into|update|delete\\s+from)\\s+pg_temp\\."),
+        QRegularExpression::CaseInsensitiveOption);
+    return target.match(sql).hasMatch();
+}
+
 bool isDefinition(const QByteArray &sql)
 {
     static const char *const words[] = {"create", "drop", "alter", "truncate"};
@@ -373,7 +385,7 @@ ServerSql numberParameters(const QString &marked)
         }
     }
     out.text = text.toUtf8();
-    out.write = isWriteCommand(sql);
+    out.write = isWriteCommand(sql) && !writesSessionTable(sql);
     out.planOnce = once || !comparesRange(code);
     return out;
 }

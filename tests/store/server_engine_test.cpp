@@ -228,6 +228,32 @@ TEST_F(ServerEngine, ASaveOverAnotherMembersChangeIsRefused)
 // answers the next statement works on a new session.
 // Before the main window listens (the login) and in the tools nobody probes: the
 // statement after the one that found the connection lost connects again itself.
+TEST_F(ServerEngine, WritesToTheSessionsOwnTablesWaitForNoOtherMember)
+{
+    // The undo log's tables are the session's own (pg_temp): while another member's
+    // save holds the book's write lock, they are written all the same.
+    db->execNative(u"CREATE TEMP TABLE t_scratch (a bigint)"_s);
+    const auto other = second();
+    store::Transaction saving(*other);
+    auto writes = std::async(std::launch::async, [&] {
+        store::execNative(*db, u"INSERT INTO pg_temp.t_scratch (a) VALUES (?)"_s, {1});
+        store::execNative(*db, u"UPDATE pg_temp.t_scratch SET a = ?"_s, {2});
+        store::execNative(*db, u"DELETE FROM pg_temp.t_scratch WHERE a = ?"_s, {2});
+    });
+    const bool done = writes.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    saving.rollback(); // lets writes that wait for the lock through
+    writes.get();
+    EXPECT_TRUE(done) << "a write to the session's own table waited for another member's save";
+    // A book's table still waits for the lock.
+    store::Transaction again(*other);
+    auto shared = std::async(std::launch::async, [&] {
+        store::execNative(*db, u"INSERT INTO t_plain (a, b) VALUES (?, ?)"_s, {u"x"_s, 1});
+    });
+    EXPECT_EQ(shared.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    again.rollback();
+    shared.get();
+}
+
 TEST_F(ServerEngine, WithNobodyListeningTheNextStatementConnectsAgain)
 {
     auto admin = second();
