@@ -517,20 +517,75 @@ void ServerSession::setUp()
     m_planMode = PlanMode::Custom;
 }
 
-void ServerSession::planFor(const ServerSql &sql, size_t values)
+ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &name,
+                                        const std::vector<const char *> &texts,
+                                        const std::vector<int> &lengths,
+                                        const std::vector<int> &formats)
 {
-    // A statement without values has one plan anyway.
-    if (values == 0)
-        return;
+    const int count = int(texts.size());
+    const auto run = [&] {
+        return ServerResult(PQexecPrepared(m_conn, name.constData(), count, texts.data(),
+                                           lengths.data(), formats.data(), 0));
+    };
+    // A statement without values has one plan anyway; a spoilt transaction refuses the
+    // statement anyway.
     const PlanMode wanted = sql.planOnce ? PlanMode::Generic : PlanMode::Custom;
-    // A spoilt transaction refuses the statement anyway.
-    if (wanted == m_planMode || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
-        return;
-    ServerResult r(PQexec(m_conn,
-                          wanted == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
-                                                      : "SET plan_cache_mode = force_custom_plan"));
-    m_planMode = PQresultStatus(r.get()) == PGRES_COMMAND_OK ? wanted : PlanMode::Unknown;
+    if (count == 0 || wanted == m_planMode || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return run();
+    const char *setting = wanted == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                                      : "SET plan_cache_mode = force_custom_plan";
     ++m_planModeChanges;
+    m_planMode = PlanMode::Unknown; // until the server has taken it
+    if (PQenterPipelineMode(m_conn) != 1) {
+        ServerResult r(PQexec(m_conn, setting));
+        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+            m_planMode = wanted;
+        return run();
+    }
+    // Both in one round trip. Outside a transaction the two make one of their own, so a
+    // refused statement takes the setting back with it.
+    ServerResult set, result;
+    const bool settingSent
+        = PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const bool statementSent = settingSent
+        && PQsendQueryPrepared(m_conn, name.constData(), count, texts.data(), lengths.data(),
+                               formats.data(), 0)
+            == 1;
+    if (settingSent && PQpipelineSync(m_conn) == 1) {
+        // Each statement's result, then a null; the sync's result ends the pipeline.
+        const auto next = [this] {
+            ServerResult r(PQgetResult(m_conn));
+            if (r)
+                while (PGresult *more = PQgetResult(m_conn))
+                    PQclear(more);
+            return r;
+        };
+        set = next();
+        if (statementSent)
+            result = next();
+        for (int nulls = 0; nulls < 2 && PQstatus(m_conn) == CONNECTION_OK;) {
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                ++nulls;
+                continue;
+            }
+            const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (synced)
+                break;
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (PQresultStatus(set.get()) == PGRES_COMMAND_OK
+        && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+        m_planMode = wanted;
+    // A refused setting leaves the statement unrun: the refusal is the setting's.
+    if (set && PQresultStatus(set.get()) != PGRES_COMMAND_OK)
+        return set;
+    if (!result)
+        result.reset(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+    return result;
 }
 
 bool ServerSession::inTransaction() const
@@ -717,9 +772,7 @@ ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVarian
     if (refusal)
         return refusal;
     m_lastPrepared = key;
-    planFor(sql, values.size());
-    return ServerResult(PQexecPrepared(m_conn, name.constData(), int(values.size()), texts.data(),
-                                       lengths.data(), formats.data(), 0));
+    return runPrepared(sql, name, texts, lengths, formats);
 }
 
 QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &sql,

@@ -147,8 +147,11 @@ private:
     void dropPrepared();
     void account(const PGresult *result);
     ServerResult plain(const char *sql);
-    // Sets how the server plans the prepared statement run next, when it is not set so.
-    void planFor(const ServerSql &sql, size_t values);
+    // Runs a prepared statement with the plan mode it asks for; a change of the mode
+    // goes to the server in the same round trip as the statement.
+    ServerResult runPrepared(const ServerSql &sql, const QByteArray &name,
+                             const std::vector<const char *> &texts,
+                             const std::vector<int> &lengths, const std::vector<int> &formats);
     // A rollback takes back a plan mode set inside the transaction.
     void rolledBack() { m_planMode = PlanMode::Unknown; }
 

@@ -13,11 +13,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using store::Connection;
@@ -617,6 +621,49 @@ TEST_F(ServerEngine, EachStatementRunsWithThePlanModeItAsksFor)
                                   u"'%$1 = 1%'"_s)
                                .toLongLong();
     EXPECT_GE(generic, 5);
+}
+
+// On a family network every round trip counts: a statement that needs the other plan
+// mode takes the setting with it, and the server answers both at once.
+TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
+{
+    store::ServerSession &session = *store::EngineAccess::server(*db);
+    const QString once = u"select current_setting('plan_cache_mode') where :x = 1"_s;
+    const QString each = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
+    const auto mode = [&](const QString &sql) {
+        return scalar(*db, sql, {{u"x"_s, 1}}).toString();
+    };
+    // Both prepared and their columns known: what remains is the statements alone.
+    mode(each);
+    mode(once);
+    QTemporaryFile trace;
+    ASSERT_TRUE(trace.open());
+    FILE *out = ::fdopen(::dup(trace.handle()), "w");
+    ASSERT_NE(out, nullptr);
+    PQtrace(session.handle(), out);
+    PQsetTraceFlags(session.handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+    const int changes = session.planModeChanges();
+    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    PQuntrace(session.handle());
+    ::fclose(out);
+    EXPECT_EQ(session.planModeChanges(), changes + 2);
+    // The server ends each round trip with one ReadyForQuery.
+    QFile written(trace.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray messages = written.readAll();
+    EXPECT_EQ(messages.count("ReadyForQuery"), 2) << messages.constData();
+
+    // Refused in the round trip that set its mode: the refusal is the statement's, the
+    // setting went back with it, and the next statements still get theirs.
+    try {
+        scalar(*db, u"select 1 / (:x - 1) where :x between 0 and 2"_s, {{u"x"_s, 1}});
+        ADD_FAILURE() << "a division by zero ran";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Statement);
+    }
+    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
 }
 
 // Refusals when opening: nobody listening, and a login the server refuses.
