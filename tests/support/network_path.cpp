@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -119,6 +120,7 @@ private:
             }
             if (fds[0].revents != 0)
                 break;
+            const size_t polled = pairs.size(); // a pair accepted now is polled next time
             if (fds[1].revents & POLLIN) {
                 const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
                 const int cluster = client >= 0 ? connectToCluster() : -1;
@@ -130,9 +132,9 @@ private:
             std::vector<std::pair<int, int>> open;
             for (size_t i = 0; i < pairs.size(); ++i) {
                 const auto [client, cluster] = pairs[i];
-                const pollfd &a = fds[2 + 2 * i], &b = fds[3 + 2 * i];
-                const bool ok = (a.revents == 0 || carry(client, cluster))
-                    && (b.revents == 0 || carry(cluster, client));
+                const bool ok = i >= polled
+                    || ((fds[2 + 2 * i].revents == 0 || carry(client, cluster))
+                        && (fds[3 + 2 * i].revents == 0 || carry(cluster, client)));
                 if (ok) {
                     open.push_back(pairs[i]);
                 } else {
@@ -161,6 +163,7 @@ NetworkPath::NetworkPath()
         m_error = QStringLiteral("network namespaces need root");
         return;
     }
+    removeLeftovers();
     // Names and a subnet of this process's own, so that test processes never meet.
     const qint64 pid = QCoreApplication::applicationPid();
     const int subnet = int(pid % 250) + 1;
@@ -211,6 +214,24 @@ void NetworkPath::tearDown()
     QProcess::execute(ipTool(), {QStringLiteral("netns"), QStringLiteral("del"), m_namespace});
     QProcess::execute(ipTool(), {QStringLiteral("link"), QStringLiteral("del"), m_serverCard});
     m_namespace.clear();
+}
+
+void NetworkPath::removeLeftovers()
+{
+    // What a test process that died left behind (its subnet might be taken again).
+    const QString prefix = QStringLiteral("pelora-test-");
+    const QStringList names
+        = QDir(QStringLiteral("/run/netns")).entryList({prefix + u'*'}, QDir::AllEntries);
+    for (const QString &name : names) {
+        bool number = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
+        if (!number || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QProcess::execute(ipTool(), {QStringLiteral("netns"), QStringLiteral("del"), name});
+        QProcess::execute(
+            ipTool(),
+            {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("pls%1").arg(pid)});
+    }
 }
 
 bool NetworkPath::ip(const QStringList &arguments)

@@ -38,6 +38,7 @@ public:
 private:
     class Forwarder;
     bool ip(const QStringList &arguments);
+    static void removeLeftovers();
     void tearDown();
 
     QString m_namespace;
