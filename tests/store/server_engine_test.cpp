@@ -66,6 +66,13 @@ protected:
         return q.isEmpty() ? QVariant() : q.value(0, 0);
     }
 
+    // Statements that say the plan mode they ran with: one planned once (it compares its
+    // value for equality), one planned for its values (a range).
+    const QString plannedOnce = u"select current_setting('plan_cache_mode') where :x = 1"_s;
+    const QString plannedEach
+        = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
+    QString planModeOf(const QString &sql) { return scalar(*db, sql, {{u"x"_s, 1}}).toString(); }
+
     store::ServerAddress address;
     std::unique_ptr<Connection> db;
 };
@@ -591,11 +598,8 @@ TEST(ServerPlanChoice, RangesAndPatternsArePlannedForTheirValues)
 TEST_F(ServerEngine, EachStatementRunsWithThePlanModeItAsksFor)
 {
     store::ServerSession &session = *store::EngineAccess::server(*db);
-    const QString once = u"select current_setting('plan_cache_mode') where :x = 1"_s;
-    const QString each = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
-    const auto mode = [&](const QString &sql) {
-        return scalar(*db, sql, {{u"x"_s, 1}}).toString();
-    };
+    const QString &once = plannedOnce, &each = plannedEach;
+    const auto mode = [this](const QString &sql) { return planModeOf(sql); };
     EXPECT_EQ(mode(once), u"force_generic_plan"_s);
     const int changes = session.planModeChanges();
     for (int i = 0; i < 3; ++i)
@@ -628,11 +632,8 @@ TEST_F(ServerEngine, EachStatementRunsWithThePlanModeItAsksFor)
 TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
 {
     store::ServerSession &session = *store::EngineAccess::server(*db);
-    const QString once = u"select current_setting('plan_cache_mode') where :x = 1"_s;
-    const QString each = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
-    const auto mode = [&](const QString &sql) {
-        return scalar(*db, sql, {{u"x"_s, 1}}).toString();
-    };
+    const QString &once = plannedOnce, &each = plannedEach;
+    const auto mode = [this](const QString &sql) { return planModeOf(sql); };
     // Both prepared and their columns known: what remains is the statements alone.
     mode(each);
     mode(once);
