@@ -310,6 +310,17 @@ void forgetSteps(Connection &connection, const QString &page, const QString &fil
         = QStringLiteral("SELECT id FROM %1 WHERE page = :page").arg(stepsTable(connection))
         + filter;
     values.prepend(page);
+    if (connection.onServer()) {
+        // The steps and their images in one statement: one round trip to the server.
+        execNative(connection,
+                   QStringLiteral("WITH gone AS (DELETE FROM pg_temp.pelora_undo_steps WHERE id "
+                                  "IN (%1) RETURNING id) DELETE FROM "
+                                  "pg_temp.pelora_undo_changes WHERE step IN (SELECT id FROM "
+                                  "gone)")
+                       .arg(steps),
+                   values);
+        return;
+    }
     forgetChanges(connection, steps, values);
     execNative(connection,
                QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(stepsTable(connection), steps),

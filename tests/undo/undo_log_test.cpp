@@ -63,6 +63,21 @@ protected:
 
     bool onServer() const { return t.engine() == Engine::Server; }
 
+    // Images of changes whose step the log no longer keeps: a forgotten step's go with it.
+    qint64 imagesOfForgottenSteps()
+    {
+        return store::selectNative(
+                   db,
+                   onServer() ? QStringLiteral("select count(*) from pg_temp.pelora_undo_changes "
+                                               "where step not in (select id from "
+                                               "pg_temp.pelora_undo_steps)")
+                              : QStringLiteral("select count(*) from temp.undo_changes where "
+                                               "step not in (select id from temp.undo_steps)"))
+            .front()
+            .front()
+            .toLongLong();
+    }
+
     // Every column of every row, as the book holds it.
     Rows rows(const char *table)
     {
@@ -236,6 +251,7 @@ TEST_P(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
         ++undone;
     EXPECT_EQ(undone, store::UndoLog::MaxSteps);
     EXPECT_EQ(rows("s_shouru").size(), 5u + 5u);
+    EXPECT_EQ(imagesOfForgottenSteps(), 0);
 
     auto page = std::make_unique<store::UndoLog>(db, QStringLiteral("Tf_rj"));
     {
@@ -244,6 +260,7 @@ TEST_P(UndoLogTest, ThePageKeepsItsLastStepsAndForgetsThemWhenItCloses)
     }
     page.reset();
     EXPECT_FALSE(store::UndoLog(db, QStringLiteral("Tf_rj")).canUndo());
+    EXPECT_EQ(imagesOfForgottenSteps(), 0);
 }
 
 // A restore or a new book password closes the connection while the pages still stand;
