@@ -313,11 +313,9 @@ void forgetSteps(Connection &connection, const QString &page, const QString &fil
     if (connection.onServer()) {
         // The steps and their images in one statement: one round trip to the server.
         execNative(connection,
-                   QStringLiteral("WITH gone AS (DELETE FROM pg_temp.pelora_undo_steps WHERE id "
-                                  "IN (%1) RETURNING id) DELETE FROM "
-                                  "pg_temp.pelora_undo_changes WHERE step IN (SELECT id FROM "
-                                  "gone)")
-                       .arg(steps),
+                   QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE id IN (%2) RETURNING id) "
+                                  "DELETE FROM %3 WHERE step IN (SELECT id FROM gone)")
+                       .arg(stepsTable(connection), steps, changesTable(connection)),
                    values);
         return;
     }

@@ -189,8 +189,7 @@ NetworkPath::NetworkPath()
     if (m_made) {
         const ServerCluster &cluster = ServerCluster::instance();
         m_forwarder = std::make_unique<Forwarder>(
-            m_serverIp,
-            QDir(cluster.socketDir()).filePath(QStringLiteral(".s.PGSQL.%1").arg(cluster.port())));
+            m_serverIp, QDir(cluster.socketDir()).filePath(cluster.socketName()));
         if (m_forwarder->port() == 0) {
             m_error = QStringLiteral("no listening socket on %1").arg(m_serverIp);
             m_made = false;

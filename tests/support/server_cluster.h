@@ -41,6 +41,8 @@ public:
     bool started() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     QString socketDir() const;
+    // The name of the cluster's socket in socketDir(), as libpq looks for it.
+    QString socketName() const { return QStringLiteral(".s.PGSQL.%1").arg(m_port); }
     int port() const { return m_port; }
     static QString superuser() { return QStringLiteral("pelora"); }
     QString dataDir() const;

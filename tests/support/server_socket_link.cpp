@@ -14,11 +14,6 @@
 namespace testsupport {
 namespace {
 
-QString socketName()
-{
-    return QStringLiteral(".s.PGSQL.%1").arg(ServerCluster::instance().port());
-}
-
 QString encoded(const QString &folder)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(folder));
@@ -53,8 +48,9 @@ private:
 };
 
 ServerSocketLink::ServerSocketLink()
-    : m_target(QDir(ServerCluster::instance().socketDir()).filePath(socketName()))
-    , m_link(QDir(m_dir.path()).filePath(socketName()))
+    : m_target(QDir(ServerCluster::instance().socketDir())
+                   .filePath(ServerCluster::instance().socketName()))
+    , m_link(QDir(m_dir.path()).filePath(ServerCluster::instance().socketName()))
 {
     restore();
 }
