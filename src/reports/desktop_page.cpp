@@ -11,6 +11,7 @@
 #include "store/figures.h"
 #include "store/money.h"
 #include "store/query.h"
+#include "store/statements.h"
 #include "widgets/charts.h"
 #include "widgets/formats.h"
 #include "widgets/guard.h"
@@ -89,6 +90,7 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
     , m_background(desktop_picture::background())
     , m_signatureQuery(new store::Query(m_db, this))
     , m_rankingQuery(new store::Query(m_db, this))
+    , m_incomeRankingQuery(new store::Query(m_db, this))
     , m_signatureLabel(new SignatureLabel(this))
     , m_editLink(new LinkLabel(QStringLiteral("编辑"), this))
     , m_expenditureRanking(widgets::charts::makeView(new QChart, this))
@@ -132,7 +134,7 @@ DesktopPage::DesktopPage(const widgets::PageContext &context, QWidget *parent)
     widgets::connectGuarded(m_saveButton, &QPushButton::clicked, this, m_messages,
                             [this] { saveSignature(); });
 
-    // A failing step ends the filling there; what came before stays shown.
+    // A failing reading leaves the figures as they were.
     widgets::runGuarded(m_messages, [this] { fillPage(); });
 }
 
@@ -196,10 +198,46 @@ void DesktopPage::paintEvent(QPaintEvent *)
 void DesktopPage::fillPage()
 {
     m_figureBeyondRange = false;
+    const QDate today = m_clock.today();
+    // In January the month before is December of the year before.
+    const QDate lastMonth = today.addMonths(-1);
+    using store::figures::monthEnd;
+    using store::figures::monthStart;
+    const auto monthSum = [](store::EntryClass entryClass, const QDate &day) {
+        return store::statements::classSum(entryClass, monthStart(day), monthEnd(day));
+    };
+    store::Query accounts(m_db), thisIncome(m_db), thisExpenditure(m_db), lastIncome(m_db),
+        lastExpenditure(m_db);
+    const std::vector<std::pair<store::Query *, store::Statement>> reads = {
+        {m_signatureQuery, desktop_sql::selectSignature()},
+        {&accounts, store::statements::accountSums()},
+        {&thisIncome, monthSum(store::EntryClass::Income, today)},
+        {&thisExpenditure, monthSum(store::EntryClass::Expenditure, today)},
+        {&lastIncome, monthSum(store::EntryClass::Income, lastMonth)},
+        {&lastExpenditure, monthSum(store::EntryClass::Expenditure, lastMonth)},
+        {m_rankingQuery, desktop_sql::topExpenditure()},
+        {m_incomeRankingQuery, desktop_sql::topIncome()},
+    };
+    // Everything the page shows is read at once: one round trip to a family server.
+    // Should that fail, each is read again where it is shown: a failing reading then
+    // ends the filling there, what came before stays shown, and a sum too large for
+    // money reads "超出范围" in its own figure only.
+    bool together = true;
+    try {
+        store::Query::openTogether(reads);
+    } catch (const store::StoreError &) {
+        together = false;
+    }
+    const auto read = [&](size_t i) {
+        if (!together)
+            reads[i].first->open(reads[i].second);
+    };
+    read(0);
     fillSignature();
-    fillAccountFigures();
-    fillMonthFigures();
-    fillRankings();
+    fillAccountFigures(accounts, [&] { read(1); });
+    fillMonthFigures({&thisIncome, &thisExpenditure, &lastIncome, &lastExpenditure},
+                     [&](size_t i) { read(2 + i); });
+    fillRankings([&](size_t i) { read(6 + i); });
     if (m_figureBeyondRange)
         m_messages.error(store::MoneyOverflow::text());
 }
@@ -225,7 +263,6 @@ void DesktopPage::showFigure(int index, const std::function<store::Money()> &fig
 
 void DesktopPage::fillSignature()
 {
-    m_signatureQuery->open(desktop_sql::selectSignature());
     const QString text = m_signatureQuery->isEmpty()
         ? QString()
         : m_signatureQuery->fieldByName(QStringLiteral("daytxt")).asString();
@@ -233,14 +270,17 @@ void DesktopPage::fillSignature()
     m_signatureEdit->setText(text);
 }
 
-void DesktopPage::fillAccountFigures()
+void DesktopPage::fillAccountFigures(const store::Query &accounts,
+                                     const std::function<void()> &read)
 {
     // Without accounts the sums are empty: the figures then read 0.
-    std::optional<store::figures::AccountSums> read;
+    std::optional<store::figures::AccountSums> known;
     const auto sums = [&]() -> const store::figures::AccountSums & {
-        if (!read)
-            read = store::figures::accountSums(m_db);
-        return *read;
+        if (!known) {
+            read();
+            known = store::figures::accountSumsOf(accounts);
+        }
+        return *known;
     };
     showFigure(0, [&] { return sums().balance; });
     showFigure(1, [&] { return sums().lent; });
@@ -249,46 +289,43 @@ void DesktopPage::fillAccountFigures()
     showFigure(4, [&] { return sums().balance + sums().lent - sums().borrowed; });
 }
 
-void DesktopPage::fillMonthFigures()
+void DesktopPage::fillMonthFigures(const std::array<store::Query *, 4> &sums, const Reader &read)
 {
-    using store::figures::monthSum;
-    const QDate today = m_clock.today();
-    // In January the month before is December of the year before.
-    const QDate lastMonth = today.addMonths(-1);
-    const store::EntryClass income = store::EntryClass::Income;
-    const store::EntryClass expenditure = store::EntryClass::Expenditure;
     // A month without entries reads 0, like any other sum of nothing.
-    showFigure(5, [&] { return monthSum(m_db, income, today); });
-    showFigure(6, [&] { return monthSum(m_db, expenditure, today); });
-    showFigure(7, [&] { return monthSum(m_db, income, lastMonth); });
-    showFigure(8, [&] { return monthSum(m_db, expenditure, lastMonth); });
+    for (size_t i = 0; i < sums.size(); ++i) {
+        showFigure(int(5 + i), [&] {
+            read(i);
+            return store::figures::firstSum(*sums[i]);
+        });
+    }
 }
 
-void DesktopPage::fillRankings()
+void DesktopPage::fillRankings(const Reader &read)
 {
     struct Ranking
     {
         QChartView *view;
-        store::Statement statement;
+        store::Query *query;
         QColor color;
     };
     const Ranking rankings[] = {
-        {m_expenditureRanking, desktop_sql::topExpenditure(), widgets::colors::SkyBlue},
-        {m_incomeRanking, desktop_sql::topIncome(), widgets::colors::MoneyGreen},
+        {m_expenditureRanking, m_rankingQuery, widgets::colors::SkyBlue},
+        {m_incomeRanking, m_incomeRankingQuery, widgets::colors::MoneyGreen},
     };
-    for (const Ranking &r : rankings) {
+    for (size_t i = 0; i < std::size(rankings); ++i) {
+        const Ranking &r = rankings[i];
         widgets::charts::setChart(r.view, new QChart);
-        m_rankingQuery->open(r.statement);
+        read(i);
         // A sum too large for money leaves its chart empty rather than drawn wrong.
         try {
-            checkAmounts(*m_rankingQuery, {QStringLiteral("jine")});
+            checkAmounts(*r.query, {QStringLiteral("jine")});
         } catch (const store::MoneyOverflow &) {
             m_figureBeyondRange = true;
             continue;
         }
-        widgets::charts::setChart(r.view,
-                                  rankingChart(*m_rankingQuery, QStringLiteral("xxname"),
-                                               QStringLiteral("jine"), r.color));
+        widgets::charts::setChart(
+            r.view,
+            rankingChart(*r.query, QStringLiteral("xxname"), QStringLiteral("jine"), r.color));
     }
 }
 

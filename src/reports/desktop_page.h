@@ -49,11 +49,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The fills take their queries opened; `read(i)` opens the i-th of them where the
+    // page's reading of all at once failed (and does nothing where it did not).
+    using Reader = std::function<void(size_t)>;
     void fillPage();
     void fillSignature();
-    void fillAccountFigures();
-    void fillMonthFigures();
-    void fillRankings();
+    void fillAccountFigures(const store::Query &accounts, const std::function<void()> &read);
+    // The month sums: income and expenditure of this month, then of the month before.
+    void fillMonthFigures(const std::array<store::Query *, 4> &sums, const Reader &read);
+    void fillRankings(const Reader &read);
     void showFigure(int index, const std::function<store::Money()> &figure);
     void openSignatureEditor();
     void closeSignatureEditor();
@@ -68,7 +72,8 @@ private:
     QPixmap m_background;
 
     store::Query *m_signatureQuery;
-    store::Query *m_rankingQuery;
+    store::Query *m_rankingQuery;       // the expenditure ranking
+    store::Query *m_incomeRankingQuery; // the income ranking
     SignatureLabel *m_signatureLabel;
     LinkLabel *m_editLink;
     std::array<QLabel *, 9> m_figures {}; // named La1 .. La9

@@ -166,43 +166,68 @@ PreparedStatement::PreparedStatement(Connection &connection, const Statement &st
                 statement.params);
 }
 
+PreparedStatement::PreparedStatement(Connection &connection) : m_connection(connection) { }
+
 void PreparedStatement::runOnServer(const QString &text, const QString &native,
                                     const Params &params)
 {
     ServerSession &session = *m_connection.m_server;
+    if (const std::optional<ServerSql> sql = m_connection.knownServerForm(text, native)) {
+        holdServerResult(session.run(*sql, params).release());
+        return;
+    }
     // A tuned form is written for the file engine; it runs here as it stands when the
     // server takes it. Whether it does is tried once (inside a savepoint when a
     // transaction is open, so that a refusal spoils nothing) and remembered.
-    if (!native.isEmpty() && session.nativeWorks.value(native, true)) {
-        auto found = session.numbered.constFind(native);
-        if (found == session.numbered.cend())
-            found = session.numbered.insert(native, numberParameters(native));
-        // Engine SQL without a dialect text has nothing to fall back to.
-        const bool known = session.nativeWorks.contains(native) || text.isEmpty();
-        if (known) {
-            holdServerResult(session.run(*found, params).release());
-            return;
-        }
-        const bool guarded = session.inTransaction();
+    const ServerSql tuned = session.numbered.value(native);
+    const bool guarded = session.inTransaction();
+    if (guarded)
+        session.execScript(QStringLiteral("SAVEPOINT pelora_native"));
+    try {
+        ServerResult result = session.run(tuned, params);
         if (guarded)
-            session.execScript(QStringLiteral("SAVEPOINT pelora_native"));
-        try {
-            ServerResult result = session.run(*found, params);
-            if (guarded)
-                session.execScript(QStringLiteral("RELEASE pelora_native"));
-            session.nativeWorks.insert(native, true);
-            holdServerResult(result.release());
-            return;
-        } catch (const StoreError &e) {
-            if (e.kind() != StoreError::Kind::Statement)
-                throw;
-            if (guarded)
-                session.execScript(
-                    QStringLiteral("ROLLBACK TO pelora_native; RELEASE pelora_native"));
-            session.nativeWorks.insert(native, false);
-        }
+            session.execScript(QStringLiteral("RELEASE pelora_native"));
+        session.nativeWorks.insert(native, true);
+        holdServerResult(result.release());
+        return;
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Statement)
+            throw;
+        if (guarded)
+            session.execScript(QStringLiteral("ROLLBACK TO pelora_native; RELEASE pelora_native"));
+        session.nativeWorks.insert(native, false);
     }
     holdServerResult(session.run(m_connection.serverSql(text), params).release());
+}
+
+std::vector<std::unique_ptr<PreparedStatement>>
+PreparedStatement::runTogether(Connection &connection, const std::vector<Statement> &statements)
+{
+    std::vector<std::unique_ptr<PreparedStatement>> prepared;
+    std::vector<ServerSql> forms;
+    if (connection.m_server) {
+        for (const Statement &s : statements) {
+            std::optional<ServerSql> form = connection.knownServerForm(s.text, s.native);
+            if (!form)
+                break; // a tuned form is tried alone first
+            forms.push_back(std::move(*form));
+        }
+    }
+    if (forms.size() != statements.size() || statements.size() < 2) {
+        for (const Statement &s : statements)
+            prepared.push_back(std::make_unique<PreparedStatement>(connection, s));
+        return prepared;
+    }
+    ServerSession &session = *connection.m_server;
+    std::vector<ServerSession::Call> calls;
+    for (size_t i = 0; i < statements.size(); ++i)
+        calls.push_back({&forms[i], ServerSession::valuesOf(forms[i], statements[i].params)});
+    std::vector<ServerResult> results = session.runTogether(calls);
+    for (ServerResult &result : results) {
+        prepared.push_back(std::unique_ptr<PreparedStatement>(new PreparedStatement(connection)));
+        prepared.back()->holdServerResult(result.release());
+    }
+    return prepared;
 }
 
 void PreparedStatement::holdServerResult(pg_result *result)
@@ -645,6 +670,20 @@ QString Connection::translate(const QString &statement)
         m_translations.clear();
     m_translations.insert(statement, sql);
     return sql;
+}
+
+std::optional<ServerSql> Connection::knownServerForm(const QString &text, const QString &native)
+{
+    ServerSession &session = *m_server;
+    if (native.isEmpty() || !session.nativeWorks.value(native, true))
+        return serverSql(text);
+    auto found = session.numbered.constFind(native);
+    if (found == session.numbered.cend())
+        found = session.numbered.insert(native, numberParameters(native));
+    // Engine SQL without a dialect text has nothing to fall back to.
+    if (session.nativeWorks.contains(native) || text.isEmpty())
+        return *found;
+    return std::nullopt;
 }
 
 const ServerSql &Connection::serverSql(const QString &statement)

@@ -33,6 +33,10 @@ public:
     PreparedStatement(Connection &connection, const QString &statement, const Params &params);
     // A statement with a tuned engine form runs that form as it stands.
     PreparedStatement(Connection &connection, const Statement &statement);
+    // Several statements, as one after the other would give them; a server book runs
+    // them in one round trip where they allow it (see ServerSession::runTogether).
+    static std::vector<std::unique_ptr<PreparedStatement>>
+    runTogether(Connection &connection, const std::vector<Statement> &statements);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
@@ -55,6 +59,8 @@ private:
     friend class Connection;
     enum class Decoding : char { Plain, Money, Date };
 
+    // Holds a server result that ran elsewhere (holdServerResult).
+    explicit PreparedStatement(Connection &connection);
     // Prepares the engine SQL `sql` (already translated) and binds the values.
     void prepare(const QString &sql, const Params &params);
     // On a server book: runs the statement (its tuned form where the server takes it)
@@ -184,6 +190,10 @@ private:
     Connection(std::unique_ptr<ServerSession> server, const QString &display);
     // The server's numbered form of a statement of the dialect (cached).
     const ServerSql &serverSql(const QString &statement);
+    // The form a statement runs as on the server: its tuned form where the server is
+    // known to take it, else the numbered dialect text; none while it is untried
+    // whether the server takes the tuned form.
+    std::optional<ServerSql> knownServerForm(const QString &text, const QString &native);
     // Runs engine SQL with values by position ("?"); rows changed. On a server book an
     // insert reads back the new id (lastInsertId).
     int execPositional(const QString &sql, const QVector<QVariant> &values);

@@ -17,9 +17,7 @@ Money firstMoney(Connection &db, const Statement &statement)
 {
     Query query(db);
     query.open(statement);
-    if (query.isEmpty())
-        return {};
-    return sumField(query, 0);
+    return firstSum(query);
 }
 
 } // namespace
@@ -72,9 +70,21 @@ AccountSums accountSums(Connection &db)
 {
     Query query(db);
     query.open(statements::accountSums());
-    if (query.isEmpty())
+    return accountSumsOf(query);
+}
+
+Money firstSum(const Query &opened)
+{
+    if (opened.isEmpty())
         return {};
-    return {sumField(query, 0), sumField(query, 1), sumField(query, 2)};
+    return sumField(opened, 0);
+}
+
+AccountSums accountSumsOf(const Query &opened)
+{
+    if (opened.isEmpty())
+        return {};
+    return {sumField(opened, 0), sumField(opened, 1), sumField(opened, 2)};
 }
 
 } // namespace store::figures

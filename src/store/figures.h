@@ -10,6 +10,7 @@
 namespace store {
 
 class Connection;
+class Query;
 
 // The sums that more than one page shows, computed in one place so that every page
 // agrees to the cent. A sum of nothing is 0; a sum too large for Money throws
@@ -50,6 +51,12 @@ struct AccountSums
     Money balance;
 };
 AccountSums accountSums(Connection &db);
+
+// The same figures from queries a page opened itself (with others, in one reading):
+// the first column of the first row as a sum, 0 for no row or NULL; the account sums
+// from statements::accountSums().
+Money firstSum(const Query &opened);
+AccountSums accountSumsOf(const Query &opened);
 
 } // namespace figures
 } // namespace store

@@ -284,6 +284,38 @@ void Query::open()
         pending->mark = m_connection.changeMark();
     pending->statement
         = std::make_unique<PreparedStatement>(m_connection, Statement {m_sql, m_params, m_native});
+    openOn(std::move(pending), windowed);
+}
+
+void Query::openTogether(const std::vector<std::pair<Query *, Statement>> &queries)
+{
+    if (queries.empty())
+        return;
+    Connection &connection = queries.front().first->m_connection;
+    if (connection.engine() == Connection::Engine::File) {
+        for (const auto &[query, statement] : queries)
+            query->open(statement);
+        return;
+    }
+    std::vector<Statement> statements;
+    for (const auto &[query, statement] : queries) {
+        Q_ASSERT(&query->m_connection == &connection);
+        query->prepare(statement);
+        if (query->m_pending)
+            query->close();
+        statements.push_back({query->m_sql, query->m_params, query->m_native});
+    }
+    std::vector<std::unique_ptr<PreparedStatement>> run
+        = PreparedStatement::runTogether(connection, statements);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        auto pending = std::make_unique<Pending>();
+        pending->statement = std::move(run[i]);
+        queries[i].first->openOn(std::move(pending), false);
+    }
+}
+
+void Query::openOn(std::unique_ptr<Pending> pending, bool windowed)
+{
     const PreparedStatement &st = *pending->statement;
     const int columns = st.columnCount();
     QVector<FieldInfo> fields;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace store {
 
@@ -72,7 +74,10 @@ public:
     const QString &sql() const { return m_sql; }
     void setParameter(const QString &name, const QVariant &value);
     const Params &parameters() const { return m_params; }
-    void open();  // runs the statement and holds every row; pending changes are dropped
+    void open(); // runs the statement and holds every row; pending changes are dropped
+    // Opens each query on its statement, as open(statement) one after the other would;
+    // a server book reads them all in one round trip. The queries share one connection.
+    static void openTogether(const std::vector<std::pair<Query *, Statement>> &queries);
     void close(); // drops the rows
     bool isOpen() const { return m_open; }
     int execSql(); // runs a statement that returns no rows; rows changed
@@ -180,6 +185,9 @@ private:
     // Steps up to `limit` rows (every row when negative) into `rows`; false once done.
     static bool stepRows(Pending &pending, int columns, int limit, QVector<Row> &rows);
     void resetRows(QVector<Row> rows, bool announce = true);
+    // Takes the fields and rows of a statement that has run (the first `window` rows
+    // when windowed, else all of them).
+    void openOn(std::unique_ptr<Pending> pending, bool windowed);
     void moveTo(int row, bool forceSignal);
     QString writableTable() const;
     int keyColumn(const QString &table) const;

@@ -116,6 +116,43 @@ Value valueOf(const QVariant &value)
     }
 }
 
+// Values as libpq takes them, each with the type the server reads it as. The texts
+// point into the converted values: not copied or moved.
+struct BoundValues
+{
+    std::vector<Value> converted;
+    std::vector<Oid> types;
+    std::vector<const char *> texts;
+    std::vector<int> lengths, formats;
+
+    // `textTypes`: a value whose type the server would infer is sent as text.
+    BoundValues(const std::vector<QVariant> &values, bool textTypes)
+    {
+        converted.reserve(values.size());
+        for (const QVariant &v : values) {
+            converted.push_back(valueOf(v));
+            const Value &c = converted.back();
+            types.push_back(textTypes && c.type == 0 ? TextOid : c.type);
+            texts.push_back(c.null ? nullptr : c.text.constData());
+            lengths.push_back(int(c.text.size()));
+            formats.push_back(0);
+        }
+    }
+    BoundValues(const BoundValues &) = delete;
+    BoundValues &operator=(const BoundValues &) = delete;
+
+    // The value types are part of what is prepared: a null sent untyped and a number
+    // are two statements, as the server reads each afresh.
+    QByteArray preparedKey(const QByteArray &text) const
+    {
+        QByteArray key = text;
+        key.append('\0');
+        key.append(reinterpret_cast<const char *>(types.data()),
+                   qsizetype(types.size() * sizeof(Oid)));
+        return key;
+    }
+};
+
 bool isWriteCommand(const QString &sql)
 {
     static const char16_t *const words[]
@@ -517,6 +554,33 @@ void ServerSession::setUp()
     m_planMode = PlanMode::Custom;
 }
 
+// The result of the next command of a pipeline (null when none came), past the null
+// that ends it.
+static ServerResult nextPipelineResult(PGconn *conn)
+{
+    ServerResult r(PQgetResult(conn));
+    if (r)
+        while (PGresult *more = PQgetResult(conn))
+            PQclear(more);
+    return r;
+}
+
+// Reads up to the pipeline's sync, which ends it.
+static void awaitPipelineSync(PGconn *conn)
+{
+    for (int nulls = 0; nulls < 2 && PQstatus(conn) == CONNECTION_OK;) {
+        PGresult *r = PQgetResult(conn);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced)
+            break;
+    }
+}
+
 ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &name,
                                         const std::vector<const char *> &texts,
                                         const std::vector<int> &lengths,
@@ -552,28 +616,10 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
                                formats.data(), 0)
             == 1;
     if (settingSent && PQpipelineSync(m_conn) == 1) {
-        // Each statement's result, then a null; the sync's result ends the pipeline.
-        const auto next = [this] {
-            ServerResult r(PQgetResult(m_conn));
-            if (r)
-                while (PGresult *more = PQgetResult(m_conn))
-                    PQclear(more);
-            return r;
-        };
-        set = next();
+        set = nextPipelineResult(m_conn);
         if (statementSent)
-            result = next();
-        for (int nulls = 0; nulls < 2 && PQstatus(m_conn) == CONNECTION_OK;) {
-            PGresult *r = PQgetResult(m_conn);
-            if (!r) {
-                ++nulls;
-                continue;
-            }
-            const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (synced)
-                break;
-        }
+            result = nextPipelineResult(m_conn);
+        awaitPipelineSync(m_conn);
     }
     PQexitPipelineMode(m_conn);
     const ExecStatusType status = PQresultStatus(result.get());
@@ -586,6 +632,123 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     if (!result)
         result.reset(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     return result;
+}
+
+std::vector<ServerResult> ServerSession::runTogether(const std::vector<Call> &calls)
+{
+    ensureConnected();
+    const bool own = !inTransaction();
+    const bool together
+        = calls.size() > 1 && std::none_of(calls.begin(), calls.end(), [own](const Call &call) {
+              return isDefinition(call.sql->text) || (call.sql->write && own);
+          });
+    std::vector<ServerResult> results;
+    if (together)
+        results = pipeline(calls);
+    if (results.size() == calls.size())
+        return results;
+    results.clear();
+    for (const Call &call : calls)
+        results.push_back(exec(*call.sql, call.values));
+    return results;
+}
+
+std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls)
+{
+    const size_t count = calls.size();
+    std::vector<std::unique_ptr<BoundValues>> bound;
+    std::vector<QByteArray> keys, names;
+    // A statement not yet prepared on this backend is prepared in the same round trip.
+    std::vector<bool> prepareBefore(count, false);
+    for (const Call &call : calls) {
+        bound.push_back(
+            std::make_unique<BoundValues>(call.values, m_untyped.contains(call.sql->text)));
+        keys.push_back(bound.back()->preparedKey(call.sql->text));
+        const size_t i = keys.size() - 1;
+        const auto found = m_prepared.constFind(keys[i]);
+        const auto earlier = std::find(keys.begin(), keys.end() - 1, keys[i]);
+        prepareBefore[i] = found == m_prepared.cend() && earlier == keys.end() - 1;
+        names.push_back(found != m_prepared.cend() ? *found
+                            : prepareBefore[i]     ? newPreparedName()
+                                                   : names[size_t(earlier - keys.begin())]);
+    }
+    if (PQenterPipelineMode(m_conn) != 1)
+        return {};
+    // Each statement with the plan mode it asks for; a change goes just before it.
+    PlanMode mode = m_planMode;
+    std::vector<bool> settingBefore(count, false);
+    bool sent = true;
+    for (size_t i = 0; i < count && sent; ++i) {
+        const BoundValues &b = *bound[i];
+        if (prepareBefore[i])
+            sent = PQsendPrepare(m_conn, names[i].constData(), calls[i].sql->text.constData(),
+                                 int(b.types.size()), b.types.data())
+                == 1;
+        const PlanMode wanted = calls[i].sql->planOnce ? PlanMode::Generic : PlanMode::Custom;
+        if (!b.texts.empty() && wanted != mode) {
+            const char *setting = wanted == PlanMode::Generic
+                ? "SET plan_cache_mode = force_generic_plan"
+                : "SET plan_cache_mode = force_custom_plan";
+            sent
+                = PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            settingBefore[i] = true;
+            mode = wanted;
+            ++m_planModeChanges;
+        }
+        sent = sent
+            && PQsendQueryPrepared(m_conn, names[i].constData(), int(b.texts.size()),
+                                   b.texts.data(), b.lengths.data(), b.formats.data(), 0)
+                == 1;
+    }
+    std::vector<ServerResult> results(count), settings(count), preparations(count);
+    if (sent && PQpipelineSync(m_conn) == 1) {
+        for (size_t i = 0; i < count; ++i) {
+            if (prepareBefore[i])
+                preparations[i] = nextPipelineResult(m_conn);
+            if (settingBefore[i])
+                settings[i] = nextPipelineResult(m_conn);
+            results[i] = nextPipelineResult(m_conn);
+        }
+        awaitPipelineSync(m_conn);
+    }
+    PQexitPipelineMode(m_conn);
+    pollNotices();
+    // A statement prepared stays so, whatever came after it (the server skips what
+    // follows a refusal).
+    for (size_t i = 0; i < count; ++i) {
+        if (prepareBefore[i] && PQresultStatus(preparations[i].get()) == PGRES_COMMAND_OK)
+            m_prepared.insert(keys[i], names[i]);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const ExecStatusType status = PQresultStatus(results[i].get());
+        const bool preparedHere
+            = !prepareBefore[i] || PQresultStatus(preparations[i].get()) == PGRES_COMMAND_OK;
+        const bool settingTaken
+            = !settingBefore[i] || PQresultStatus(settings[i].get()) == PGRES_COMMAND_OK;
+        if (preparedHere && settingTaken
+            && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+            continue;
+        m_planMode = PlanMode::Unknown;
+        const PGresult *refusal = !preparedHere ? preparations[i].get()
+            : !settingTaken                     ? settings[i].get()
+                                                : results[i].get();
+        // What a second run mends is learnt as exec() learns it.
+        const auto failedWith = [refusal](const char *state) {
+            return PQresultStatus(refusal) == PGRES_FATAL_ERROR
+                && qstrcmp(PQresultErrorField(refusal, PG_DIAG_SQLSTATE), state) == 0;
+        };
+        if (failedWith("42P18"))
+            m_untyped.insert(calls[i].sql->text);
+        if (failedWith("0A000") || failedWith("26000"))
+            forgetPrepared(keys[i]);
+        if (!inTransaction() || PQstatus(m_conn) != CONNECTION_OK)
+            return {};
+        raise(refusal, {}, calls[i].sql->text);
+    }
+    m_planMode = mode;
+    for (const ServerResult &r : results)
+        account(r.get());
+    return results;
 }
 
 bool ServerSession::inTransaction() const
@@ -740,39 +903,23 @@ void ServerSession::rollback()
 ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVariant> &values,
                                  bool textTypes)
 {
-    std::vector<Value> converted;
-    converted.reserve(values.size());
-    std::vector<Oid> types;
-    std::vector<const char *> texts;
-    std::vector<int> lengths, formats;
-    for (const QVariant &v : values) {
-        converted.push_back(valueOf(v));
-        Value &c = converted.back();
-        types.push_back(textTypes && c.type == 0 ? TextOid : c.type);
-        texts.push_back(c.null ? nullptr : c.text.constData());
-        lengths.push_back(int(c.text.size()));
-        formats.push_back(0);
-    }
+    const BoundValues bound(values, textTypes);
     m_lastPrepared.clear();
     // Schema changes run once: not worth keeping prepared.
     if (isDefinition(sql.text)) {
         if (changesTables(sql.text))
             dropPrepared();
         return ServerResult(PQexecParams(m_conn, sql.text.constData(), int(values.size()),
-                                         types.data(), texts.data(), lengths.data(), formats.data(),
-                                         0));
+                                         bound.types.data(), bound.texts.data(),
+                                         bound.lengths.data(), bound.formats.data(), 0));
     }
-    // The value types are part of what is prepared: a null sent untyped and a number
-    // are two statements, as the server reads each afresh.
-    QByteArray key = sql.text;
-    key.append('\0');
-    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    const QByteArray key = bound.preparedKey(sql.text);
     ServerResult refusal;
-    const QByteArray name = preparedName(key, sql, types, refusal);
+    const QByteArray name = preparedName(key, sql, bound.types, refusal);
     if (refusal)
         return refusal;
     m_lastPrepared = key;
-    return runPrepared(sql, name, texts, lengths, formats);
+    return runPrepared(sql, name, bound.texts, bound.lengths, bound.formats);
 }
 
 QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &sql,
@@ -780,13 +927,7 @@ QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &s
 {
     if (const auto found = m_prepared.constFind(key); found != m_prepared.cend())
         return *found;
-    if (m_prepared.size() >= PreparedLimit)
-        dropPrepared();
-    if (m_dropPending && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
-        ServerResult dropped(PQexec(m_conn, "DEALLOCATE ALL"));
-        m_dropPending = PQresultStatus(dropped.get()) != PGRES_COMMAND_OK;
-    }
-    const QByteArray name = "pelora_" + QByteArray::number(++m_preparedCount);
+    const QByteArray name = newPreparedName();
     ServerResult r(
         PQprepare(m_conn, name.constData(), sql.text.constData(), int(types.size()), types.data()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -795,6 +936,17 @@ QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &s
     }
     m_prepared.insert(key, name);
     return name;
+}
+
+QByteArray ServerSession::newPreparedName()
+{
+    if (m_prepared.size() >= PreparedLimit)
+        dropPrepared();
+    if (m_dropPending && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        ServerResult dropped(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_dropPending = PQresultStatus(dropped.get()) != PGRES_COMMAND_OK;
+    }
+    return "pelora_" + QByteArray::number(++m_preparedCount);
 }
 
 void ServerSession::dropPrepared()
@@ -880,7 +1032,7 @@ void ServerSession::account(const PGresult *result)
         m_lastInsertId = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong();
 }
 
-ServerResult ServerSession::run(const ServerSql &sql, const Params &params)
+std::vector<QVariant> ServerSession::valuesOf(const ServerSql &sql, const Params &params)
 {
     std::vector<QVariant> values;
     values.reserve(size_t(sql.names.size()));
@@ -900,7 +1052,12 @@ ServerResult ServerSession::run(const ServerSql &sql, const Params &params)
             values.push_back(*found);
         }
     }
-    return exec(sql, values);
+    return values;
+}
+
+ServerResult ServerSession::run(const ServerSql &sql, const Params &params)
+{
+    return exec(sql, valuesOf(sql, params));
 }
 
 ServerResult ServerSession::runPositional(const ServerSql &sql, const QVector<QVariant> &values)

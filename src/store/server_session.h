@@ -85,6 +85,21 @@ public:
     ServerResult run(const ServerSql &sql, const Params &params);
     // Runs a numbered statement with values by position (rows written back by queries).
     ServerResult runPositional(const ServerSql &sql, const QVector<QVariant> &values);
+    // The values of `params` in the order of the statement's numbers.
+    static std::vector<QVariant> valuesOf(const ServerSql &sql, const Params &params);
+
+    // A statement with its values by position, to run together with others.
+    struct Call
+    {
+        const ServerSql *sql = nullptr;
+        std::vector<QVariant> values;
+    };
+    // Runs statements one after the other and gives their results, as run() would one
+    // by one, but in one round trip (a libpq pipeline) where none needs a transaction
+    // of its own or changes the schema. A refusal is raised as run() raises it; outside
+    // a transaction the statements are then run again one by one, since the pipeline
+    // ran them as one transaction, which the refusal took back whole.
+    std::vector<ServerResult> runTogether(const std::vector<Call> &calls);
     // Runs server SQL as it stands (may be several commands); no values.
     void execScript(const QString &sql);
 
@@ -141,6 +156,9 @@ private:
     // is not; a refusal of the server comes back in `refusal` instead.
     QByteArray preparedName(const QByteArray &key, const ServerSql &sql,
                             const std::vector<Oid> &types, ServerResult &refusal);
+    // A name for a statement about to be prepared; first makes room on the server when
+    // it holds as many as it may.
+    QByteArray newPreparedName();
     // Forgets a prepared statement the server no longer runs as it was prepared.
     void forgetPrepared(const QByteArray &key);
     // Forgets every prepared statement: after this session changed the tables.
@@ -152,6 +170,9 @@ private:
     ServerResult runPrepared(const ServerSql &sql, const QByteArray &name,
                              const std::vector<const char *> &texts,
                              const std::vector<int> &lengths, const std::vector<int> &formats);
+    // runTogether's pipeline; no results where it could not be sent or a statement in
+    // it was refused outside a transaction.
+    std::vector<ServerResult> pipeline(const std::vector<Call> &calls);
     // A rollback takes back a plan mode set inside the transaction.
     void rolledBack() { m_planMode = PlanMode::Unknown; }
 

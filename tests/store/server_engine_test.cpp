@@ -73,6 +73,37 @@ protected:
         = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
     QString planModeOf(const QString &sql) { return scalar(*db, sql, {{u"x"_s, 1}}).toString(); }
 
+    // How many round trips `work` takes on the session: the server ends each with one
+    // ReadyForQuery. The libpq trace comes with a failure, to show what was sent.
+    int roundTripsOf(const std::function<void()> &work, QByteArray *messages = nullptr)
+    {
+        store::ServerSession &session = *store::EngineAccess::server(*db);
+        QTemporaryFile trace;
+        if (!trace.open())
+            return -1;
+        FILE *out = ::fdopen(::dup(trace.handle()), "w");
+        if (!out)
+            return -1;
+        PQtrace(session.handle(), out);
+        PQsetTraceFlags(session.handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+        try {
+            work();
+        } catch (...) {
+            PQuntrace(session.handle());
+            ::fclose(out);
+            throw;
+        }
+        PQuntrace(session.handle());
+        ::fclose(out);
+        QFile written(trace.fileName());
+        if (!written.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray all = written.readAll();
+        if (messages)
+            *messages = all;
+        return int(all.count("ReadyForQuery"));
+    }
+
     store::ServerAddress address;
     std::unique_ptr<Connection> db;
 };
@@ -637,23 +668,17 @@ TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
     // Both prepared and their columns known: what remains is the statements alone.
     mode(each);
     mode(once);
-    QTemporaryFile trace;
-    ASSERT_TRUE(trace.open());
-    FILE *out = ::fdopen(::dup(trace.handle()), "w");
-    ASSERT_NE(out, nullptr);
-    PQtrace(session.handle(), out);
-    PQsetTraceFlags(session.handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
     const int changes = session.planModeChanges();
-    EXPECT_EQ(mode(each), u"force_custom_plan"_s);
-    EXPECT_EQ(mode(once), u"force_generic_plan"_s);
-    PQuntrace(session.handle());
-    ::fclose(out);
+    QByteArray messages;
+    EXPECT_EQ(roundTripsOf(
+                  [&] {
+                      EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+                      EXPECT_EQ(mode(once), u"force_generic_plan"_s);
+                  },
+                  &messages),
+              2)
+        << messages.constData();
     EXPECT_EQ(session.planModeChanges(), changes + 2);
-    // The server ends each round trip with one ReadyForQuery.
-    QFile written(trace.fileName());
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray messages = written.readAll();
-    EXPECT_EQ(messages.count("ReadyForQuery"), 2) << messages.constData();
 
     // Refused in the round trip that set its mode: the refusal is the statement's, the
     // setting went back with it, and the next statements still get theirs.
@@ -665,6 +690,101 @@ TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
     }
     EXPECT_EQ(mode(once), u"force_generic_plan"_s);
     EXPECT_EQ(mode(each), u"force_custom_plan"_s);
+}
+
+// A page that opens several queries at once (the dashboard's figures) waits for one
+// round trip on a family network, not one per query; each query gets its own rows, in
+// its own plan mode, as if opened one after the other.
+TEST_F(ServerEngine, QueriesOpenedTogetherTakeOneRoundTrip)
+{
+    for (int i = 1; i <= 5; ++i)
+        db->exec(u"insert into t_entry (amount, day, note) values (:a, :d, :n)"_s,
+                 {{u"a"_s, QVariant::fromValue(Money::fromUnits(i * 10000))},
+                  {u"d"_s, QDate(2026, 3, i)},
+                  {u"n"_s, u"第%1笔"_s.arg(i)}});
+    const store::Statement each {plannedEach, {{u"x"_s, 1}}};
+    const store::Statement once {plannedOnce, {{u"x"_s, 1}}};
+    const store::Statement range {
+        u"select note, amount from t_entry where day between :d1 and :d2 order by id"_s,
+        {{u"d1"_s, QDate(2026, 3, 2)}, {u"d2"_s, QDate(2026, 3, 4)}}};
+    Query a(*db), b(*db), c(*db), d(*db);
+    const auto openAll = [&] {
+        Query::openTogether({{&a, each}, {&b, once}, {&c, range}, {&d, each}});
+    };
+    QByteArray messages;
+    // The first time the statements are prepared in the same round trip, the one that
+    // comes twice once.
+    const store::ServerSession &session = *store::EngineAccess::server(*db);
+    const int prepared = session.preparedCount();
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(roundTripsOf(openAll, &messages), 1) << messages.constData();
+    EXPECT_EQ(session.preparedCount(), prepared + 3);
+    EXPECT_EQ(a.value(0, 0).toString(), u"force_custom_plan"_s);
+    EXPECT_EQ(b.value(0, 0).toString(), u"force_generic_plan"_s);
+    EXPECT_EQ(d.value(0, 0).toString(), u"force_custom_plan"_s);
+    ASSERT_EQ(c.recordCount(), 3);
+    EXPECT_EQ(c.fieldByName(u"note"_s).asString(), u"第2笔"_s);
+    c.last();
+    EXPECT_EQ(c.fieldByName(u"amount"_s).asMoney(), Money::fromUnits(40000));
+    // The session knows the mode the last one left.
+    EXPECT_EQ(planModeOf(plannedOnce), u"force_generic_plan"_s);
+    EXPECT_EQ(planModeOf(plannedEach), u"force_custom_plan"_s);
+}
+
+// A statement refused among others is raised as it would be alone. Outside a
+// transaction the others ran one by one again, so none of their work was taken back
+// with the refused one's; inside one, the caller's transaction is spoilt, as always.
+TEST_F(ServerEngine, AStatementRefusedAmongOthersIsRaisedAndTakesNothingOfTheirsBack)
+{
+    db->execNative(u"CREATE TEMP TABLE pelora_kept (n bigint)"_s);
+    const store::Statement keep {
+        {}, {{u"n"_s, 7}}, u"insert into pg_temp.pelora_kept (n) values (:n)"_s};
+    const store::Statement refused {u"select 1 / (:x - 1) where :x between 0 and 2"_s,
+                                    {{u"x"_s, 1}}};
+    const store::Statement count {u"select count(*) from t_entry"_s, {}};
+    Query a(*db), b(*db), c(*db);
+    for (int run = 0; run < 2; ++run) {
+        try {
+            Query::openTogether({{&a, keep}, {&b, refused}, {&c, count}});
+            ADD_FAILURE() << "a division by zero ran";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::Statement);
+            EXPECT_TRUE(e.message().contains(u"division by zero"_s)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from pg_temp.pelora_kept"_s).toLongLong(), 2);
+    // What the session takes as prepared, the server holds.
+    const store::ServerSession &session = *store::EngineAccess::server(*db);
+    const auto onServer = [&] {
+        return scalar(*db, u"select count(*) from pg_prepared_statements"_s).toLongLong();
+    };
+    qint64 held = onServer();
+    EXPECT_EQ(held, session.preparedCount());
+    EXPECT_EQ(planModeOf(plannedOnce), u"force_generic_plan"_s);
+    EXPECT_EQ(planModeOf(plannedEach), u"force_custom_plan"_s);
+
+    // Inside a transaction the statements keep their order: the count sees the insert
+    // before it. A refusal spoils the transaction, which then saves nothing.
+    const store::Statement insert {u"insert into t_entry (note) values (:n)"_s,
+                                   {{u"n"_s, u"新"_s}}};
+    {
+        store::Transaction transaction(*db);
+        Query::openTogether({{&a, insert}, {&c, count}});
+        EXPECT_EQ(c.value(0, 0).toLongLong(), 1);
+        transaction.commit();
+    }
+    {
+        store::Transaction transaction(*db);
+        EXPECT_THROW(Query::openTogether({{&a, insert}, {&b, refused}, {&c, count}}), StoreError);
+        EXPECT_THROW(transaction.commit(), StoreError);
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_entry"_s).toLongLong(), 1);
+    held = onServer();
+    EXPECT_EQ(held, session.preparedCount());
+    // Outside a transaction a write to the book waits for the write lock in a
+    // transaction of its own: such statements run one by one, still in order.
+    Query::openTogether({{&a, insert}, {&c, count}});
+    EXPECT_EQ(c.value(0, 0).toLongLong(), 2);
 }
 
 // Refusals when opening: nobody listening, and a login the server refuses.

@@ -42,6 +42,7 @@ struct Case
     std::vector<std::string> handSql; // the hand-written engine SQL, for plans
     std::function<Timed(int run)> ours;
     std::function<Timed(int run)> hand;
+    int roundTrips = 0; // on a family server; 0: one per statement
 };
 
 struct Context

@@ -47,7 +47,7 @@ Case queryCase(const QString &name, store::Connection &db,
                std::function<std::vector<store::Statement>(int run)> statements, int first,
                int second = -1)
 {
-    Case c {name, 0, {}, {}, {}, {}};
+    Case c {name, 0, {}, {}, {}, {}, 1};
     std::vector<bench::QueryPtr> queries;
     for (const store::Statement &s : statements(0)) {
         c.statements << s.text;
@@ -55,9 +55,12 @@ Case queryCase(const QString &name, store::Connection &db,
     }
     c.ours = [queries, statements, first, second](int run) {
         const std::vector<store::Statement> all = statements(run);
-        Stopwatch sw;
+        std::vector<std::pair<store::Query *, store::Statement>> reads;
         for (size_t i = 0; i < all.size(); ++i)
-            queries[i]->open(all[i]);
+            reads.emplace_back(queries[i].get(), all[i]);
+        // Opened together, as the dashboard opens its figures.
+        Stopwatch sw;
+        store::Query::openTogether(reads);
         Timed t {sw.ms(), {}};
         for (const bench::QueryPtr &q : queries)
             t.outcome += bench::outcomeOf(*q, first, second);
@@ -309,14 +312,16 @@ int run(int argc, char **argv)
         const bool fast = save ? s.ms <= 50 : ratio <= 2.0;
         const bool same = bench::sameOutcome(f.outcome, s.outcome);
         allWell = allWell && fast && same;
-        // A miss that the round trips alone explain: the server's time less one round
-        // trip per statement is within twice the file's.
-        const qsizetype statements = std::max<qsizetype>(1, onFile[i].statements.size());
-        const double beyond = f.ms > 0 ? (s.ms - double(statements) * roundTrip) / f.ms : 0;
+        // A miss that the round trips alone explain: the server's time less its round
+        // trips is within twice the file's.
+        const qsizetype trips = onFile[i].roundTrips > 0
+            ? onFile[i].roundTrips
+            : std::max<qsizetype>(1, onFile[i].statements.size());
+        const double beyond = f.ms > 0 ? (s.ms - double(trips) * roundTrip) / f.ms : 0;
         const QString note = !fast && beyond <= 2.0
             ? QStringLiteral(" (%1 round trip%2; %3 beyond)")
-                  .arg(statements)
-                  .arg(statements == 1 ? QString() : QStringLiteral("s"))
+                  .arg(trips)
+                  .arg(trips == 1 ? QString() : QStringLiteral("s"))
                   .arg(beyond, 0, 'f', 2)
             : QString();
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7%8\n")
