@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace store {
 namespace {
@@ -204,25 +205,47 @@ std::vector<std::unique_ptr<PreparedStatement>>
 PreparedStatement::runTogether(Connection &connection, const std::vector<Statement> &statements)
 {
     std::vector<std::unique_ptr<PreparedStatement>> prepared;
-    std::vector<ServerSql> forms;
-    if (connection.m_server) {
-        for (const Statement &s : statements) {
-            std::optional<ServerSql> form = connection.knownServerForm(s.text, s.native);
-            if (!form)
-                break; // a tuned form is tried alone first
-            forms.push_back(std::move(*form));
-        }
-    }
-    if (forms.size() != statements.size() || statements.size() < 2) {
+    const auto oneByOne = [&] {
+        prepared.clear();
         for (const Statement &s : statements)
             prepared.push_back(std::make_unique<PreparedStatement>(connection, s));
-        return prepared;
-    }
+        return std::move(prepared);
+    };
+    if (!connection.m_server || statements.size() < 2)
+        return oneByOne();
     ServerSession &session = *connection.m_server;
+    // A tuned form not yet tried runs with the others where a refusal spoils nothing:
+    // outside a transaction, among statements that only read (so that running them
+    // again one by one, each tuned form tried alone, is harmless).
+    std::vector<ServerSql> forms;
+    QStringList untried;
+    for (const Statement &s : statements) {
+        std::optional<ServerSql> form = connection.knownServerForm(s.text, s.native);
+        if (!form) {
+            untried << s.native;
+            form = session.numbered.value(s.native);
+        }
+        forms.push_back(std::move(*form));
+    }
+    const auto reads = [](const ServerSql &form) {
+        return form.text.trimmed().left(6).compare("select", Qt::CaseInsensitive) == 0;
+    };
+    if (!untried.isEmpty()
+        && (session.inTransaction() || !std::all_of(forms.cbegin(), forms.cend(), reads)))
+        return oneByOne();
     std::vector<ServerSession::Call> calls;
     for (size_t i = 0; i < statements.size(); ++i)
         calls.push_back({&forms[i], ServerSession::valuesOf(forms[i], statements[i].params)});
-    std::vector<ServerResult> results = session.runTogether(calls);
+    std::vector<ServerResult> results;
+    try {
+        results = session.runTogether(calls);
+    } catch (const StoreError &e) {
+        if (untried.isEmpty() || e.kind() != StoreError::Kind::Statement)
+            throw;
+        return oneByOne();
+    }
+    for (const QString &native : std::as_const(untried))
+        session.nativeWorks.insert(native, true);
     for (ServerResult &result : results) {
         prepared.push_back(std::unique_ptr<PreparedStatement>(new PreparedStatement(connection)));
         prepared.back()->holdServerResult(result.release());

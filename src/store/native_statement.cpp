@@ -19,6 +19,38 @@ struct NativeStatement::Server
     mutable int row = -1;
 };
 
+namespace {
+
+// A value of a server result as the engine's own types read: whole numbers, numbers,
+// reals, bytes, else text.
+QVariant rawServerValue(const PGresult *r, int row, int column)
+{
+    ServerDecoding decoding = ServerDecoding::Text;
+    switch (PQftype(r, column)) {
+    case 20:
+    case 21:
+    case 23:
+    case 16:
+        decoding = PQftype(r, column) == 16 ? ServerDecoding::Bool : ServerDecoding::Integer;
+        break;
+    case 1700:
+        decoding = ServerDecoding::Number;
+        break;
+    case 700:
+    case 701:
+        decoding = ServerDecoding::Float;
+        break;
+    case 17:
+        decoding = ServerDecoding::Bytes;
+        break;
+    default:
+        break;
+    }
+    return serverValue(r, row, column, decoding);
+}
+
+} // namespace
+
 void NativeStatement::runOnServer() const
 {
     if (m_server->result)
@@ -117,31 +149,8 @@ int NativeStatement::columnCount() const
 
 QVariant NativeStatement::value(int column) const
 {
-    if (m_server) {
-        const PGresult *r = m_server->result.get();
-        ServerDecoding decoding = ServerDecoding::Text;
-        switch (PQftype(r, column)) {
-        case 20:
-        case 21:
-        case 23:
-        case 16:
-            decoding = PQftype(r, column) == 16 ? ServerDecoding::Bool : ServerDecoding::Integer;
-            break;
-        case 1700:
-            decoding = ServerDecoding::Number;
-            break;
-        case 700:
-        case 701:
-            decoding = ServerDecoding::Float;
-            break;
-        case 17:
-            decoding = ServerDecoding::Bytes;
-            break;
-        default:
-            break;
-        }
-        return serverValue(r, m_server->row, column, decoding);
-    }
+    if (m_server)
+        return rawServerValue(m_server->result.get(), m_server->row, column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
         return {};
@@ -174,6 +183,38 @@ std::vector<QVariantList> selectNative(Connection &connection, const QString &sq
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<std::vector<QVariantList>> selectNativeTogether(Connection &connection,
+                                                            const std::vector<NativeCall> &calls)
+{
+    std::vector<std::vector<QVariantList>> all;
+    ServerSession *session = EngineAccess::server(connection);
+    if (!session) {
+        for (const NativeCall &call : calls)
+            all.push_back(selectNative(connection, call.sql, call.values));
+        return all;
+    }
+    std::vector<ServerSql> forms;
+    forms.reserve(calls.size());
+    std::vector<ServerSession::Call> sent;
+    for (const NativeCall &call : calls) {
+        forms.push_back(numberParameters(call.sql));
+        std::vector<QVariant> values(call.values.begin(), call.values.end());
+        values.resize(size_t(forms.back().names.size()));
+        sent.push_back({&forms.back(), std::move(values)});
+    }
+    for (const ServerResult &result : session->runTogether(sent)) {
+        std::vector<QVariantList> rows;
+        for (int row = 0; row < PQntuples(result.get()); ++row) {
+            QVariantList values;
+            for (int column = 0; column < PQnfields(result.get()); ++column)
+                values.push_back(rawServerValue(result.get(), row, column));
+            rows.push_back(std::move(values));
+        }
+        all.push_back(std::move(rows));
+    }
+    return all;
 }
 
 int execNative(Connection &connection, const QString &sql, const QVariantList &values)

@@ -51,4 +51,16 @@ std::vector<QVariantList> selectNative(Connection &connection, const QString &sq
 // Runs engine SQL that returns no rows; the number of rows it changed.
 int execNative(Connection &connection, const QString &sql, const QVariantList &values);
 
+// Engine SQL with its values by position.
+struct NativeCall
+{
+    QString sql;
+    QVariantList values;
+};
+// Runs the statements in order and gives the rows of each, as selectNative one after
+// the other would; a server book runs them in one round trip where they allow it (see
+// ServerSession::runTogether).
+std::vector<std::vector<QVariantList>> selectNativeTogether(Connection &connection,
+                                                            const std::vector<NativeCall> &calls);
+
 } // namespace store

@@ -325,6 +325,61 @@ void forgetSteps(Connection &connection, const QString &page, const QString &fil
                values);
 }
 
+// On a server book every statement costs a round trip to the server, so a step is
+// opened in one and finished in two, instead of four and six.
+
+// Opens a step: sets the log up (a session that had to connect again is new and so is
+// its log) and, unless a step is open already (a step opened inside it is part of it),
+// numbers the new step and writes it. Its number, or 0 when part of the open step.
+qint64 openStepOnServer(Connection &connection, const QString &page, const QString &label)
+{
+    const auto rows = selectNativeTogether(
+        connection,
+        {{QStringLiteral("SELECT pelora_undo_open_log()"), {}},
+         {QStringLiteral("INSERT INTO pg_temp.pelora_undo_steps (id, page, label, undone) "
+                         "SELECT set_config('pelora.undo_step', "
+                         "nextval('pg_temp.pelora_undo_step_ids')::text, false)::bigint, :page, "
+                         ":label, -1 WHERE coalesce(current_setting('pelora.undo_step', true), "
+                         "'') = '' RETURNING id"),
+          {page, label}}});
+    return rows[1].empty() ? 0 : rows[1].front().value(0).toLongLong();
+}
+
+// Finishes the step `step` of `page`: stops logging and, unless the log went with a
+// rolled back transaction, forgets a step that wrote nothing, or keeps one that did
+// under its label, forgetting what could be redone and the page's steps past the limit.
+void finishStepOnServer(Connection &connection, qint64 step, const QString &page,
+                        const QString &label)
+{
+    const auto state
+        = selectNative(connection,
+                       QStringLiteral("SELECT set_config('pelora.undo_step', '', false), "
+                                      "to_regclass('pg_temp.pelora_undo_changes') IS NOT NULL"));
+    if (state.empty() || state.front().value(1).toLongLong() == 0)
+        return;
+    const QString steps = stepsTable(connection), changes = changesTable(connection);
+    const QString written
+        = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE step = :step)").arg(changes);
+    // The steps of the page that `filter` picks, and their images, where the step wrote.
+    const auto forget = [&](const QString &filter) {
+        return QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE id IN (SELECT id FROM %1 WHERE "
+                              "page = :page%2) AND %3 RETURNING id) DELETE FROM %4 WHERE step "
+                              "IN (SELECT id FROM gone)")
+            .arg(steps, filter, written, changes);
+    };
+    selectNativeTogether(
+        connection,
+        {{QStringLiteral("DELETE FROM %1 WHERE id = :step AND NOT %2").arg(steps, written), {step}},
+         {forget(QStringLiteral(" AND undone = 1")), {page, step}},
+         {QStringLiteral("UPDATE %1 SET label = :label, undone = 0 WHERE id = :step AND %2")
+              .arg(steps, written),
+          {label, step}},
+         {forget(QStringLiteral(" AND undone = 0 AND id NOT IN (SELECT id FROM %1 WHERE page = "
+                                ":page AND undone = 0 ORDER BY id DESC LIMIT :keep)")
+                     .arg(steps)),
+          {page, UndoLog::MaxSteps, step}}});
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
@@ -694,6 +749,10 @@ UndoOutcome UndoLog::replay(bool back)
 UndoStep::UndoStep(UndoLog &log, const QString &label) : m_log(log), m_label(label)
 {
     Connection &connection = m_log.connection();
+    if (connection.onServer()) {
+        m_id = openStepOnServer(connection, m_log.page(), m_label);
+        return;
+    }
     ensureLog(connection);
     if (openStep(connection) != 0)
         return; // part of the step that is open
@@ -712,6 +771,10 @@ UndoStep::~UndoStep()
         return;
     Connection &connection = m_log.connection();
     try {
+        if (connection.onServer()) {
+            finishStepOnServer(connection, m_id, m_log.page(), m_label);
+            return;
+        }
         if (!logExists(connection))
             return; // rolled back with the transaction it was set up in
         stopLogging(connection);

@@ -2,6 +2,7 @@
 // statements, queries and transactions as the file, on the tests' throwaway cluster.
 #include "server_cluster.h"
 #include "server_socket_link.h"
+#include "server_trace.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/native_statement.h"
@@ -73,35 +74,9 @@ protected:
         = u"select current_setting('plan_cache_mode') where :x between 0 and 2"_s;
     QString planModeOf(const QString &sql) { return scalar(*db, sql, {{u"x"_s, 1}}).toString(); }
 
-    // How many round trips `work` takes on the session: the server ends each with one
-    // ReadyForQuery. The libpq trace comes with a failure, to show what was sent.
     int roundTripsOf(const std::function<void()> &work, QByteArray *messages = nullptr)
     {
-        store::ServerSession &session = *store::EngineAccess::server(*db);
-        QTemporaryFile trace;
-        if (!trace.open())
-            return -1;
-        FILE *out = ::fdopen(::dup(trace.handle()), "w");
-        if (!out)
-            return -1;
-        PQtrace(session.handle(), out);
-        PQsetTraceFlags(session.handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
-        try {
-            work();
-        } catch (...) {
-            PQuntrace(session.handle());
-            ::fclose(out);
-            throw;
-        }
-        PQuntrace(session.handle());
-        ::fclose(out);
-        QFile written(trace.fileName());
-        if (!written.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray all = written.readAll();
-        if (messages)
-            *messages = all;
-        return int(all.count("ReadyForQuery"));
+        return testsupport::roundTripsOf(*db, work, messages);
     }
 
     store::ServerAddress address;
@@ -729,6 +704,35 @@ TEST_F(ServerEngine, QueriesOpenedTogetherTakeOneRoundTrip)
     // The session knows the mode the last one left.
     EXPECT_EQ(planModeOf(plannedOnce), u"force_generic_plan"_s);
     EXPECT_EQ(planModeOf(plannedEach), u"force_custom_plan"_s);
+}
+
+// A tuned form the server has not run yet goes with the others; one that the server
+// refuses is then tried alone, and its statement's own text runs in its place from
+// then on.
+TEST_F(ServerEngine, TunedFormsNotYetTriedGoTogetherAndARefusedOneGivesWayToItsText)
+{
+    const store::Statement tuned
+        = store::Statement {u"select 1 as n where :x = 1"_s, {{u"x"_s, 1}}}.withNative(
+            u"select 2 as n where :x = 1"_s);
+    const store::Statement alsoTuned
+        = store::Statement {u"select 3 as n"_s, {}}.withNative(u"select 4 as n"_s);
+    const store::Statement refused
+        = store::Statement {u"select 5 as n"_s, {}}.withNative(u"select pelora_nothing() as n"_s);
+    Query a(*db), b(*db);
+    scalar(*db, u"select 1"_s); // what the fixture's tables left to drop is dropped
+    QByteArray messages;
+    EXPECT_EQ(roundTripsOf([&] { Query::openTogether({{&a, tuned}, {&b, alsoTuned}}); },
+                           &messages),
+              1)
+        << messages.constData();
+    EXPECT_EQ(a.value(0, 0).toInt(), 2);
+    EXPECT_EQ(b.value(0, 0).toInt(), 4);
+    for (int run = 0; run < 2; ++run) {
+        Query::openTogether({{&a, tuned}, {&b, refused}});
+        EXPECT_EQ(a.value(0, 0).toInt(), 2);
+        EXPECT_EQ(b.value(0, 0).toInt(), 5);
+    }
+    EXPECT_EQ(roundTripsOf([&] { Query::openTogether({{&a, tuned}, {&b, refused}}); }), 1);
 }
 
 // A statement refused among others is raised as it would be alone. Outside a

@@ -2,6 +2,7 @@
 // refused when another connection changed the same rows since. On the file and on a
 // family server book alike.
 #include "accounts/account_totals.h"
+#include "server_trace.h"
 #include "store/clock.h"
 #include "store/kept_sums.h"
 #include "store/native_statement.h"
@@ -229,6 +230,53 @@ TEST_P(UndoLogTest, OnlyStepsThatWroteSomethingCount)
     }
     EXPECT_EQ(log.undo().label, QStringLiteral("外"));
     EXPECT_FALSE(log.canUndo());
+}
+
+// A log first set up inside a transaction goes when that is rolled back: the next step
+// sets it up again and is kept.
+TEST_P(UndoLogTest, ALogSetUpInATransactionThatWasRolledBackIsSetUpAgain)
+{
+    for (int i = 0; i < 2; ++i) {
+        store::Transaction tx(db);
+        store::UndoStep step(log, QStringLiteral("回滚"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    {
+        store::UndoStep step(log, QStringLiteral("存"));
+        addEntry(QStringLiteral("2024-06-02"), 2);
+    }
+    EXPECT_EQ(log.undoLabel(), QStringLiteral("存"));
+    EXPECT_EQ(log.undo().result, UndoOutcome::Result::Done);
+    EXPECT_EQ(rows("s_shouru").size(), 5u);
+}
+
+// On a family network every round trip counts: a step opens in one and finishes in
+// two, whatever it wrote (the writes themselves aside).
+TEST_P(UndoLogTest, AStepCostsThreeRoundTripsOnAServerBook)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a book file has no round trips";
+    {
+        store::UndoStep step(log, QStringLiteral("先"));
+        addEntry(QStringLiteral("2024-06-01"), 1);
+    }
+    QByteArray messages;
+    EXPECT_EQ(testsupport::roundTripsOf(
+                  db, [&] { store::UndoStep step(log, QStringLiteral("空")); }, &messages),
+              3)
+        << messages.constData();
+    const int entry
+        = testsupport::roundTripsOf(db, [&] { addEntry(QStringLiteral("2024-06-02"), 2); });
+    EXPECT_EQ(testsupport::roundTripsOf(
+                  db,
+                  [&] {
+                      store::UndoStep step(log, QStringLiteral("记"));
+                      addEntry(QStringLiteral("2024-06-03"), 3);
+                  },
+                  &messages),
+              entry + 3)
+        << messages.constData();
+    EXPECT_EQ(log.undoLabel(), QStringLiteral("记"));
 }
 
 TEST_P(UndoLogTest, AStepKeepsThePagesLastInsertedId)
