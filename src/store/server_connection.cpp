@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace store {
 namespace {
@@ -594,44 +595,71 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     // A statement without values has one plan anyway; a spoilt transaction refuses the
     // statement anyway.
     const PlanMode wanted = sql.planOnce ? PlanMode::Generic : PlanMode::Custom;
-    if (count == 0 || wanted == m_planMode || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
-        return run();
+    const bool changeMode
+        = count > 0 && wanted != m_planMode && PQtransactionStatus(m_conn) != PQTRANS_INERROR;
     const char *setting = wanted == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
                                                       : "SET plan_cache_mode = force_custom_plan";
-    ++m_planModeChanges;
-    m_planMode = PlanMode::Unknown; // until the server has taken it
+    // What goes before the statement: the transaction's start, the plan mode.
+    std::vector<const char *> lead;
+    if (m_beginPending)
+        lead.insert(lead.end(), {"BEGIN", WriteLock});
+    if (changeMode) {
+        lead.push_back(setting);
+        ++m_planModeChanges;
+        m_planMode = PlanMode::Unknown; // until the server has taken it
+    }
+    if (lead.empty())
+        return run();
     if (PQenterPipelineMode(m_conn) != 1) {
-        ServerResult r(PQexec(m_conn, setting));
-        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-            m_planMode = wanted;
+        sendPendingBegin();
+        if (changeMode) {
+            ServerResult r(PQexec(m_conn, setting));
+            if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+                m_planMode = wanted;
+        }
         return run();
     }
-    // Both in one round trip. Outside a transaction the two make one of their own, so a
-    // refused statement takes the setting back with it.
-    ServerResult set, result;
-    const bool settingSent
-        = PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    const bool statementSent = settingSent
+    // All in one round trip. Outside a transaction the setting and the statement make
+    // one of their own, so a refused statement takes the setting back with it.
+    m_beginPending = false;
+    std::vector<ServerResult> leads(lead.size());
+    ServerResult result;
+    bool sent = true;
+    for (const char *command : lead)
+        sent = sent
+            && PQsendQueryParams(m_conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const bool statementSent = sent
         && PQsendQueryPrepared(m_conn, name.constData(), count, texts.data(), lengths.data(),
                                formats.data(), 0)
             == 1;
-    if (settingSent && PQpipelineSync(m_conn) == 1) {
-        set = nextPipelineResult(m_conn);
+    if (PQpipelineSync(m_conn) == 1) {
+        for (ServerResult &r : leads)
+            r = nextPipelineResult(m_conn);
         if (statementSent)
             result = nextPipelineResult(m_conn);
         awaitPipelineSync(m_conn);
     }
     PQexitPipelineMode(m_conn);
+    // A refused lead leaves the statement unrun: the refusal is the lead's.
+    for (ServerResult &r : leads) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            return r ? std::move(r) : ServerResult(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
+    }
     const ExecStatusType status = PQresultStatus(result.get());
-    if (PQresultStatus(set.get()) == PGRES_COMMAND_OK
-        && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+    if (changeMode && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         m_planMode = wanted;
-    // A refused setting leaves the statement unrun: the refusal is the setting's.
-    if (set && PQresultStatus(set.get()) != PGRES_COMMAND_OK)
-        return set;
     if (!result)
         result.reset(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     return result;
+}
+
+void ServerSession::sendPendingBegin()
+{
+    if (!std::exchange(m_beginPending, false))
+        return;
+    const QByteArray sql = QByteArrayLiteral("BEGIN; ") + WriteLock;
+    plain(sql.constData());
 }
 
 std::vector<ServerResult> ServerSession::runTogether(const std::vector<Call> &calls)
@@ -672,12 +700,18 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
                             : prepareBefore[i]     ? newPreparedName()
                                                    : names[size_t(earlier - keys.begin())]);
     }
-    if (PQenterPipelineMode(m_conn) != 1)
+    if (PQenterPipelineMode(m_conn) != 1) {
+        sendPendingBegin();
         return {};
+    }
+    // The transaction's start, when it waits for its first statement.
+    const bool begin = std::exchange(m_beginPending, false);
+    bool sent = !begin
+        || (PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+            && PQsendQueryParams(m_conn, WriteLock, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1);
     // Each statement with the plan mode it asks for; a change goes just before it.
     PlanMode mode = m_planMode;
     std::vector<bool> settingBefore(count, false);
-    bool sent = true;
     for (size_t i = 0; i < count && sent; ++i) {
         const BoundValues &b = *bound[i];
         if (prepareBefore[i])
@@ -700,9 +734,12 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
                                    b.texts.data(), b.lengths.data(), b.formats.data(), 0)
                 == 1;
     }
-    std::vector<ServerResult> results(count), settings(count), preparations(count);
-    if (sent && PQpipelineSync(m_conn) == 1) {
-        for (size_t i = 0; i < count; ++i) {
+    std::vector<ServerResult> results(count), settings(count), preparations(count), begun(2);
+    if (PQpipelineSync(m_conn) == 1) {
+        if (begin)
+            for (ServerResult &r : begun)
+                r = nextPipelineResult(m_conn);
+        for (size_t i = 0; i < count && sent; ++i) {
             if (prepareBefore[i])
                 preparations[i] = nextPipelineResult(m_conn);
             if (settingBefore[i])
@@ -713,6 +750,15 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
     }
     PQexitPipelineMode(m_conn);
     pollNotices();
+    if (begin) {
+        for (const ServerResult &r : begun) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                m_planMode = PlanMode::Unknown;
+                raise(r.get());
+            }
+        }
+    }
     // A statement prepared stays so, whatever came after it (the server skips what
     // follows a refusal).
     for (size_t i = 0; i < count; ++i) {
@@ -863,6 +909,7 @@ void ServerSession::execScript(const QString &sql)
         dropPrepared();
     if (bytes.contains("ROLLBACK") || bytes.contains("rollback"))
         rolledBack();
+    sendPendingBegin();
     plain(bytes.constData());
     if (isWriteCommand(sql))
         ++m_ownChanges;
@@ -871,14 +918,16 @@ void ServerSession::execScript(const QString &sql)
 void ServerSession::begin()
 {
     ensureConnected();
-    const QByteArray sql = QByteArrayLiteral("BEGIN; ") + WriteLock;
-    plain(sql.constData());
+    // Sent with the transaction's first statement: one round trip less.
+    m_beginPending = true;
     m_transactionOpen = true;
 }
 
 void ServerSession::commit()
 {
     m_transactionOpen = false;
+    if (std::exchange(m_beginPending, false))
+        return; // nothing was sent: nothing to commit
     if (PQstatus(m_conn) != CONNECTION_OK)
         raiseLost(trimmed(PQerrorMessage(m_conn)));
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
@@ -894,6 +943,8 @@ void ServerSession::commit()
 void ServerSession::rollback()
 {
     m_transactionOpen = false;
+    if (std::exchange(m_beginPending, false))
+        return;
     if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         rolledBack();
         plain("ROLLBACK");
@@ -909,6 +960,7 @@ ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVarian
     if (isDefinition(sql.text)) {
         if (changesTables(sql.text))
             dropPrepared();
+        sendPendingBegin();
         return ServerResult(PQexecParams(m_conn, sql.text.constData(), int(values.size()),
                                          bound.types.data(), bound.texts.data(),
                                          bound.lengths.data(), bound.formats.data(), 0));
@@ -928,6 +980,8 @@ QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &s
     if (const auto found = m_prepared.constFind(key); found != m_prepared.cend())
         return *found;
     const QByteArray name = newPreparedName();
+    // A refusal inside a transaction spoils it, as any statement's does.
+    sendPendingBegin();
     ServerResult r(
         PQprepare(m_conn, name.constData(), sql.text.constData(), int(types.size()), types.data()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -969,18 +1023,28 @@ void ServerSession::forgetPrepared(const QByteArray &key)
 ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVariant> &values)
 {
     ensureConnected();
+    // A write outside a transaction runs in one of its own, which starts in the same
+    // round trip as the statement.
     const bool own = sql.write && !inTransaction();
-    const QByteArray begin = QByteArrayLiteral("BEGIN; ") + WriteLock;
-    if (own)
-        plain(begin.constData());
+    m_beginPending = m_beginPending || own;
+    const auto ownEnds = qScopeGuard([&] {
+        if (own)
+            m_beginPending = false;
+    });
+    // Takes back the transaction of its own, where it was started.
+    const auto rollbackOwn = [&] {
+        if (!std::exchange(m_beginPending, false)) {
+            ServerResult(PQexec(m_conn, "ROLLBACK"));
+            rolledBack();
+        }
+    };
     // After a refusal that a second try mends: whether the statement may run again (in
     // a fresh transaction where it had one of its own). A caller's transaction is
     // spoilt by the refusal; the statement is right the next time.
     const auto mayRetry = [&] {
         if (own) {
-            ServerResult(PQexec(m_conn, "ROLLBACK"));
-            rolledBack();
-            plain(begin.constData());
+            rollbackOwn();
+            m_beginPending = true;
             return true;
         }
         return !inTransaction();
@@ -1006,14 +1070,12 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
     pollNotices();
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (own && PQstatus(m_conn) == CONNECTION_OK) {
-            ServerResult(PQexec(m_conn, "ROLLBACK"));
-            rolledBack();
-        }
+        if (own && PQstatus(m_conn) == CONNECTION_OK)
+            rollbackOwn();
         raise(r.get(), {}, sql.text);
     }
     account(r.get());
-    if (own)
+    if (own && !std::exchange(m_beginPending, false))
         plain("COMMIT");
     return r;
 }

@@ -173,6 +173,9 @@ private:
     // runTogether's pipeline; no results where it could not be sent or a statement in
     // it was refused outside a transaction.
     std::vector<ServerResult> pipeline(const std::vector<Call> &calls);
+    // Sends the start of a transaction that waits for its first statement, on its own:
+    // for what cannot go in the same round trip.
+    void sendPendingBegin();
     // A rollback takes back a plan mode set inside the transaction.
     void rolledBack() { m_planMode = PlanMode::Unknown; }
 
@@ -183,6 +186,8 @@ private:
     // A transaction of ours is open: if the connection goes, it went with it, and no
     // later statement may run outside it as if nothing happened.
     bool m_transactionOpen = false;
+    // The transaction's BEGIN and write lock wait to go with its first statement.
+    bool m_beginPending = false;
     // Whether the server may be reached: bit 0 says it answered when last asked, the
     // other bits count the losses (a probe's answer about an older loss is not taken).
     // Shared with the probes, which run on other threads.

@@ -145,8 +145,8 @@ TEST_F(ServerEngine, TransactionsAndSavepoints)
     {
         store::Transaction outer(*db);
         EXPECT_TRUE(db->inTransaction());
-        EXPECT_EQ(locks(), 1);
         db->exec(u"insert into t_plain (a, b) values ('kept', 1)"_s);
+        EXPECT_EQ(locks(), 1);
         {
             store::Transaction inner(*db);
             EXPECT_TRUE(inner.isNested());
@@ -252,6 +252,7 @@ TEST_F(ServerEngine, WritesToTheSessionsOwnTablesWaitForNoOtherMember)
     db->execNative(u"CREATE TEMP TABLE t_scratch (a bigint)"_s);
     const auto other = second();
     store::Transaction saving(*other);
+    other->exec(u"update t_plain set b = 0 where b = 1"_s); // takes the write lock
     auto writes = std::async(std::launch::async, [&] {
         store::execNative(*db, u"INSERT INTO pg_temp.t_scratch (a) VALUES (?)"_s, {1});
         store::execNative(*db, u"UPDATE pg_temp.t_scratch SET a = ?"_s, {2});
@@ -263,6 +264,7 @@ TEST_F(ServerEngine, WritesToTheSessionsOwnTablesWaitForNoOtherMember)
     EXPECT_TRUE(done) << "a write to the session's own table waited for another member's save";
     // A book's table still waits for the lock.
     store::Transaction again(*other);
+    other->exec(u"update t_plain set b = 0 where b = 1"_s);
     auto shared = std::async(std::launch::async, [&] {
         store::execNative(*db, u"INSERT INTO t_plain (a, b) VALUES (?, ?)"_s, {u"x"_s, 1});
     });
@@ -667,6 +669,53 @@ TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
     EXPECT_EQ(mode(each), u"force_custom_plan"_s);
 }
 
+// A write transaction starts (BEGIN and the write lock) in the round trip of its first
+// statement; one that sent nothing ends without a word to the server.
+TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
+{
+    const QString insert = u"insert into t_plain (a, b) values (:a, 1)"_s;
+    db->exec(insert, {{u"a"_s, u"prepared"_s}});
+    QByteArray messages;
+    const auto roundTrips
+        = [&](const std::function<void()> &work) { return roundTripsOf(work, &messages); };
+    EXPECT_EQ(roundTrips([&] {
+                  store::Transaction transaction(*db);
+                  db->exec(insert, {{u"a"_s, u"一"_s}});
+                  db->exec(insert, {{u"a"_s, u"二"_s}});
+                  transaction.commit();
+              }),
+              3)
+        << messages.constData();
+    // A write of its own: the statement with its start, then the commit.
+    EXPECT_EQ(roundTrips([&] {
+                  db->exec(insert, {{u"a"_s, u"三"_s}});
+              }),
+              2)
+        << messages.constData();
+    EXPECT_EQ(roundTrips([&] {
+                  store::Transaction transaction(*db);
+                  transaction.commit();
+              }),
+              0)
+        << messages.constData();
+    EXPECT_EQ(roundTrips([&] { store::Transaction transaction(*db); }), 0);
+    EXPECT_EQ(scalar(*db, u"select string_agg(a, ',' order by a) from t_plain"_s).toString(),
+              u"prepared,一,三,二"_s);
+    EXPECT_FALSE(db->inTransaction());
+
+    // A statement the server refuses while the transaction waits to start spoils it all
+    // the same: nothing of it is saved.
+    {
+        store::Transaction transaction(*db);
+        EXPECT_THROW(
+            db->exec(u"insert into t_plain (a, b) values (:a, 'x' + 1)"_s, {{u"a"_s, u"四"_s}}),
+            StoreError);
+        EXPECT_THROW(db->exec(insert, {{u"a"_s, u"五"_s}}), StoreError);
+        EXPECT_THROW(transaction.commit(), StoreError);
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
+}
+
 // A page that opens several queries at once (the dashboard's figures) waits for one
 // round trip on a family network, not one per query; each query gets its own rows, in
 // its own plan mode, as if opened one after the other.
@@ -721,8 +770,11 @@ TEST_F(ServerEngine, TunedFormsNotYetTriedGoTogetherAndARefusedOneGivesWayToItsT
     Query a(*db), b(*db);
     scalar(*db, u"select 1"_s); // what the fixture's tables left to drop is dropped
     QByteArray messages;
-    EXPECT_EQ(roundTripsOf([&] { Query::openTogether({{&a, tuned}, {&b, alsoTuned}}); },
-                           &messages),
+    EXPECT_EQ(roundTripsOf(
+                  [&] {
+                      Query::openTogether({{&a, tuned}, {&b, alsoTuned}});
+                  },
+                  &messages),
               1)
         << messages.constData();
     EXPECT_EQ(a.value(0, 0).toInt(), 2);
