@@ -585,7 +585,8 @@ static void awaitPipelineSync(PGconn *conn)
 ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &name,
                                         const std::vector<const char *> &texts,
                                         const std::vector<int> &lengths,
-                                        const std::vector<int> &formats)
+                                        const std::vector<int> &formats,
+                                        const Preparation &preparation)
 {
     const int count = int(texts.size());
     const auto run = [&] {
@@ -608,10 +609,25 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
         ++m_planModeChanges;
         m_planMode = PlanMode::Unknown; // until the server has taken it
     }
-    if (lead.empty())
+    const bool prepare = preparation.key != nullptr;
+    // Prepared on the server, and so known here, only where the server took it.
+    const auto prepared = [&](const PGresult *result) {
+        const bool taken = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (taken)
+            m_prepared.insert(*preparation.key, name);
+        return taken;
+    };
+    if (lead.empty() && !prepare)
         return run();
     if (PQenterPipelineMode(m_conn) != 1) {
+        // A refusal inside a transaction spoils it, as any statement's does.
         sendPendingBegin();
+        if (prepare) {
+            ServerResult r(PQprepare(m_conn, name.constData(), sql.text.constData(),
+                                     int(preparation.types->size()), preparation.types->data()));
+            if (!prepared(r.get()))
+                return r;
+        }
         if (changeMode) {
             ServerResult r(PQexec(m_conn, setting));
             if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
@@ -623,11 +639,16 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     // one of their own, so a refused statement takes the setting back with it.
     m_beginPending = false;
     std::vector<ServerResult> leads(lead.size());
-    ServerResult result;
+    ServerResult preparing, result;
     bool sent = true;
     for (const char *command : lead)
         sent = sent
             && PQsendQueryParams(m_conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent
+        && (!prepare
+            || PQsendPrepare(m_conn, name.constData(), sql.text.constData(),
+                             int(preparation.types->size()), preparation.types->data())
+                == 1);
     const bool statementSent = sent
         && PQsendQueryPrepared(m_conn, name.constData(), count, texts.data(), lengths.data(),
                                formats.data(), 0)
@@ -635,17 +656,22 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     if (PQpipelineSync(m_conn) == 1) {
         for (ServerResult &r : leads)
             r = nextPipelineResult(m_conn);
+        if (prepare)
+            preparing = nextPipelineResult(m_conn);
         if (statementSent)
             result = nextPipelineResult(m_conn);
         awaitPipelineSync(m_conn);
     }
     PQexitPipelineMode(m_conn);
-    // A refused lead leaves the statement unrun: the refusal is the lead's.
+    // A refused lead or preparation leaves the statement unrun: the refusal is theirs.
     for (ServerResult &r : leads) {
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             return r ? std::move(r) : ServerResult(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     }
+    if (prepare && !prepared(preparing.get()))
+        return preparing ? std::move(preparing)
+                         : ServerResult(PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR));
     const ExecStatusType status = PQresultStatus(result.get());
     if (changeMode && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         m_planMode = wanted;
@@ -966,30 +992,14 @@ ServerResult ServerSession::send(const ServerSql &sql, const std::vector<QVarian
                                          bound.lengths.data(), bound.formats.data(), 0));
     }
     const QByteArray key = bound.preparedKey(sql.text);
-    ServerResult refusal;
-    const QByteArray name = preparedName(key, sql, bound.types, refusal);
-    if (refusal)
-        return refusal;
     m_lastPrepared = key;
-    return runPrepared(sql, name, bound.texts, bound.lengths, bound.formats);
-}
-
-QByteArray ServerSession::preparedName(const QByteArray &key, const ServerSql &sql,
-                                       const std::vector<Oid> &types, ServerResult &refusal)
-{
-    if (const auto found = m_prepared.constFind(key); found != m_prepared.cend())
-        return *found;
+    const auto found = m_prepared.constFind(key);
+    if (found != m_prepared.cend())
+        return runPrepared(sql, *found, bound.texts, bound.lengths, bound.formats, {});
+    // Prepared in the same round trip as its first run.
     const QByteArray name = newPreparedName();
-    // A refusal inside a transaction spoils it, as any statement's does.
-    sendPendingBegin();
-    ServerResult r(
-        PQprepare(m_conn, name.constData(), sql.text.constData(), int(types.size()), types.data()));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-        refusal = std::move(r);
-        return {};
-    }
-    m_prepared.insert(key, name);
-    return name;
+    return runPrepared(sql, name, bound.texts, bound.lengths, bound.formats,
+                       Preparation {&key, &bound.types});
 }
 
 QByteArray ServerSession::newPreparedName()

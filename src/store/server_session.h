@@ -152,10 +152,6 @@ private:
     void noteLost() const;
     ServerResult exec(const ServerSql &sql, const std::vector<QVariant> &values);
     ServerResult send(const ServerSql &sql, const std::vector<QVariant> &values, bool textTypes);
-    // The name of the statement prepared for `key` on this backend, prepared now when it
-    // is not; a refusal of the server comes back in `refusal` instead.
-    QByteArray preparedName(const QByteArray &key, const ServerSql &sql,
-                            const std::vector<Oid> &types, ServerResult &refusal);
     // A name for a statement about to be prepared; first makes room on the server when
     // it holds as many as it may.
     QByteArray newPreparedName();
@@ -165,11 +161,20 @@ private:
     void dropPrepared();
     void account(const PGresult *result);
     ServerResult plain(const char *sql);
-    // Runs a prepared statement with the plan mode it asks for; a change of the mode
-    // goes to the server in the same round trip as the statement.
+    // A statement to prepare before its run: its key among the prepared ones and the
+    // types of its values. No key: prepared already.
+    struct Preparation
+    {
+        const QByteArray *key = nullptr;
+        const std::vector<Oid> *types = nullptr;
+    };
+    // Runs a prepared statement with the plan mode it asks for (prepared first where
+    // `preparation` says so); the transaction's start where it waits, its preparation
+    // and a change of the mode go to the server in the same round trip as the statement.
     ServerResult runPrepared(const ServerSql &sql, const QByteArray &name,
                              const std::vector<const char *> &texts,
-                             const std::vector<int> &lengths, const std::vector<int> &formats);
+                             const std::vector<int> &lengths, const std::vector<int> &formats,
+                             const Preparation &preparation);
     // runTogether's pipeline; no results where it could not be sent or a statement in
     // it was refused outside a transaction.
     std::vector<ServerResult> pipeline(const std::vector<Call> &calls);

@@ -674,10 +674,18 @@ TEST_F(ServerEngine, AChangeOfPlanModeCostsNoRoundTripOfItsOwn)
 TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
 {
     const QString insert = u"insert into t_plain (a, b) values (:a, 1)"_s;
-    db->exec(insert, {{u"a"_s, u"prepared"_s}});
+    scalar(*db, u"select 1"_s); // what the fixture's tables left to drop is dropped
     QByteArray messages;
     const auto roundTrips
         = [&](const std::function<void()> &work) { return roundTripsOf(work, &messages); };
+    // A write of its own: the statement with its start (and, the first time, its
+    // preparation), then the commit; the first time the catalog is asked once whether
+    // its table has ids.
+    EXPECT_EQ(roundTrips([&] {
+                  db->exec(insert, {{u"a"_s, u"prepared"_s}});
+              }),
+              3)
+        << messages.constData();
     EXPECT_EQ(roundTrips([&] {
                   store::Transaction transaction(*db);
                   db->exec(insert, {{u"a"_s, u"一"_s}});
@@ -686,7 +694,6 @@ TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
               }),
               3)
         << messages.constData();
-    // A write of its own: the statement with its start, then the commit.
     EXPECT_EQ(roundTrips([&] {
                   db->exec(insert, {{u"a"_s, u"三"_s}});
               }),
