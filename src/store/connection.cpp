@@ -268,34 +268,7 @@ void PreparedStatement::holdServerResult(pg_result *result)
     for (int c = 0; c < columns; ++c) {
         const ServerColumn *base = session.column(PQftable(result, c), PQftablecol(result, c));
         m_server->columns[size_t(c)] = base;
-        ServerDecoding decoding = ServerDecoding::Text;
-        switch (PQftype(result, c)) {
-        case 20:
-        case 21:
-        case 23:
-        case 26:
-            decoding = ServerDecoding::Integer;
-            break;
-        case 1700:
-            decoding = ServerDecoding::Number;
-            break;
-        case 700:
-        case 701:
-            decoding = ServerDecoding::Float;
-            break;
-        case 16:
-            decoding = ServerDecoding::Bool;
-            break;
-        case 17:
-            decoding = ServerDecoding::Bytes;
-            break;
-        case 1082:
-        case 1114:
-            decoding = ServerDecoding::Date;
-            break;
-        default:
-            break;
-        }
+        ServerDecoding decoding = decodingOf(PQftype(result, c), ValueReading::Pages);
         if (base && base->declared == u"MONEY")
             decoding = ServerDecoding::Money;
         else if (base && base->declared == u"DATE")

@@ -21,32 +21,10 @@ struct NativeStatement::Server
 
 namespace {
 
-// A value of a server result as the engine's own types read: whole numbers, numbers,
-// reals, bytes, else text.
+// A value of a server result as the engine's own SQL reads it: dates stay text.
 QVariant rawServerValue(const PGresult *r, int row, int column)
 {
-    ServerDecoding decoding = ServerDecoding::Text;
-    switch (PQftype(r, column)) {
-    case 20:
-    case 21:
-    case 23:
-    case 16:
-        decoding = PQftype(r, column) == 16 ? ServerDecoding::Bool : ServerDecoding::Integer;
-        break;
-    case 1700:
-        decoding = ServerDecoding::Number;
-        break;
-    case 700:
-    case 701:
-        decoding = ServerDecoding::Float;
-        break;
-    case 17:
-        decoding = ServerDecoding::Bytes;
-        break;
-    default:
-        break;
-    }
-    return serverValue(r, row, column, decoding);
+    return serverValue(r, row, column, decodingOf(PQftype(r, column), ValueReading::Raw));
 }
 
 } // namespace

@@ -428,6 +428,33 @@ ServerSql numberParameters(const QString &marked)
     return out;
 }
 
+ServerDecoding decodingOf(Oid type, ValueReading reading)
+{
+    const bool pages = reading == ValueReading::Pages;
+    switch (type) {
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+        return ServerDecoding::Integer;
+    case OidOid:
+        return pages ? ServerDecoding::Integer : ServerDecoding::Text;
+    case NumericOid:
+        return ServerDecoding::Number;
+    case Float4Oid:
+    case Float8Oid:
+        return ServerDecoding::Float;
+    case BoolOid:
+        return ServerDecoding::Bool;
+    case ByteaOid:
+        return ServerDecoding::Bytes;
+    case DateOid:
+    case TimestampOid:
+        return pages ? ServerDecoding::Date : ServerDecoding::Text;
+    default:
+        return ServerDecoding::Text;
+    }
+}
+
 QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding decoding)
 {
     if (PQgetisnull(result, row, column))

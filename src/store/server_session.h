@@ -235,6 +235,12 @@ private:
 // Numbers the ":name" parameters (and plain "?") of server SQL as $1, $2, ...
 ServerSql numberParameters(const QString &sql);
 
+// How the values of a server type are read: whole numbers, numbers, reals, booleans and
+// bytes in those types, anything else as text; for the pages (Pages) also dates as dates
+// and object ids as whole numbers, for the engine's own SQL (Raw) those stay text.
+enum class ValueReading : char { Pages, Raw };
+ServerDecoding decodingOf(Oid type, ValueReading reading);
+
 // Reads a value of a result in the program's types.
 QVariant serverValue(const PGresult *result, int row, int column, ServerDecoding decoding);
 
