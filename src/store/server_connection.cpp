@@ -680,13 +680,16 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
         && PQsendQueryPrepared(m_conn, name.constData(), count, texts.data(), lengths.data(),
                                formats.data(), 0)
             == 1;
+    // Results are read only where everything went out (a send fails only with the
+    // connection); what did is passed over up to the sync.
     if (PQpipelineSync(m_conn) == 1) {
-        for (ServerResult &r : leads)
-            r = nextPipelineResult(m_conn);
-        if (prepare)
-            preparing = nextPipelineResult(m_conn);
-        if (statementSent)
+        if (statementSent) {
+            for (ServerResult &r : leads)
+                r = nextPipelineResult(m_conn);
+            if (prepare)
+                preparing = nextPipelineResult(m_conn);
             result = nextPipelineResult(m_conn);
+        }
         awaitPipelineSync(m_conn);
     }
     PQexitPipelineMode(m_conn);
@@ -776,8 +779,9 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
             const char *setting = wanted == PlanMode::Generic
                 ? "SET plan_cache_mode = force_generic_plan"
                 : "SET plan_cache_mode = force_custom_plan";
-            sent
-                = PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent = sent
+                && PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                    == 1;
             settingBefore[i] = true;
             mode = wanted;
             ++m_planModeChanges;
@@ -788,8 +792,9 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
                 == 1;
     }
     std::vector<ServerResult> results(count), settings(count), preparations(count), begun(2);
+    // As in runPrepared: results are read only where everything went out.
     if (PQpipelineSync(m_conn) == 1) {
-        if (begin)
+        if (begin && sent)
             for (ServerResult &r : begun)
                 r = nextPipelineResult(m_conn);
         for (size_t i = 0; i < count && sent; ++i) {
