@@ -609,6 +609,12 @@ static void awaitPipelineSync(PGconn *conn)
     }
 }
 
+const char *ServerSession::planModeSetting(PlanMode mode)
+{
+    return mode == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                     : "SET plan_cache_mode = force_custom_plan";
+}
+
 ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &name,
                                         const std::vector<const char *> &texts,
                                         const std::vector<int> &lengths,
@@ -625,8 +631,7 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     const PlanMode wanted = sql.planOnce ? PlanMode::Generic : PlanMode::Custom;
     const bool changeMode
         = count > 0 && wanted != m_planMode && PQtransactionStatus(m_conn) != PQTRANS_INERROR;
-    const char *setting = wanted == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
-                                                      : "SET plan_cache_mode = force_custom_plan";
+    const char *setting = planModeSetting(wanted);
     // What goes before the statement: the transaction's start, the plan mode.
     std::vector<const char *> lead;
     if (m_beginPending)
@@ -776,9 +781,7 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
                 == 1;
         const PlanMode wanted = calls[i].sql->planOnce ? PlanMode::Generic : PlanMode::Custom;
         if (!b.texts.empty() && wanted != mode) {
-            const char *setting = wanted == PlanMode::Generic
-                ? "SET plan_cache_mode = force_generic_plan"
-                : "SET plan_cache_mode = force_custom_plan";
+            const char *setting = planModeSetting(wanted);
             sent = sent
                 && PQsendQueryParams(m_conn, setting, 0, nullptr, nullptr, nullptr, nullptr, 0)
                     == 1;

@@ -218,6 +218,8 @@ private:
     // once for all values, or not known after a rollback.
     enum class PlanMode : char { Custom, Generic, Unknown };
     PlanMode m_planMode = PlanMode::Custom;
+    // The command that sets `mode` (Custom or Generic) on the server.
+    static const char *planModeSetting(PlanMode mode);
 
 public:
     // How many statements are prepared on the server at most: past it they are all
