@@ -36,9 +36,14 @@ EntryList::EntryList(store::Connection &db, widgets::MessageService &messages,
 
 void EntryList::loadDay(const QDate &day)
 {
-    m_query->setReadWindow(0);
-    m_query->open(statements::dayList(m_entryClass, day));
+    m_query->open(dayStatement(day));
     formatGrid();
+}
+
+store::Statement EntryList::dayStatement(const QDate &day)
+{
+    m_query->setReadWindow(0);
+    return statements::dayList(m_entryClass, day);
 }
 
 void EntryList::search(const QString &text, const QDate &from, const QDate &to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/class_letter.h"
+#include "store/statement.h"
 
 #include <QDate>
 #include <QString>
@@ -31,6 +32,9 @@ public:
     store::Query &query() const { return *m_query; }
 
     void loadDay(const QDate &day);
+    // The same in two halves, for a page that reads the list with other figures at
+    // once: the statement for the list query, then formatGrid() once it is open.
+    store::Statement dayStatement(const QDate &day);
     // A text that is blank after trimming lists the whole range; otherwise the text
     // goes into the pattern untrimmed.
     void search(const QString &text, const QDate &from, const QDate &to);
@@ -38,9 +42,10 @@ public:
     // The note column takes what the other columns leave of the list's width.
     void fitNoteColumn();
 
-private:
+    // Widths, money format, row numbers and footer, after every load.
     void formatGrid();
 
+private:
     store::EntryClass m_entryClass;
     store::Query *m_query;
     widgets::DataGrid *m_grid;

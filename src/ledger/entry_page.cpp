@@ -92,10 +92,7 @@ EntryPage::EntryPage(store::EntryClass entryClass, const widgets::PageContext &c
     connectHandlers();
     m_undo = new widgets::UndoActions(this, context,
                                       isExpenditure() ? u"Tf_zhichu"_s : u"Tf_shouru"_s);
-    m_undo->setReplayed([this] {
-        loadDayList();
-        refreshFigures();
-    });
+    m_undo->setReplayed([this] { reloadListAndFigures(); });
     resize(773, 486);
     loadInitialData();
 }
@@ -362,7 +359,7 @@ void EntryPage::loadInitialData()
     m_account->selectRow(0);
 
     m_chartQuery->open(statements::sevenDays(m_entryClass));
-    widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
+    showChart();
 
     runSearch();
     startNewEntry();

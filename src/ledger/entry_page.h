@@ -39,6 +39,8 @@ class CategoryPicker;
 class EntryList;
 class IconLabel;
 class InfoPanel;
+struct InfoValues;
+struct PanelReading;
 class SearchBox;
 struct SaveInput;
 
@@ -113,6 +115,10 @@ private:
     void refreshBudget(qint64 topId);
     void refreshMonthPanel();
     void refreshFigures();
+    std::optional<PanelReading> panelReading() const;
+    void showPanel(const std::function<InfoValues()> &values);
+    void showChart();
+    void reloadListAndFigures();
     void focus(QWidget *control);
 
     // -- undo --

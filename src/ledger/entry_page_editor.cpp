@@ -12,6 +12,7 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/query.h"
+#include "store/store_error.h"
 #include "store/undo_log.h"
 #include "widgets/charts.h"
 #include "widgets/data_grid.h"
@@ -83,23 +84,78 @@ void EntryPage::takePickedCategory()
 void EntryPage::refreshBudget(qint64 topId)
 {
     m_panelTop = topId;
-    widgets::runSilently([&] { m_info->display(budgetValues(m_db, topId, m_entryDate->date())); });
+    showPanel([&] { return readPanel(m_db, budgetReading(topId, m_entryDate->date())); });
 }
 
 void EntryPage::refreshMonthPanel()
 {
-    m_info->display(monthValues(m_db, m_entryClass, m_entryDate->date()));
+    showPanel([&] { return readPanel(m_db, monthReading(m_entryClass, m_entryDate->date())); });
+}
+
+// What the panel shows: the income page's two months, or the budget of the top
+// category picked last (nothing before one is picked).
+std::optional<PanelReading> EntryPage::panelReading() const
+{
+    if (!isExpenditure())
+        return monthReading(m_entryClass, m_entryDate->date());
+    if (m_panelTop)
+        return budgetReading(*m_panelTop, m_entryDate->date());
+    return std::nullopt;
+}
+
+// Whatever fails while the budget panel fills is dropped without a word.
+void EntryPage::showPanel(const std::function<InfoValues()> &values)
+{
+    if (isExpenditure())
+        widgets::runSilently([&] { m_info->display(values()); });
+    else
+        m_info->display(values());
+}
+
+void EntryPage::showChart()
+{
+    widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
 }
 
 // The panel and the seven-day chart follow every save and delete on the page.
 void EntryPage::refreshFigures()
 {
-    if (!isExpenditure())
-        refreshMonthPanel();
-    else if (m_panelTop)
-        refreshBudget(*m_panelTop);
+    if (const std::optional<PanelReading> panel = panelReading())
+        showPanel([&] { return readPanel(m_db, *panel); });
     m_chartQuery->open(statements::sevenDays(m_entryClass));
-    widgets::charts::setChart(m_chart, sevenDayChart(sevenDayBars(*m_chartQuery)));
+    showChart();
+}
+
+// After a save, a delete or an undo the list, the panel and the chart are read at once:
+// one round trip to a family server. Should that fail, each is read again as on its
+// own, so that a failing list still stops with its message and a failing budget is
+// still dropped.
+void EntryPage::reloadListAndFigures()
+{
+    const std::optional<PanelReading> panel = panelReading();
+    std::vector<std::pair<store::Query *, store::Statement>> reads {
+        {&m_list->query(), m_list->dayStatement(m_listDate->date())},
+        {m_chartQuery, statements::sevenDays(m_entryClass)}};
+    std::vector<std::unique_ptr<store::Query>> panelQueries;
+    std::vector<const store::Query *> opened;
+    if (panel) {
+        for (const store::Statement &statement : panel->statements) {
+            panelQueries.push_back(std::make_unique<store::Query>(m_db));
+            reads.emplace_back(panelQueries.back().get(), statement);
+            opened.push_back(panelQueries.back().get());
+        }
+    }
+    try {
+        store::Query::openTogether(reads);
+    } catch (const store::StoreError &) {
+        loadDayList();
+        refreshFigures();
+        return;
+    }
+    m_list->formatGrid();
+    if (panel)
+        showPanel([&] { return panel->values(opened); });
+    showChart();
 }
 
 void EntryPage::loadEntryForChange()
@@ -196,8 +252,7 @@ void EntryPage::saveEntry()
     m_notice->show();
     m_notice->raise();
     m_noticeTimer->start();
-    loadDayList();
-    refreshFigures();
+    reloadListAndFigures();
     startNewEntry();
     focus(m_entryDate); // ready for the next entry, also after Ctrl+S
 }
@@ -234,8 +289,7 @@ void EntryPage::deleteSelectedEntry()
         store::UndoStep step(m_undo->log(), entryCountLabel(u"删除"_s, 1));
         m_db.exec(statements::deleteEntry(*m_selectedEntry));
     }
-    loadDayList();
-    refreshFigures();
+    reloadListAndFigures();
     selectEntry(std::nullopt);
     startNewEntry(); // the deleted entry is gone from the editor too
 }
@@ -243,10 +297,8 @@ void EntryPage::deleteSelectedEntry()
 // The trash over the page; entries put back show in the list and figures at once.
 void EntryPage::openTrash()
 {
-    if (m_shell.openTrash(this)) {
-        loadDayList();
-        refreshFigures();
-    }
+    if (m_shell.openTrash(this))
+        reloadListAndFigures();
 }
 
 // Delete in the list: the current row is loaded as a click loads it, then deleted

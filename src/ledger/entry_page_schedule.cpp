@@ -61,8 +61,7 @@ void EntryPage::makeRepeating()
     if (!m_shell.makeRepeatingEntry(draft, this))
         return;
     // What fell due of it is booked: the list shows it, the editor starts afresh.
-    loadDayList();
-    refreshFigures();
+    reloadListAndFigures();
     startNewEntry();
 }
 

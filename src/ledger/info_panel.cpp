@@ -3,9 +3,11 @@
 #include "ledger_statements.h"
 #include "store/figures.h"
 #include "store/query.h"
+#include "store/statements.h"
 #include "widgets/formats.h"
 
 #include <QLabel>
+#include <memory>
 
 namespace ledger {
 
@@ -25,28 +27,44 @@ InfoValues lines(store::Money first, store::Money second)
 
 } // namespace
 
-InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day)
+PanelReading budgetReading(qint64 topId, const QDate &day)
 {
     namespace figures = store::figures;
-    store::Query name(db);
-    name.open(statements::categoryName(topId));
-    const QString title = name.isEmpty() ? QString() : name.field(0).asString();
-    const store::Money budget = figures::budgetOf(db, topId);
-    const store::Money spent
-        = figures::spendingOf(db, topId, figures::monthStart(day), figures::monthEnd(day));
-    InfoValues v = lines(budget, spent);
-    v.hasTitle = true;
-    v.title = title;
-    return v;
+    return {
+        {statements::categoryName(topId), store::statements::budgetOf(topId),
+         store::statements::spendingOf(topId, figures::monthStart(day), figures::monthEnd(day))},
+        [](const std::vector<const store::Query *> &opened) {
+            const store::Query &name = *opened[0];
+            InfoValues v = lines(figures::firstSum(*opened[1]), figures::firstSum(*opened[2]));
+            v.hasTitle = true;
+            v.title = name.isEmpty() ? QString() : name.field(0).asString();
+            return v;
+        }};
 }
 
-InfoValues monthValues(store::Connection &db, store::EntryClass entryClass, const QDate &day)
+PanelReading monthReading(store::EntryClass entryClass, const QDate &day)
 {
     namespace figures = store::figures;
     // The month before January is December of the year before.
-    const store::Money last = figures::monthSum(db, entryClass, day.addMonths(-1));
-    const store::Money current = figures::classSum(db, entryClass, figures::monthStart(day), day);
-    return lines(current, last);
+    const QDate last = day.addMonths(-1);
+    return {{store::statements::classSum(entryClass, figures::monthStart(day), day),
+             store::statements::classSum(entryClass, figures::monthStart(last),
+                                         figures::monthEnd(last))},
+            [](const std::vector<const store::Query *> &opened) {
+                return lines(figures::firstSum(*opened[0]), figures::firstSum(*opened[1]));
+            }};
+}
+
+InfoValues readPanel(store::Connection &db, const PanelReading &reading)
+{
+    std::vector<std::unique_ptr<store::Query>> queries;
+    std::vector<const store::Query *> opened;
+    for (const store::Statement &statement : reading.statements) {
+        queries.push_back(std::make_unique<store::Query>(db));
+        queries.back()->open(statement);
+        opened.push_back(queries.back().get());
+    }
+    return reading.values(opened);
 }
 
 InfoPanel::InfoPanel(QWidget *parent)

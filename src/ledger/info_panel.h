@@ -2,15 +2,20 @@
 
 #include "store/class_letter.h"
 
+#include "store/statement.h"
+
 #include <QDate>
 #include <QGroupBox>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QLabel;
 
 namespace store {
 class Connection;
-}
+class Query;
+} // namespace store
 
 namespace ledger {
 
@@ -24,11 +29,22 @@ struct InfoValues
     QString third; // first minus second
 };
 
+// A panel's figures: the statements they are read by, and the values made of the
+// queries opened on them (in that order). A page can so read them with its other
+// figures at once.
+struct PanelReading
+{
+    std::vector<store::Statement> statements;
+    std::function<InfoValues(const std::vector<const store::Query *> &opened)> values;
+};
+
 // Expenditure: the month's budget of a top category against the month's spending
 // under it, for the month of `day`. Missing values count as 0.
-InfoValues budgetValues(store::Connection &db, qint64 topId, const QDate &day);
+PanelReading budgetReading(qint64 topId, const QDate &day);
 // Income: this month up to `day` against the whole month before.
-InfoValues monthValues(store::Connection &db, store::EntryClass entryClass, const QDate &day);
+PanelReading monthReading(store::EntryClass entryClass, const QDate &day);
+// Reads a panel's figures on their own, one statement after the other.
+InfoValues readPanel(store::Connection &db, const PanelReading &reading);
 
 // The panel: a bold maroon title, two caption/value lines, a ruled line and the red
 // difference.

@@ -3,6 +3,7 @@
 #include "ledger/amount_rules.h"
 #include "ledger/info_panel.h"
 #include "page_fixture.h"
+#include "server_trace.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -705,6 +706,50 @@ TEST_P(EditorTest, PanelAndChartFollowSavesAndDeletes)
         EXPECT_TRUE(edit(u"Edit3")->text().isEmpty());
         EXPECT_TRUE(box(u"GroupBox5")->isHidden());
     }
+    EXPECT_EQ(messages.texts(Kind::Error), QStringList {});
+}
+
+// After a save the list, the panel and the chart are read at once: on a server book
+// in one round trip. The save's seven: its undo step's three, the entry's two (the
+// write with the transaction's start, the commit), that reading, and the category
+// picker emptied for the next entry. Read one by one they took five. (The page's
+// first save also asks once what the entry table's key is.)
+TEST_P(EditorTest, ASaveReadsTheListPanelAndChartInOneRoundTrip)
+{
+    if (GetParam() != Engine::Server)
+        GTEST_SKIP() << "round trips are a server book's";
+    open();
+    for (int save = 1; save <= 2; ++save) {
+        pickCategory(u"mc"_s);
+        typeAmount(u"12"_s);
+        QByteArray trace;
+        const int trips = testsupport::roundTripsOf(
+            database.db(), [&] { click(u"Button3"); }, &trace);
+        if (save == 2) {
+            EXPECT_EQ(trips, 7) << trace.constData();
+        }
+    }
+    EXPECT_EQ(listRows(), 2);
+    EXPECT_EQ(child<ledger::InfoPanel>(u"GroupBox3")->secondText(), u"24"_s);
+}
+
+// A panel that cannot be read is dropped without a word, as ever; the list and the
+// chart that were to be read with it still show the save.
+TEST_P(EditorTest, ASaveWhoseBudgetCannotBeReadStillShowsTheListAndChart)
+{
+    open();
+    pickCategory(u"mc"_s);
+    database.db().execNative(u"DROP TABLE s_yushuan"_s);
+    typeAmount(u"35.5"_s);
+    click(u"Button3");
+    EXPECT_EQ(listRows(), 1);
+    EXPECT_EQ(listCell(0, u"金额"_s), u"￥35.50"_s);
+    auto *view = child<QChartView>(u"DBChart1");
+    auto *series = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+    ASSERT_TRUE(series && !series->barSets().isEmpty());
+    QBarSet *bars = series->barSets().front();
+    EXPECT_EQ(bars->at(bars->count() - 1), 35.5);
+    EXPECT_EQ(page->mode(), Mode::Add);
     EXPECT_EQ(messages.texts(Kind::Error), QStringList {});
 }
 
