@@ -52,8 +52,8 @@ void rebuildAccountTotals(store::Query &query)
     store::Transaction transaction(query.connection());
     store::kept::refreshAccounts(query.connection());
     // What a full rebuild left there is out of date from now on.
-    for (const store::Statement &statement : sql::clearScratchTables())
-        query.connection().exec(statement);
+    const QVector<store::Statement> clears = sql::clearScratchTables();
+    query.connection().execTogether({clears.cbegin(), clears.cend()});
     // A total too large for money would read back as another figure on every page:
     // refused, and the totals of the last rebuild stay.
     store::Query extremes(query.connection());

@@ -762,6 +762,21 @@ int Connection::exec(const Statement &statement)
     return run(st);
 }
 
+std::vector<int> Connection::execTogether(const std::vector<Statement> &statements)
+{
+    std::vector<int> changed;
+    if (!m_server) {
+        // The file runs each before the next is prepared, as exec() in turn does.
+        for (const Statement &statement : statements)
+            changed.push_back(exec(statement));
+        return changed;
+    }
+    for (const std::unique_ptr<PreparedStatement> &statement :
+         PreparedStatement::runTogether(*this, statements))
+        changed.push_back(run(*statement));
+    return changed;
+}
+
 int Connection::run(PreparedStatement &statement)
 {
     if (m_server) {

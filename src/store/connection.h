@@ -145,6 +145,10 @@ public:
     int exec(const QString &statement, const Params &params = {});
     // Runs the statement's tuned engine form where it has one.
     int exec(const Statement &statement);
+    // Runs statements as exec() one after the other would; the rows each changed. A
+    // server book sends them in one round trip where they allow it (inside a
+    // transaction, writes too: see ServerSession::runTogether).
+    std::vector<int> execTogether(const std::vector<Statement> &statements);
     // Runs engine SQL as it stands (schema scripts, pragmas); no translation.
     void execNative(const QString &sql);
 

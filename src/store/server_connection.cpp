@@ -719,8 +719,12 @@ void ServerSession::sendPendingBegin()
 {
     if (!std::exchange(m_beginPending, false))
         return;
-    const QByteArray sql = QByteArrayLiteral("BEGIN; ") + WriteLock;
-    plain(sql.constData());
+    plain(beginScript().constData());
+}
+
+QByteArray ServerSession::beginScript()
+{
+    return QByteArrayLiteral("BEGIN; ") + WriteLock;
 }
 
 std::vector<ServerResult> ServerSession::runTogether(const std::vector<Call> &calls)
@@ -970,8 +974,12 @@ void ServerSession::execScript(const QString &sql)
         dropPrepared();
     if (bytes.contains("ROLLBACK") || bytes.contains("rollback"))
         rolledBack();
-    sendPendingBegin();
-    plain(bytes.constData());
+    // The transaction's start, when it waits for its first statement, goes in the
+    // same message: a refusal after it spoils the transaction as any refusal does.
+    if (std::exchange(m_beginPending, false))
+        plain(QByteArray(beginScript() + "; " + bytes).constData());
+    else
+        plain(bytes.constData());
     if (isWriteCommand(sql))
         ++m_ownChanges;
 }

@@ -180,6 +180,7 @@ private:
     std::vector<ServerResult> pipeline(const std::vector<Call> &calls);
     // Sends the start of a transaction that waits for its first statement, on its own:
     // for what cannot go in the same round trip.
+    static QByteArray beginScript(); // BEGIN and the book's write lock
     void sendPendingBegin();
     // A rollback takes back a plan mode set inside the transaction.
     void rolledBack() { m_planMode = PlanMode::Unknown; }

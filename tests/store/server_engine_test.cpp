@@ -723,6 +723,57 @@ TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
     EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
 }
 
+// Inside a transaction, statements run together go in one round trip, writes too, each
+// with its own count of changed rows; an engine script as a transaction's first
+// statement takes the start with it. A refusal among them spoils the transaction.
+TEST_F(ServerEngine, ATransactionsStatementsRunTogetherInOneRoundTrip)
+{
+    const QString insert = u"insert into t_plain (a, b) values (:a, :b)"_s;
+    const auto row = [&](const QString &a, int b) {
+        return store::Statement {insert, {{u"a"_s, a}, {u"b"_s, b}}};
+    };
+    db->exec(row(u"prepared"_s, 0)); // prepared, and the catalog asked about the table once
+    QByteArray messages;
+    const auto roundTrips
+        = [&](const std::function<void()> &work) { return roundTripsOf(work, &messages); };
+    std::vector<int> changed;
+    EXPECT_EQ(roundTrips([&] {
+                  store::Transaction transaction(*db);
+                  db->execNative(u"UPDATE t_plain SET b = 1"_s);
+                  changed = db->execTogether({row(u"一"_s, 2),
+                                              row(u"二"_s, 2),
+                                              {u"update t_plain set b = 3 where b = 1"_s, {}}});
+                  transaction.commit();
+              }),
+              3)
+        << messages.constData();
+    EXPECT_EQ(changed, (std::vector<int> {1, 1, 1}));
+    EXPECT_EQ(scalar(*db, u"select string_agg(a || b, ',' order by a) from t_plain"_s).toString(),
+              u"prepared3,一2,二2"_s);
+
+    // Outside a transaction each write keeps a transaction of its own.
+    EXPECT_EQ(db->execTogether({row(u"三"_s, 4), {u"delete from t_plain where b = 4"_s, {}}}),
+              (std::vector<int> {1, 1}));
+
+    {
+        store::Transaction transaction(*db);
+        EXPECT_THROW(db->execNative(u"UPDATE t_missing SET b = 1"_s), StoreError);
+        EXPECT_THROW(db->execTogether({row(u"四"_s, 5), row(u"五"_s, 5)}), StoreError);
+        EXPECT_THROW(transaction.commit(), StoreError);
+    }
+    {
+        store::Transaction transaction(*db);
+        db->exec(row(u"六"_s, 6));
+        EXPECT_THROW(
+            db->execTogether(
+                {row(u"七"_s, 7), {u"update t_plain set b = 'x' + 1"_s, {}}, row(u"八"_s, 8)}),
+            StoreError);
+        EXPECT_THROW(transaction.commit(), StoreError);
+    }
+    EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 3);
+    EXPECT_FALSE(db->inTransaction());
+}
+
 // A page that opens several queries at once (the dashboard's figures) waits for one
 // round trip on a family network, not one per query; each query gets its own rows, in
 // its own plan mode, as if opened one after the other.
