@@ -151,9 +151,8 @@ void JournalReportPage::refresh()
 {
     const QDate from = m_fromDate->date(), to = m_toDate->date();
     store::Transaction transaction(m_context.db);
-    m_context.db.exec(report_sql::clearJournal());
-    m_context.db.exec(report_sql::journalIncome(from, to));
-    m_context.db.exec(report_sql::journalExpenditure(from, to));
+    m_context.db.execTogether({report_sql::clearJournal(), report_sql::journalIncome(from, to),
+                               report_sql::journalExpenditure(from, to)});
     m_daySums->close();
     m_daySums->open(report_sql::journalSummary());
     transaction.commit();
@@ -168,10 +167,9 @@ void JournalReportPage::showDayDetails()
     const QString day = m_daySums->fieldByName(u"x_d"_s).asString();
     if (day.isEmpty())
         return;
-    m_dayExpenditure->close();
-    m_dayExpenditure->open(report_sql::journalDetails(store::EntryClass::Expenditure, day));
-    m_dayIncome->close();
-    m_dayIncome->open(report_sql::journalDetails(store::EntryClass::Income, day));
+    store::Query::openTogether(
+        {{m_dayExpenditure, report_sql::journalDetails(store::EntryClass::Expenditure, day)},
+         {m_dayIncome, report_sql::journalDetails(store::EntryClass::Income, day)}});
 }
 
 } // namespace reports

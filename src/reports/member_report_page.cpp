@@ -195,9 +195,9 @@ void MemberReportPage::refreshTab(int index)
 // same table waits until this one has been read.
 void MemberReportPage::refill(const QDate &from, const QDate &to)
 {
-    m_context.db.exec(report_sql::clearMembers());
-    m_context.db.exec(report_sql::memberIncome(from, to));
-    m_context.db.exec(report_sql::memberExpenditure(from, to));
+    // In the caller's transaction: one round trip to a family server.
+    m_context.db.execTogether({report_sql::clearMembers(), report_sql::memberIncome(from, to),
+                               report_sql::memberExpenditure(from, to)});
 }
 
 void MemberReportPage::refreshTable()
