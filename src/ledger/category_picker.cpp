@@ -43,9 +43,9 @@ CategoryPicker::CategoryPicker(store::Connection &db, widgets::MessageService &m
     hide();
 }
 
-void CategoryPicker::openTops()
+std::pair<store::Query *, store::Statement> CategoryPicker::topsReading() const
 {
-    m_tops->open(statements::topCategories(m_entryClass));
+    return {m_tops, statements::topCategories(m_entryClass)};
 }
 
 void CategoryPicker::list(const store::Statement &statement)

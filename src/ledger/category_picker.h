@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <optional>
+#include <utility>
 
 namespace store {
 class Connection;
@@ -27,7 +28,9 @@ public:
     CategoryPicker(store::Connection &db, widgets::MessageService &messages,
                    store::EntryClass entryClass, QWidget *parent = nullptr);
 
-    void openTops();                              // the top-category drop-down, for the class
+    // The top-category drop-down of the class: its query and statement, for a page that
+    // opens it with its other lists.
+    std::pair<store::Query *, store::Statement> topsReading() const;
     void list(const store::Statement &statement); // replaces and opens the list
     void popUp();                                 // shown above everything else
 

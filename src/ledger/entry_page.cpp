@@ -347,18 +347,19 @@ void EntryPage::loadInitialData()
     for (QDateEdit *picker : {m_entryDate, m_listDate, m_searchBox->from(), m_searchBox->to()})
         setDate(picker, today);
 
-    m_members->open(statements::memberList());
-    m_accounts->open(statements::accountList());
+    // Read at once: one round trip to a family server.
+    store::Query::openTogether({{m_members, statements::memberList()},
+                                {m_accounts, statements::accountList()},
+                                m_picker->topsReading(),
+                                {m_chartQuery, statements::sevenDays(m_entryClass)}});
     m_member->setSource(m_members, u"id"_s, u"Sys_name"_s);
     m_account->setSource(m_accounts, u"id"_s, u"z_name"_s);
-    m_picker->openTops();
     // The member who logged in pays; the first member when that one is not listed.
     m_member->setKeyValue(m_loggedInMember);
     if (!m_member->keyValue().isValid())
         m_member->selectRow(0);
     m_account->selectRow(0);
 
-    m_chartQuery->open(statements::sevenDays(m_entryClass));
     showChart();
 
     runSearch();

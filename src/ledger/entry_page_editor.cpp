@@ -132,19 +132,11 @@ void EntryPage::refreshFigures()
 // still dropped.
 void EntryPage::reloadListAndFigures()
 {
-    const std::optional<PanelReading> panel = panelReading();
-    std::vector<std::pair<store::Query *, store::Statement>> reads {
-        {&m_list->query(), m_list->dayStatement(m_listDate->date())},
-        {m_chartQuery, statements::sevenDays(m_entryClass)}};
-    std::vector<std::unique_ptr<store::Query>> panelQueries;
-    std::vector<const store::Query *> opened;
-    if (panel) {
-        for (const store::Statement &statement : panel->statements) {
-            panelQueries.push_back(std::make_unique<store::Query>(m_db));
-            reads.emplace_back(panelQueries.back().get(), statement);
-            opened.push_back(panelQueries.back().get());
-        }
-    }
+    PanelQueries::Reads reads {{&m_list->query(), m_list->dayStatement(m_listDate->date())},
+                               {m_chartQuery, statements::sevenDays(m_entryClass)}};
+    std::optional<PanelQueries> panel;
+    if (const std::optional<PanelReading> reading = panelReading())
+        panel.emplace(m_db, *reading, reads);
     try {
         store::Query::openTogether(reads);
     } catch (const store::StoreError &) {
@@ -154,7 +146,7 @@ void EntryPage::reloadListAndFigures()
     }
     m_list->formatGrid();
     if (panel)
-        showPanel([&] { return panel->values(opened); });
+        showPanel([&] { return panel->values(); });
     showChart();
 }
 

@@ -7,7 +7,6 @@
 #include "widgets/formats.h"
 
 #include <QLabel>
-#include <memory>
 
 namespace ledger {
 
@@ -57,14 +56,29 @@ PanelReading monthReading(store::EntryClass entryClass, const QDate &day)
 
 InfoValues readPanel(store::Connection &db, const PanelReading &reading)
 {
-    std::vector<std::unique_ptr<store::Query>> queries;
-    std::vector<const store::Query *> opened;
+    PanelQueries::Reads reads;
+    const PanelQueries queries(db, reading, reads);
+    store::Query::openTogether(reads);
+    return queries.values();
+}
+
+PanelQueries::PanelQueries(store::Connection &db, const PanelReading &reading, Reads &reads)
+    : m_values(reading.values)
+{
     for (const store::Statement &statement : reading.statements) {
-        queries.push_back(std::make_unique<store::Query>(db));
-        queries.back()->open(statement);
-        opened.push_back(queries.back().get());
+        m_queries.push_back(std::make_unique<store::Query>(db));
+        reads.emplace_back(m_queries.back().get(), statement);
     }
-    return reading.values(opened);
+}
+
+PanelQueries::~PanelQueries() = default;
+
+InfoValues PanelQueries::values() const
+{
+    std::vector<const store::Query *> opened;
+    for (const std::unique_ptr<store::Query> &query : m_queries)
+        opened.push_back(query.get());
+    return m_values(opened);
 }
 
 InfoPanel::InfoPanel(QWidget *parent)

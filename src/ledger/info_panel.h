@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -43,8 +45,23 @@ struct PanelReading
 PanelReading budgetReading(qint64 topId, const QDate &day);
 // Income: this month up to `day` against the whole month before.
 PanelReading monthReading(store::EntryClass entryClass, const QDate &day);
-// Reads a panel's figures on their own, one statement after the other.
+// Reads a panel's figures on their own (at once: one round trip to a family server).
 InfoValues readPanel(store::Connection &db, const PanelReading &reading);
+
+// The queries of a panel's figures, added to the reads a page opens together; its
+// values once they are open.
+class PanelQueries
+{
+public:
+    using Reads = std::vector<std::pair<store::Query *, store::Statement>>;
+    PanelQueries(store::Connection &db, const PanelReading &reading, Reads &reads);
+    ~PanelQueries();
+    InfoValues values() const;
+
+private:
+    std::function<InfoValues(const std::vector<const store::Query *> &)> m_values;
+    std::vector<std::unique_ptr<store::Query>> m_queries;
+};
 
 // The panel: a bold maroon title, two caption/value lines, a ruled line and the red
 // difference.
