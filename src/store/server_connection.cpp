@@ -593,20 +593,28 @@ static ServerResult nextPipelineResult(PGconn *conn)
     return r;
 }
 
-// Reads up to the pipeline's sync, which ends it.
-static void awaitPipelineSync(PGconn *conn)
+// Reads up to the pipeline's sync, which ends it; the first refusal on the way there
+// (an implicit transaction's commit refused at the sync), null when none came.
+static ServerResult awaitPipelineSync(PGconn *conn)
 {
+    ServerResult refusal;
     for (int nulls = 0; nulls < 2 && PQstatus(conn) == CONNECTION_OK;) {
         PGresult *r = PQgetResult(conn);
         if (!r) {
             ++nulls;
             continue;
         }
-        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (synced)
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
             break;
+        }
+        if (status == PGRES_FATAL_ERROR && !refusal)
+            refusal.reset(r);
+        else
+            PQclear(r);
     }
+    return refusal;
 }
 
 const char *ServerSession::planModeSetting(PlanMode mode)
@@ -636,6 +644,8 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     std::vector<const char *> lead;
     if (m_beginPending)
         lead.insert(lead.end(), {"BEGIN", WriteLock});
+    else if (m_lockPending)
+        lead.push_back(WriteLock);
     if (changeMode) {
         lead.push_back(setting);
         ++m_planModeChanges;
@@ -670,6 +680,7 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
     // All in one round trip. Outside a transaction the setting and the statement make
     // one of their own, so a refused statement takes the setting back with it.
     m_beginPending = false;
+    m_lockPending = false;
     std::vector<ServerResult> leads(lead.size());
     ServerResult preparing, result;
     bool sent = true;
@@ -695,7 +706,12 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
                 preparing = nextPipelineResult(m_conn);
             result = nextPipelineResult(m_conn);
         }
-        awaitPipelineSync(m_conn);
+        // Outside a transaction the sync commits: a statement whose commit is refused
+        // saved nothing, and its refusal is that one.
+        ServerResult late = awaitPipelineSync(m_conn);
+        const ExecStatusType ran = PQresultStatus(result.get());
+        if (late && result && (ran == PGRES_COMMAND_OK || ran == PGRES_TUPLES_OK))
+            result = std::move(late);
     }
     PQexitPipelineMode(m_conn);
     // A refused lead or preparation leaves the statement unrun: the refusal is theirs.
@@ -717,6 +733,10 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
 
 void ServerSession::sendPendingBegin()
 {
+    // A write of its own that cannot go in a pipeline gets a transaction that its
+    // caller commits.
+    if (std::exchange(m_lockPending, false))
+        m_beginPending = true;
     if (!std::exchange(m_beginPending, false))
         return;
     plain(beginScript().constData());
@@ -1076,20 +1096,22 @@ void ServerSession::forgetPrepared(const QByteArray &key)
 ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVariant> &values)
 {
     ensureConnected();
-    // A write outside a transaction runs in one of its own, which starts in the same
-    // round trip as the statement.
+    // A write outside a transaction runs in one of its own: the write lock and the
+    // statement in one round trip, committed by the server at the pipeline's end (a
+    // statement that cannot go in a pipeline gets an explicit transaction instead).
     const bool own = sql.write && !inTransaction();
-    m_beginPending = m_beginPending || own;
+    m_lockPending = own;
     const auto ownEnds = qScopeGuard([&] {
         if (own)
-            m_beginPending = false;
+            m_beginPending = m_lockPending = false;
     });
-    // Takes back the transaction of its own, where it was started.
+    // Takes back what a write of its own left open; the server took back an implicit
+    // transaction itself, and a plan mode set in it with it.
     const auto rollbackOwn = [&] {
-        if (!std::exchange(m_beginPending, false)) {
+        m_beginPending = m_lockPending = false;
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             ServerResult(PQexec(m_conn, "ROLLBACK"));
-            rolledBack();
-        }
+        rolledBack();
     };
     // After a refusal that a second try mends: whether the statement may run again (in
     // a fresh transaction where it had one of its own). A caller's transaction is
@@ -1097,7 +1119,7 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
     const auto mayRetry = [&] {
         if (own) {
             rollbackOwn();
-            m_beginPending = true;
+            m_lockPending = true;
             return true;
         }
         return !inTransaction();
@@ -1128,7 +1150,7 @@ ServerResult ServerSession::exec(const ServerSql &sql, const std::vector<QVarian
         raise(r.get(), {}, sql.text);
     }
     account(r.get());
-    if (own && !std::exchange(m_beginPending, false))
+    if (own && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
         plain("COMMIT");
     return r;
 }
@@ -1261,9 +1283,10 @@ void ServerSession::describe(const PGresult *result)
             declared = QStringLiteral("REAL");
         else
             declared = base.toUpper();
-        m_columns.insert(key,
-                         {QString::fromUtf8(PQgetvalue(r.get(), row, 2)),
-                          QString::fromUtf8(PQgetvalue(r.get(), row, 3)), declared});
+        m_columns.insert_or_assign(key,
+                                   ServerColumn {QString::fromUtf8(PQgetvalue(r.get(), row, 2)),
+                                                 QString::fromUtf8(PQgetvalue(r.get(), row, 3)),
+                                                 declared});
     }
     for (const Oid table : std::as_const(seen))
         m_describedTables.insert(table);
@@ -1273,8 +1296,8 @@ const ServerColumn *ServerSession::column(Oid table, int column)
 {
     if (table == InvalidOid || column <= 0)
         return nullptr;
-    const auto found = m_columns.constFind((quint64(table) << 16) | quint64(column));
-    return found == m_columns.cend() ? nullptr : &*found;
+    const auto found = m_columns.find((quint64(table) << 16) | quint64(column));
+    return found == m_columns.end() ? nullptr : &found->second;
 }
 
 bool ServerSession::hasIdColumn(const QString &table)

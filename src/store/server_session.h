@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace store {
@@ -194,6 +195,9 @@ private:
     bool m_transactionOpen = false;
     // The transaction's BEGIN and write lock wait to go with its first statement.
     bool m_beginPending = false;
+    // A write of its own: the write lock goes just before it, and the two make the
+    // pipeline's implicit transaction, which the server commits at the sync.
+    bool m_lockPending = false;
     // Whether the server may be reached: bit 0 says it answered when last asked, the
     // other bits count the losses (a probe's answer about an older loss is not taken).
     // Shared with the probes, which run on other threads.
@@ -203,7 +207,9 @@ private:
     qint64 m_ownChanges = 0;
     qint64 m_lastInsertId = 0;
     QStringList m_changedTables;
-    QHash<quint64, ServerColumn> m_columns;
+    // Statements keep pointers to these: a node map keeps them valid while later
+    // results add columns (QHash moves its values as it grows).
+    std::unordered_map<quint64, ServerColumn> m_columns;
     QSet<Oid> m_describedTables;
     QHash<QString, bool> m_idColumns;
     // Statements whose values nothing around them types (select :x): sent as text.

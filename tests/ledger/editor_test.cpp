@@ -710,10 +710,10 @@ TEST_P(EditorTest, PanelAndChartFollowSavesAndDeletes)
 }
 
 // After a save the list, the panel and the chart are read at once: on a server book
-// in one round trip. The save's seven: its undo step's three, the entry's two (the
-// write with the transaction's start, the commit), that reading, and the category
-// picker emptied for the next entry. Read one by one they took five. (The page's
-// first save also asks once what the entry table's key is.)
+// in one round trip. The save's six: its undo step's three, the entry (written and
+// committed in one), that reading, and the category picker emptied for the next entry.
+// Read one by one they took five. (The page's first save also asks once what the
+// entry table's key is.)
 TEST_P(EditorTest, ASaveReadsTheListPanelAndChartInOneRoundTrip)
 {
     if (GetParam() != Engine::Server)
@@ -726,7 +726,7 @@ TEST_P(EditorTest, ASaveReadsTheListPanelAndChartInOneRoundTrip)
         const int trips = testsupport::roundTripsOf(
             database.db(), [&] { click(u"Button3"); }, &trace);
         if (save == 2) {
-            EXPECT_EQ(trips, 7) << trace.constData();
+            EXPECT_EQ(trips, 6) << trace.constData();
         }
     }
     EXPECT_EQ(listRows(), 2);

@@ -678,13 +678,13 @@ TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
     QByteArray messages;
     const auto roundTrips
         = [&](const std::function<void()> &work) { return roundTripsOf(work, &messages); };
-    // A write of its own: the statement with its start (and, the first time, its
-    // preparation), then the commit; the first time the catalog is asked once whether
-    // its table has ids.
+    // A write of its own: the write lock and the statement (and, the first time, its
+    // preparation), which the server commits at once; the first time the catalog is
+    // asked once whether its table has ids.
     EXPECT_EQ(roundTrips([&] {
                   db->exec(insert, {{u"a"_s, u"prepared"_s}});
               }),
-              3)
+              2)
         << messages.constData();
     EXPECT_EQ(roundTrips([&] {
                   store::Transaction transaction(*db);
@@ -697,7 +697,7 @@ TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
     EXPECT_EQ(roundTrips([&] {
                   db->exec(insert, {{u"a"_s, u"三"_s}});
               }),
-              2)
+              1)
         << messages.constData();
     EXPECT_EQ(roundTrips([&] {
                   store::Transaction transaction(*db);
@@ -721,6 +721,57 @@ TEST_F(ServerEngine, AWriteTransactionStartsWithItsFirstStatement)
         EXPECT_THROW(transaction.commit(), StoreError);
     }
     EXPECT_EQ(scalar(*db, u"select count(*) from t_plain"_s).toLongLong(), 4);
+}
+
+// Queries opened together learn the columns of tables new to the connection one result
+// after the other: what the first learnt still holds once the later ones have added
+// theirs (the kept descriptions once moved as they grew, under the first's feet).
+TEST_F(ServerEngine, QueriesOpenedTogetherKeepTheirColumnsWhateverTheOthersAdd)
+{
+    constexpr int Tables = 12;
+    QString ddl;
+    for (int t = 0; t < Tables; ++t)
+        ddl += u"CREATE TABLE t_wide%1 (id bigint, c1 text, c2 text, c3 text, c4 date, c5 "
+               u"numeric(19,4));"_s.arg(t);
+    db->execNative(ddl);
+    std::vector<std::unique_ptr<store::Query>> queries;
+    std::vector<std::pair<store::Query *, store::Statement>> reads;
+    for (int t = 0; t < Tables; ++t) {
+        queries.push_back(std::make_unique<store::Query>(*db));
+        reads.emplace_back(queries.back().get(),
+                           store::Statement {u"select * from t_wide%1"_s.arg(t), {}});
+    }
+    store::Query::openTogether(reads);
+    for (int t = 0; t < Tables; ++t) {
+        SCOPED_TRACE(t);
+        const store::Query &q = *queries[size_t(t)];
+        ASSERT_EQ(q.fieldCount(), 6);
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_EQ(q.fieldInfo(c).baseTable, u"t_wide%1"_s.arg(t));
+            EXPECT_EQ(q.fieldInfo(c).baseColumn, c == 0 ? u"id"_s : u"c%1"_s.arg(c));
+        }
+    }
+}
+
+// A write of its own is committed by the server in the round trip that runs it: a
+// commit the server refuses (a check it defers to the commit) is the write's refusal,
+// and nothing of it is kept.
+TEST_F(ServerEngine, AWriteOfItsOwnWhoseCommitIsRefusedSavesNothing)
+{
+    db->execNative(u"CREATE TABLE t_deferred (a bigint, CONSTRAINT t_deferred_once UNIQUE (a) "
+                   u"DEFERRABLE INITIALLY DEFERRED)"_s);
+    const QString insert = u"insert into t_deferred (a) values (:a), (:b)"_s;
+    db->exec(insert, {{u"a"_s, 1}, {u"b"_s, 2}});
+    try {
+        db->exec(insert, {{u"a"_s, 3}, {u"b"_s, 3}});
+        ADD_FAILURE() << "a refused commit passed for a saved write";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Statement);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(
+        scalar(*db, u"select string_agg(cast(a as text), ',' order by a) from t_deferred"_s).toString(),
+        u"1,2"_s);
 }
 
 // Inside a transaction, statements run together go in one round trip, writes too, each
