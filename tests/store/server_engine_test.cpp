@@ -769,9 +769,9 @@ TEST_F(ServerEngine, AWriteOfItsOwnWhoseCommitIsRefusedSavesNothing)
         EXPECT_EQ(e.kind(), StoreError::Kind::Statement);
     }
     EXPECT_FALSE(db->inTransaction());
-    EXPECT_EQ(
-        scalar(*db, u"select string_agg(cast(a as text), ',' order by a) from t_deferred"_s).toString(),
-        u"1,2"_s);
+    EXPECT_EQ(scalar(*db, u"select string_agg(cast(a as text), ',' order by a) from t_deferred"_s)
+                  .toString(),
+              u"1,2"_s);
 }
 
 // Inside a transaction, statements run together go in one round trip, writes too, each
