@@ -641,11 +641,7 @@ ServerResult ServerSession::runPrepared(const ServerSql &sql, const QByteArray &
         = count > 0 && wanted != m_planMode && PQtransactionStatus(m_conn) != PQTRANS_INERROR;
     const char *setting = planModeSetting(wanted);
     // What goes before the statement: the transaction's start, the plan mode.
-    std::vector<const char *> lead;
-    if (m_beginPending)
-        lead.insert(lead.end(), {"BEGIN", WriteLock});
-    else if (m_lockPending)
-        lead.push_back(WriteLock);
+    std::vector<const char *> lead = startCommands();
     if (changeMode) {
         lead.push_back(setting);
         ++m_planModeChanges;
@@ -742,6 +738,15 @@ void ServerSession::sendPendingBegin()
     plain(beginScript().constData());
 }
 
+std::vector<const char *> ServerSession::startCommands() const
+{
+    if (m_beginPending)
+        return {"BEGIN", WriteLock};
+    if (m_lockPending)
+        return {WriteLock};
+    return {};
+}
+
 QByteArray ServerSession::beginScript()
 {
     return QByteArrayLiteral("BEGIN; ") + WriteLock;
@@ -790,10 +795,12 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
         return {};
     }
     // The transaction's start, when it waits for its first statement.
-    const bool begin = std::exchange(m_beginPending, false);
-    bool sent = !begin
-        || (PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-            && PQsendQueryParams(m_conn, WriteLock, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1);
+    const std::vector<const char *> start = startCommands();
+    m_beginPending = false;
+    bool sent = true;
+    for (const char *command : start)
+        sent = sent
+            && PQsendQueryParams(m_conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     // Each statement with the plan mode it asks for; a change goes just before it.
     PlanMode mode = m_planMode;
     std::vector<bool> settingBefore(count, false);
@@ -818,10 +825,11 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
                                    b.texts.data(), b.lengths.data(), b.formats.data(), 0)
                 == 1;
     }
-    std::vector<ServerResult> results(count), settings(count), preparations(count), begun(2);
+    std::vector<ServerResult> results(count), settings(count), preparations(count),
+        begun(start.size());
     // As in runPrepared: results are read only where everything went out.
     if (PQpipelineSync(m_conn) == 1) {
-        if (begin && sent)
+        if (sent)
             for (ServerResult &r : begun)
                 r = nextPipelineResult(m_conn);
         for (size_t i = 0; i < count && sent; ++i) {
@@ -835,13 +843,11 @@ std::vector<ServerResult> ServerSession::pipeline(const std::vector<Call> &calls
     }
     PQexitPipelineMode(m_conn);
     pollNotices();
-    if (begin) {
-        for (const ServerResult &r : begun) {
-            const ExecStatusType status = PQresultStatus(r.get());
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-                m_planMode = PlanMode::Unknown;
-                raise(r.get());
-            }
+    for (const ServerResult &r : begun) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            m_planMode = PlanMode::Unknown;
+            raise(r.get());
         }
     }
     // A statement prepared stays so, whatever came after it (the server skips what

@@ -182,6 +182,10 @@ private:
     // Sends the start of a transaction that waits for its first statement, on its own:
     // for what cannot go in the same round trip.
     static QByteArray beginScript(); // BEGIN and the book's write lock
+    // The commands that go before the next statement in its pipeline: BEGIN and the
+    // write lock where a transaction waits to start, the lock alone for a write of its
+    // own, none otherwise.
+    std::vector<const char *> startCommands() const;
     void sendPendingBegin();
     // A rollback takes back a plan mode set inside the transaction.
     void rolledBack() { m_planMode = PlanMode::Unknown; }
